@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs CTest in the given build folder. Tests that need a display get a private Xvfb,
+# started here and stopped on exit, so that CI needs no display of its own.
+set -euo pipefail
+build="$1"; shift
+cleanup() { [[ -n "${xvfb_pid:-}" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
+  for n in $(seq 90 120); do
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+      [[ -e /tmp/.X11-unix/X$n ]] && break
+      sleep 0.1
+    done
+    export DISPLAY=":$n"
+    break
+  done
+fi
+ctest --test-dir "$build" --output-on-failure "$@"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the tests and tools with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build/, and runs every test with CTest.
+#   ./test.sh           build and run all tests
+#   ./test.sh --bench   build the optimised benchmarks in build-release/ and run them
+#   ./test.sh --fuzz    build the libFuzzer targets with clang in build-fuzz/ and run each for a while
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+source scripts/env.sh
+
+case "${1:-}" in
+  --bench)
+    cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_TESTS=OFF -DVESK_BENCH=ON >/dev/null
+    cmake --build build-release -j"$jobs"
+    for b in build-release/bench/bench_*; do
+      [[ -x "$b" ]] && "$b"
+    done
+    exit 0
+    ;;
+  --fuzz)
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DVESK_TESTS=OFF -DVESK_FUZZ=ON >/dev/null
+    cmake --build build-fuzz -j"$jobs"
+    seconds="${FUZZ_SECONDS:-30}"
+    for f in build-fuzz/fuzz/fuzz_*; do
+      [[ -x "$f" ]] || continue
+      echo "== $(basename "$f") for ${seconds}s"
+      corpus="build-fuzz/corpus/$(basename "$f")"
+      mkdir -p "$corpus"
+      "$f" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3
+    done
+    exit 0
+    ;;
+  "") ;;
+  *) echo "usage: ./test.sh [--bench|--fuzz]" >&2; exit 2 ;;
+esac
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DVESK_SANITIZE=ON >/dev/null
+cmake --build build -j"$jobs"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+scripts/run-tests.sh build -j"$jobs"
