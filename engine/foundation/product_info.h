@@ -8,6 +8,7 @@
 // vesk::ProductInfo::Current each time it needs a field and never keeps a copy.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vesk {
@@ -23,6 +24,8 @@ struct SeriesInfo {
     const char16_t* sharedFolderName;  // the series' folder name under the application-data folders
     const char* downloadBase;          // address used instead of the game's own download folder
     const char* envPrefix;             // prefix of the series' environment variables
+    // Further engine-standard command names with their one-line summaries, or null.
+    std::vector<std::pair<std::string, std::string>> (*extraStandardCommands)() = nullptr;
 };
 
 // Texts are NUL-terminated and owned by the provider; a null pointer means "not given".

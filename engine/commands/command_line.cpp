@@ -1,0 +1,118 @@
+#include "engine/commands/command_line.h"
+
+#include "engine/commands/text.h"
+
+namespace vesk::cmd {
+namespace {
+
+std::string Code(std::string_view key) { return "`" + std::string(key) + "`"; }
+
+// Reads a quoted value starting after its opening quote; false when it never ends.
+bool ReadQuoted(std::string_view line, std::size_t& i, std::string& value) {
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == '\\' && i + 1 < line.size()) {
+            value += line[i + 1];
+            i += 2;
+        } else if (c == '"') {
+            ++i;
+            return true;
+        } else {
+            value += c;
+            ++i;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ParseLine(std::string_view line, std::string& name, SettingTexts& settings, std::string& error) {
+    name.clear();
+    settings.clear();
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    while (i < n && IsSpace(line[i])) ++i;
+    if (i == n || line[i] == '#') return true;
+
+    while (i < n && !IsSpace(line[i]) && line[i] != '#') name += LowerAscii(line[i++]);
+
+    for (;;) {
+        while (i < n && IsSpace(line[i])) ++i;
+        if (i == n || line[i] == '#') return true;
+
+        std::size_t keyStart = i;
+        while (i < n && line[i] != '=' && !IsSpace(line[i])) ++i;
+        std::string_view key = line.substr(keyStart, i - keyStart);
+        if (i == n || line[i] != '=') {
+            error = Code(key) + " needs a value: write " + std::string(key) + "=...";
+            return false;
+        }
+        ++i;  // the '='
+
+        std::string value;
+        if (i < n && line[i] == '"') {
+            ++i;
+            if (!ReadQuoted(line, i, value)) {
+                error = "the quoted value for " + Code(key) + " never ends: add a closing \"";
+                return false;
+            }
+        } else {
+            std::size_t valueStart = i;
+            while (i < n && !IsSpace(line[i])) ++i;
+            value.assign(line.substr(valueStart, i - valueStart));
+        }
+
+        auto [it, added] = settings.try_emplace(Lower(key), std::move(value));
+        if (!added) {
+            error = Code(key) + " is given twice";
+            return false;
+        }
+    }
+}
+
+bool NeedsQuotes(std::string_view value) {
+    if (value.empty()) return true;
+    for (char c : value) {
+        if (IsSpace(c) || c == '"' || c == '#' || c == '=' || c == '\\') return true;
+    }
+    return false;
+}
+
+void AppendSetting(std::string& line, std::string_view key, std::string_view value) {
+    line += ' ';
+    line += key;
+    line += '=';
+    if (!NeedsQuotes(value)) {
+        line += value;
+        return;
+    }
+    line += '"';
+    for (char c : value) {
+        if (c == '"' || c == '\\') line += '\\';
+        line += c;
+    }
+    line += '"';
+}
+
+std::string FormatLine(std::string_view name, const SettingTexts& settings, const Command* command) {
+    std::string line(name);
+    if (!command) {
+        for (const auto& [key, value] : settings) AppendSetting(line, key, value);
+        return line;
+    }
+    for (const Param& p : command->params) {
+        auto it = settings.find(p.name);
+        if (it == settings.end()) continue;
+        if (!p.required && it->second == p.defaultValue) continue;
+        AppendSetting(line, it->first, it->second);
+    }
+    for (const auto& [key, value] : settings) {
+        bool declared = false;
+        for (const Param& p : command->params) declared = declared || p.name == key;
+        if (!declared) AppendSetting(line, key, value);
+    }
+    return line;
+}
+
+}  // namespace vesk::cmd

@@ -1,0 +1,141 @@
+#include "engine/commands/registry.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/commands/command_line.h"
+#include "engine/commands/depth_guard.h"
+#include "engine/commands/standard_commands.h"
+#include "engine/commands/suggest.h"
+#include "engine/commands/validate.h"
+
+namespace vesk::cmd {
+namespace {
+
+Origin OriginOf(const Command& command) {
+    if (!command.owner.empty()) return Origin::Plugin;
+    if (IsStandardCommand(command.name)) return Origin::Standard;
+    return Origin::Game;
+}
+
+std::string_view GroupOf(std::string_view name) { return name.substr(0, name.find('.')); }
+
+}  // namespace
+
+void Registry::Add(Command command) {
+    command.origin = OriginOf(command);
+    ++changes_;
+    for (Command& existing : commands_) {
+        if (existing.name == command.name) {
+            existing = std::move(command);
+            return;
+        }
+    }
+    commands_.push_back(std::move(command));
+}
+
+void Registry::RemoveOwner(std::string_view owner) {
+    std::size_t before = commands_.size();
+    std::erase_if(commands_, [&](const Command& c) { return c.owner == owner; });
+    if (commands_.size() < before) ++changes_;
+}
+
+const Command* Registry::Find(std::string_view name) const {
+    for (const Command& c : commands_) {
+        if (c.name == name) return &c;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> Registry::GroupNames() const {
+    std::vector<std::string> groups;
+    for (const Command& c : commands_) groups.emplace_back(GroupOf(c.name));
+    std::sort(groups.begin(), groups.end());
+    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    return groups;
+}
+
+Result Registry::Run(std::string_view name, const SettingTexts& settings) {
+    const Command* found = Find(name);
+    if (!found) {
+        std::vector<std::string> names;
+        names.reserve(commands_.size());
+        for (const Command& c : commands_) names.push_back(c.name);
+        std::string suggestion = Closest(name, names, kCommandSuggestDistance);
+        std::string text = "There's no command `" + std::string(name) + "`";
+        text += suggestion.empty() ? "." : "; did you mean `" + suggestion + "`?";
+        Result result = Result::Error(std::move(text));
+        Tell(std::string(name), result);  // at any depth: a wrong name is always worth hearing of
+        return result;
+    }
+    // Everything after the look-up works on a copy: a handler (or an availability check)
+    // may add, replace or remove commands, which would pull the found one from under us.
+    Command command = *found;
+    Result result = RunFound(command, settings);
+    if (depth_ == 0) Tell(FormatLine(command.name, settings, &command), result);
+    return result;
+}
+
+Result Registry::RunFound(const Command& command, const SettingTexts& settings) {
+    Args args;
+    std::string reason;
+    if (!Validate(command, settings, args, reason)) return Result::Error(std::move(reason));
+
+    if (command.availability) {
+        try {
+            std::string why = command.availability();
+            if (!why.empty()) return Result::Error(command.title + " can't run now: " + why);
+        } catch (const std::exception& e) {
+            return Result::Error(command.name + " went wrong: " + e.what());
+        } catch (...) {
+            return Result::Error(command.name + " went wrong.");
+        }
+    }
+
+    if (depth_ >= kMaxDepth) {
+        return Result::Error(command.name + " went wrong: commands are nested more than " +
+                             std::to_string(kMaxDepth) + " deep");
+    }
+    Result result = CallHandler(command, args);
+    if (result.ok && recording_ && command.recordable && depth_ == 0) Record(command, args);
+    return result;
+}
+
+Result Registry::CallHandler(const Command& command, const Args& args) {
+    DepthGuard guard(depth_);
+    if (!command.handler) return Result::Error("not implemented");
+    try {
+        return command.handler(args);
+    } catch (const std::exception& e) {
+        return Result::Error(command.name + " went wrong: " + e.what());
+    } catch (...) {
+        return Result::Error(command.name + " went wrong.");
+    }
+}
+
+void Registry::Record(const Command& command, const Args& args) {
+    SettingTexts given;
+    for (const std::string& name : args.given) given.emplace(name, args.Get(name));
+    recorded_.push_back(FormatLine(command.name, given, &command));
+}
+
+void Registry::Tell(const std::string& line, const Result& result) {
+    if (!observer_) return;
+    try {
+        observer_(line, result);
+    } catch (...) {
+        // The observer only listens; what it throws must not turn a finished run into a crash.
+    }
+}
+
+void Registry::StartRecording() {
+    recorded_.clear();
+    recording_ = true;
+}
+
+std::vector<std::string> Registry::StopRecording() {
+    recording_ = false;
+    return recorded_;
+}
+
+}  // namespace vesk::cmd

@@ -1,0 +1,72 @@
+#pragma once
+// The one command registry: where commands live and the one door through which every
+// action runs. It belongs to the main thread; runs nest (a handler may run commands, add
+// them or remove them) but never overlap otherwise.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/commands/command.h"
+
+namespace vesk::cmd {
+
+class Registry {
+public:
+    // Told of every top-level run, as a command line, with its result; also of a run of a
+    // name no command has, at any depth.
+    using Observer = std::function<void(const std::string& line, const Result& result)>;
+
+    // Runs nested deeper than this (a macro that plays itself, a command that runs itself)
+    // are refused instead of exhausting the stack.
+    static constexpr int kMaxDepth = 64;
+
+    void SetObserver(Observer observer) { observer_ = std::move(observer); }
+
+    // Sets the command's origin and stores it; a command already registered under the same
+    // name is replaced in its place.
+    void Add(Command command);
+    // Removes every command of the owner ("plugin:<name>" for a plugin's commands).
+    void RemoveOwner(std::string_view owner);
+
+    // The command with exactly this name, or null. Valid until the next Add or RemoveOwner.
+    const Command* Find(std::string_view name) const;
+    const std::vector<Command>& Commands() const { return commands_; }
+    // The distinct groups (the part of each name before its first '.'), sorted.
+    std::vector<std::string> GroupNames() const;
+    // Raised by every Add and by every RemoveOwner that removed something.
+    std::uint64_t Changes() const { return changes_; }
+
+    // Runs one command with the settings as the caller gives them (names in lower case).
+    // Never throws; a handler's exception becomes a failed result.
+    Result Run(std::string_view name, const SettingTexts& settings);
+    // Parses and runs one command line; an empty line succeeds and runs nothing.
+    Result RunLine(std::string_view line);
+    // Runs a text of command lines in order until one fails; none of its runs is top level.
+    Result RunMacro(std::string_view text);
+
+    // The macro recorder: starting empties what was recorded; stopping returns a copy of it.
+    void StartRecording();
+    std::vector<std::string> StopRecording();
+    bool Recording() const { return recording_; }
+    const std::vector<std::string>& Recorded() const { return recorded_; }
+
+    // How many handler runs and macros are under way; 0 means the next run is top level.
+    int Depth() const { return depth_; }
+
+private:
+    Result RunFound(const Command& found, const SettingTexts& settings);
+    Result CallHandler(const Command& command, const Args& args);
+    void Record(const Command& command, const Args& args);
+    void Tell(const std::string& line, const Result& result);
+
+    Observer observer_;
+    std::vector<Command> commands_;
+    std::uint64_t changes_ = 0;
+    bool recording_ = false;
+    std::vector<std::string> recorded_;
+    int depth_ = 0;
+};
+
+}  // namespace vesk::cmd

@@ -1,0 +1,43 @@
+// Running command lines and macros: the text doors into the registry.
+#include "engine/commands/command_line.h"
+#include "engine/commands/depth_guard.h"
+#include "engine/commands/registry.h"
+#include "engine/commands/text.h"
+
+namespace vesk::cmd {
+
+Result Registry::RunLine(std::string_view line) {
+    std::string name, error;
+    SettingTexts settings;
+    if (!ParseLine(line, name, settings, error)) return Result::Error(std::move(error));
+    if (name.empty()) return Result();
+    return Run(name, settings);
+}
+
+Result Registry::RunMacro(std::string_view text) {
+    DepthGuard guard(depth_);
+    std::size_t count = 0;
+    std::string last;
+    std::size_t number = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        ++number;
+        std::string line = Trim(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        Result result = RunLine(line);
+        if (!result.ok) {
+            result.text = "Line " + std::to_string(number) + ": " + result.text;
+            return result;
+        }
+        ++count;
+        last = std::move(result.text);
+    }
+    std::string summary = "Ran " + std::to_string(count) + (count == 1 ? " command" : " commands");
+    summary += last.empty() ? "." : ". Last: " + last;
+    return Result::Ok(std::move(summary));
+}
+
+}  // namespace vesk::cmd

@@ -1,0 +1,29 @@
+#pragma once
+// Validation of the settings a caller gave against a command's declared settings. A
+// refusal is a sentence for the player naming the setting and, where it can, what was meant.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/commands/command.h"
+
+namespace vesk::cmd {
+
+// How near a name or choice must be to be suggested.
+inline constexpr std::size_t kCommandSuggestDistance = 4;
+inline constexpr std::size_t kSettingSuggestDistance = 3;
+
+// The complete Args for a run (every declared setting, defaults filled in, values
+// normalised), or false and the refusal. args is emptied first either way.
+bool Validate(const Command& command, const SettingTexts& settings, Args& args, std::string& reason);
+
+// Whether one text is acceptable for one setting; the reason names the setting only.
+bool CheckValue(const Param& setting, const std::string& text, std::string& reason);
+
+// true, yes, on, 1 / false, no, off, 0 in any case, nothing else; value is written only on success.
+bool ParseBool(std::string_view text, bool& value);
+
+// Six hexadecimal digits with or without one leading '#', blanks around allowed.
+bool ParseColour(std::string_view text, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue);
+
+}  // namespace vesk::cmd
