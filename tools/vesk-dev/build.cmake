@@ -2,3 +2,10 @@ file(GLOB vesk_dev_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
 add_executable(vesk-dev ${vesk_dev_srcs})
 target_include_directories(vesk-dev PRIVATE "${PROJECT_SOURCE_DIR}")
 target_link_libraries(vesk-dev PRIVATE ${vesk_libs})
+
+# The foundation's command-line tools (json, sha256) compared with the system's own tools.
+if(VESK_TESTS)
+  add_test(NAME vesk_dev_foundation_tools
+           COMMAND python3 "${CMAKE_CURRENT_LIST_DIR}/tests/foundation_tools_test.py" $<TARGET_FILE:vesk-dev>)
+  set_tests_properties(vesk_dev_foundation_tools PROPERTIES LABELS tools)
+endif()

@@ -1,10 +1,10 @@
 #include "tools/vesk-dev/dev_tool.h"
 
+#include "engine/foundation/files.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 
 namespace vesk::dev {
@@ -35,13 +35,7 @@ bool ReadInput(const std::string& path, std::string& out) {
         out = buffer.str();
         return true;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "vesk-dev: can't open %s\n", path.c_str());
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    if (!vesk::ReadFile(path, out)) {
         std::fprintf(stderr, "vesk-dev: can't read %s\n", path.c_str());
         return false;
     }
