@@ -6,6 +6,7 @@
 #include <locale.h>
 
 #include "engine/foundation/json.h"
+#include "engine/foundation/text.h"
 
 namespace vesk::json {
 namespace {
@@ -23,24 +24,6 @@ int HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 class Parser {
@@ -204,7 +187,7 @@ private:
                         pos_ += 6;
                         cp = 0x10000 + (cp - 0xD800) * 0x400 + (low - 0xDC00);
                     }
-                    AppendUtf8(out, cp);
+                    AppendUtf8(out, char32_t(cp));
                     break;
                 }
                 default: return Fail("bad escape");
