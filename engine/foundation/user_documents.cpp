@@ -1,0 +1,69 @@
+#include "engine/foundation/user_documents.h"
+
+#include "engine/foundation/files.h"
+#include "engine/foundation/user_folders.h"
+
+namespace vesk {
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* SubFolderName(UserDataKind kind) {
+    switch (kind) {
+        case UserDataKind::Layouts: return "Layouts";
+        case UserDataKind::Blueprints: return "Blueprints";
+        case UserDataKind::Replays: return "Replays";
+        case UserDataKind::Levels: return "Levels";
+        default: return nullptr;
+    }
+}
+
+bool IsKnownKind(UserDataKind kind) { return static_cast<std::uint8_t>(kind) <= 5; }
+
+}  // namespace
+
+fs::path UserDataFolderIn(UserDataKind kind, const fs::path& userFolder, const fs::path& autosaveFolder) {
+    if (kind == UserDataKind::Settings) return userFolder;
+    if (kind == UserDataKind::Autosave) return autosaveFolder;
+    const char* sub = SubFolderName(kind);
+    return sub && !userFolder.empty() ? userFolder / sub : fs::path();
+}
+
+fs::path UserDataFolder(UserDataKind kind) {
+    if (!IsKnownKind(kind)) return fs::path();
+    if (kind == UserDataKind::Autosave) return AutosaveFolder();
+    return UserDataFolderIn(kind, UserFolder(), fs::path());
+}
+
+fs::path DefaultUserDataFolder(UserDataKind kind) { return UserDataFolder(kind); }
+
+bool IsSafeFileName(std::string_view name) {
+    if (name.empty() || name.size() > 200) return false;
+    if (name == "." || name.find("..") != std::string_view::npos) return false;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos) return false;
+    }
+    return name.back() != '.' && name.back() != ' ';
+}
+
+fs::path UserDataPath(UserDataKind kind, std::string_view name) {
+    if (!IsKnownKind(kind) || !IsSafeFileName(name)) return fs::path();
+    const fs::path folder = UserDataFolder(kind);
+    return folder.empty() ? fs::path() : folder / fs::path(std::string(name));
+}
+
+bool ReadUserFile(UserDataKind kind, std::string_view name, std::string& out) {
+    const fs::path path = UserDataPath(kind, name);
+    if (path.empty()) return false;
+    return ReadLooseFile(path, out);
+}
+
+bool WriteUserFile(UserDataKind kind, std::string_view name, std::string_view bytes, unsigned permissions) {
+    const fs::path path = UserDataPath(kind, name);
+    if (path.empty()) return false;
+    MakeFolder(path.parent_path());
+    return WriteFileAtomic(path, bytes, permissions);
+}
+
+}  // namespace vesk
