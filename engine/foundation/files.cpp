@@ -12,6 +12,8 @@
 
 #include <stb/stb_image.h>
 
+#include "engine/foundation/pack_archive.h"
+
 namespace vesk {
 namespace fs = std::filesystem;
 
@@ -19,7 +21,7 @@ namespace {
 
 std::atomic<const PackFallback*> g_packs{nullptr};
 
-const PackFallback* Packs() { return g_packs.load(std::memory_order_acquire); }
+const PackFallback* MountedPacks() { return g_packs.load(std::memory_order_acquire); }
 
 // Closes a descriptor when it goes out of scope unless it was released.
 class FileHandle {
@@ -122,7 +124,7 @@ void AddDiskNames(const fs::path& folder, EntryKind kind, std::vector<std::strin
 std::vector<std::string> ListEntries(const fs::path& folder, EntryKind kind) {
     std::vector<std::string> names;
     // Pack fall-back: the packs' names in this folder come first, then the disk's.
-    if (const PackFallback* packs = Packs()) {
+    if (const PackFallback* packs = MountedPacks()) {
         names = kind == EntryKind::File ? packs->listFiles(folder) : packs->listFolders(folder);
     }
     AddDiskNames(folder, kind, names);
@@ -138,7 +140,7 @@ bool ReadFile(const fs::path& path, std::string& out) {
     const int fd = OpenForReading(path);
     if (fd < 0) {
         // Pack fall-back: only a file that cannot be opened is looked for in the packs.
-        const PackFallback* packs = Packs();
+        const PackFallback* packs = MountedPacks();
         if (!packs) return false;
         return packs->read(path, out);
     }
@@ -186,10 +188,15 @@ bool CopyFolder(const fs::path& from, const fs::path& to) {
         return !ec;
     }
     // Pack fall-back: a folder that is not on disk is copied out of the packs.
-    const PackFallback* packs = Packs();
+    const PackFallback* packs = MountedPacks();
     if (!packs) return false;
     bool ok = true;
     for (const std::string& relative : packs->listTree(from)) {
+        // A packed name is not trusted to stay inside the destination.
+        if (!IsSafePackPath(relative)) {
+            ok = false;
+            continue;
+        }
         const fs::path target = to / fs::path(relative);
         std::error_code ignored;
         fs::create_directories(target.parent_path(), ignored);
