@@ -1,0 +1,164 @@
+#include "game/core/world.h"
+
+#include <algorithm>
+
+#include "game/core/numbers.h"
+#include "game/core/pcg32.h"
+
+namespace qz {
+
+using vesk::json::Value;
+
+World::World() = default;
+
+const char* OutcomeWord(std::uint8_t decision) { return decision == 1 ? "won" : "lost"; }
+
+std::uint32_t World::NextRandom() { return PcgNext(rng); }
+
+void World::StartLevel(const Level& start, std::uint64_t seed) {
+    Level copy = start;  // the level may be this world's own
+    *this = World();
+    rng = PcgSeed(seed);
+    running = true;
+    level = std::move(copy);
+    logic = level.type == kLogic || level.type == kLogic4;
+    shield = level.type == kShield;
+    logicLow = 2;
+    logicHigh = level.type == kLogic4 ? 4 : 3;
+    topRow = kRows;
+    for (std::int32_t y = kRows - 1; y >= 0; --y) {
+        for (std::int32_t x = 0; x < kColumns; ++x) {
+            const LevelCell& from = level.cells[y][x];
+            Cell& cell = cells[y][x];
+            cell.content = from.exists ? 0 : -1;
+            cell.rock = from.exists && from.rock;
+            if (!from.exists) continue;
+            topRow = std::min(topRow, y);
+            if (from.rock) hasRocks = true;
+            if (from.piece < 1 || from.piece > kBomb) continue;
+            // The lowest glorbit of a column starts one cell above the board, the next two.
+            std::int32_t placed = 0;
+            for (const Piece& p : pieces)
+                if (p.x == x) ++placed;
+            AddPiece(from.piece, x, y, -256 * (placed + 1));
+            Piece& added = pieces.back();
+            added.hint = from.hint;
+            added.locked = from.locked;
+            if (from.hint) hasHints = true;
+            if (from.piece == kBomb) ++bombs;
+        }
+    }
+    if (topRow == kRows) topRow = 0;
+    moves = level.moves;
+    clock = level.seconds > 0 ? Clamp32(std::int64_t(level.seconds) * 30 + 1) : 0;
+    for (int c = 0; c < kColours; ++c) {
+        const std::int32_t target = level.rudarera[c];
+        collect[c] = target > 0 ? target : 0;
+        points[c] = target > 0 ? 10 : 0;
+        if (target > 0) ++targets;
+    }
+    if (targets == 0) points.fill(10);
+    if (hasHints) tutorialWait = 45;
+    Emit("start", {Value(level.number)});
+}
+
+void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::int32_t py) {
+    Piece p;
+    p.id = nextId;
+    if (nextId < INT32_MAX) ++nextId;
+    p.colour = colour;
+    p.x = x;
+    p.y = y;
+    p.px = p.lastPx = Clamp32(std::int64_t(x) * 256);
+    p.py = p.lastPy = py;
+    p.falling = std::int64_t(y) * 256 != py;
+    p.glass = shield && colour != kBomb;
+    p.restDelay = 15;
+    p.glassWait = 180;
+    cells[y][x].content = colour;
+    pieces.push_back(p);
+}
+
+Piece* World::FindPiece(std::int64_t id) {
+    for (Piece& p : pieces)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+const Piece* World::FindPiece(std::int64_t id) const { return const_cast<World*>(this)->FindPiece(id); }
+
+Piece* World::PieceAt(std::int32_t x, std::int32_t y) {
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+        if (it->x == x && it->y == y && it->dying == 0) return &*it;
+    return nullptr;
+}
+
+std::int32_t World::PointsOf(std::int32_t colour) const {
+    return colour >= 1 && colour <= kColours ? points[colour - 1] : 0;
+}
+
+void World::UseMove() {
+    if (moves > 0) --moves;
+    AddTo(movesUsed, 1);
+}
+
+void World::UnmarkLine() {
+    for (std::int32_t id : line)
+        if (Piece* p = FindPiece(id)) p->marked = false;
+    line.clear();
+}
+
+void World::ClearPiece(Piece& g) {
+    if (g.x >= 0 && g.x < kColumns && g.y >= 0 && g.y < kRows) {
+        Cell& cell = cells[g.y][g.x];
+        if (cell.rock) {
+            cell.rock = false;
+            AddTo(score, 100);
+            Emit("rock", {Value(g.x), Value(g.y)});
+        }
+        cell.piece = 0;
+    }
+    g.dying = 20;
+    g.marked = false;
+    g.glass = false;
+    g.glassLevel = 0;
+}
+
+void World::Collect(std::int32_t colour, std::int32_t count) {
+    if (colour < 1 || colour > kColours) return;
+    std::int32_t& left = collect[colour - 1];
+    if (left <= 0) return;
+    left = Clamp32(std::max<std::int64_t>(std::int64_t(left) - count, 0));
+    if (left == 0) points[colour - 1] = 0;
+    Emit("collected", {Value(colour), Value(left)});
+}
+
+void World::Decide(std::uint8_t decision, std::string reason) {
+    if (ending != 0) return;
+    ending = decision;
+    why = reason;
+    endIn = kDecisionTicks;
+    pressed = false;
+    UnmarkLine();
+    Emit("decided", {Value(OutcomeWord(decision)), Value(std::move(reason)), Value(score)});
+}
+
+void World::Emit(std::string name, std::vector<Value> values) {
+    ++eventSeq;
+    events.push_back(WorldEvent{eventSeq, std::move(name), std::move(values)});
+    if (events.size() > kMaxEvents) events.drop_front(kEventsDropped);
+}
+
+std::vector<std::pair<std::string, std::vector<Value>>> World::EventsSince(std::uint64_t& cursor,
+                                                                           const World& world) {
+    std::vector<std::pair<std::string, std::vector<Value>>> out;
+    if (!world.events.empty() && world.events.back().id < cursor) cursor = 0;
+    for (const WorldEvent& event : world.events) {
+        if (event.id <= cursor) continue;
+        out.emplace_back(event.name, event.values);
+        cursor = event.id;
+    }
+    return out;
+}
+
+}  // namespace qz

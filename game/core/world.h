@@ -1,0 +1,173 @@
+#pragma once
+// The whole state of one level being played, and the rules that change it.
+//
+// A world is a plain value: copying it makes an independent snapshot (the session keeps
+// these for rewinding). Nothing in it depends on the clock; the same level, seed and
+// inputs always give the same world, tick for tick.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/foundation/json.h"
+#include "game/core/chunked_log.h"
+#include "game/core/level.h"
+
+namespace qz {
+
+// One cell of the board.
+struct Cell {
+    std::int32_t content = -1;  // -1 no cell, 0 empty, 1 to 6 a colour, 7 a bomb
+    std::uint32_t piece = 0;    // id of the glorbit resting here; 0 none
+    bool rock = false;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// One glorbit or bomb.
+struct Piece {
+    std::int32_t id = 0;
+    std::int32_t colour = 0;
+    std::int32_t x = 0, y = 0;            // the cell it belongs to (its target while it moves)
+    std::int32_t px = 0, py = 0;          // drawn position in 1/256 of a cell
+    std::int32_t lastPx = 0, lastPy = 0;  // drawn position at the start of the tick
+    bool sliding = false;
+    bool falling = false;
+    bool marked = false;
+    bool hint = false;
+    bool locked = false;
+    bool glass = false;
+    std::int32_t dying = 0;       // ticks left before a cleared glorbit vanishes; 0 alive
+    std::int32_t restDelay = 0;   // ticks before it may slide or grow glass
+    std::int32_t glassLevel = 0;  // 0 to 256; the colour is hidden above 169
+    std::int32_t rested = 0;      // 1 while resting where it belongs
+    std::int32_t glassWait = 0;   // ticks before melted glass grows back
+    friend bool operator==(const Piece&, const Piece&) = default;
+};
+
+enum InputKind : std::uint8_t { kTouch = 0, kRelease = 1 };
+
+// One queued or applied touch or release.
+struct Input {
+    std::uint8_t kind = kTouch;
+    std::int32_t x = 0, y = 0;
+    std::uint64_t tick = 0;  // the tick it was applied at; 0 while it waits
+    friend bool operator==(const Input&, const Input&) = default;
+};
+
+// One entry of the event log.
+struct WorldEvent {
+    std::uint64_t id = 0;
+    std::string name;
+    std::vector<vesk::json::Value> values;
+    friend bool operator==(const WorldEvent&, const WorldEvent&) = default;
+};
+
+inline constexpr std::size_t kMaxEvents = 400;
+inline constexpr std::size_t kEventsDropped = 100;
+inline constexpr std::int32_t kDecisionTicks = 40;
+
+class World {
+public:
+    World();
+
+    // Level start and pieces.
+    void StartLevel(const Level& level, std::uint64_t seed);
+    void AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::int32_t py);
+    std::uint32_t NextRandom();
+
+    // Input and ticks.
+    bool QueueTouch(std::int32_t x, std::int32_t y, std::string& why);
+    bool QueueRelease(std::int32_t x, std::int32_t y, std::string& why);
+    void Tick();
+    void Touch(std::int32_t x, std::int32_t y);
+
+    // Lines, swaps and blasts.
+    void Release(std::int32_t x, std::int32_t y);
+    std::int32_t BlowRow(std::int32_t x, std::int32_t y);
+
+    // Settling.
+    void Settle();
+    // Looks for a run through g across its row (across) or down its column; true when g
+    // was cleared. live: no decision was pending when the settle began.
+    bool ClearRuns(Piece& g, bool across, bool live);
+
+    // Clearing, collecting, deciding and events.
+    void ClearPiece(Piece& g);
+    void Collect(std::int32_t colour, std::int32_t count);
+    void Decide(std::uint8_t decision, std::string reason);
+    void Emit(std::string name, std::vector<vesk::json::Value> values);
+
+    // The events appended since the cursor, as (name, values) pairs; moves the cursor on.
+    static std::vector<std::pair<std::string, std::vector<vesk::json::Value>>> EventsSince(std::uint64_t& cursor,
+                                                                                           const World& world);
+
+    // The world as a "rudarera-world-1" object, and back.
+    vesk::json::Value ToJson() const;
+    static bool FromJson(World& world, const vesk::json::Value& json, std::string& why);
+
+    // Lookups. By id: the first glorbit with that id. By cell: the newest glorbit there
+    // that is not dying. Both null when there is none.
+    Piece* FindPiece(std::int64_t id);
+    const Piece* FindPiece(std::int64_t id) const;
+    Piece* PieceAt(std::int32_t x, std::int32_t y);
+    Cell& CellAt(std::int32_t x, std::int32_t y) { return cells[y][x]; }
+    const Cell& CellAt(std::int32_t x, std::int32_t y) const { return cells[y][x]; }
+    // Points of a colour; 0 for anything outside 1 to 6.
+    std::int32_t PointsOf(std::int32_t colour) const;
+
+    bool running = false;
+    std::uint64_t tick = 0;
+    std::uint64_t eventSeq = 0;
+    std::uint64_t rng = 0x07FACA0FF7A08F71ULL;
+    Level level;
+    std::uint8_t outcome = 0;  // 0 playing, 1 won, 2 lost
+    std::uint8_t ending = 0;   // the pending decision
+    std::string why;
+    std::int32_t endIn = 0;
+    std::array<std::array<Cell, kColumns>, kRows> cells{};
+    std::vector<Piece> pieces;
+    std::int32_t nextId = 1;
+    std::int32_t topRow = 0;
+    bool logic = false;
+    bool shield = false;
+    std::int32_t logicLow = 2;
+    std::int32_t logicHigh = 3;
+    std::int32_t score = 0;
+    std::int32_t combo = -1;
+    std::int32_t moves = 0;
+    std::int32_t movesUsed = 0;
+    std::int32_t outOfMoves = -1;
+    std::int32_t clock = 0;
+    std::array<std::int32_t, kColours> collect{};
+    std::array<std::int32_t, kColours> points{};
+    std::int32_t targets = 0;
+    std::int32_t bombs = 0;
+    std::int32_t bombsDown = 0;
+    bool hasRocks = false;
+    bool balance = false;
+    bool hasHints = false;
+    std::int32_t tutorialWait = 0;
+    bool pressed = false;
+    std::int32_t markColour = 0;
+    std::vector<std::int32_t> line;
+    std::vector<Input> queue;
+    ChunkedLog<Input, 64> log;
+    ChunkedLog<WorldEvent, kEventsDropped> events;
+
+    friend bool operator==(const World&, const World&) = default;
+
+private:
+    void UseMove();
+    void UnmarkLine();
+    void Cycle(std::int32_t x, std::int32_t y);
+    void PlayLogicTap(std::int32_t x, std::int32_t y);
+    void PlayLine(std::int32_t n);
+    void PlayPair();
+    void EmitBeep();
+};
+
+// "won" for 1, "lost" otherwise.
+const char* OutcomeWord(std::uint8_t decision);
+
+}  // namespace qz

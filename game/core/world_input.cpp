@@ -1,0 +1,133 @@
+#include <cstdlib>
+
+#include "game/core/world.h"
+
+namespace qz {
+
+using vesk::json::Value;
+
+namespace {
+
+bool CanQueue(const World& world, std::string& why) {
+    if (!world.running) {
+        why = "no game is being played";
+        return false;
+    }
+    if (world.outcome != 0 || world.ending != 0) {
+        why = "the level is over";
+        return false;
+    }
+    return true;
+}
+
+bool OnBoard(std::int32_t x, std::int32_t y) { return x >= 0 && x < kColumns && y >= 0 && y < kRows; }
+
+}  // namespace
+
+bool World::QueueTouch(std::int32_t x, std::int32_t y, std::string& reason) {
+    if (!CanQueue(*this, reason)) return false;
+    if (!OnBoard(x, y)) {
+        reason = "the cell is x 0 to 6 and y 0 to 8";
+        return false;
+    }
+    queue.push_back(Input{kTouch, x, y, 0});
+    return true;
+}
+
+bool World::QueueRelease(std::int32_t x, std::int32_t y, std::string& reason) {
+    if (!CanQueue(*this, reason)) return false;
+    if (!OnBoard(x, y)) x = y = -1;
+    queue.push_back(Input{kRelease, x, y, 0});
+    return true;
+}
+
+void World::Tick() {
+    if (!running || outcome != 0) return;
+    ++tick;
+    std::vector<Input> taken;
+    taken.swap(queue);
+    if (ending == 0) {
+        for (Input& input : taken) {
+            input.tick = tick;
+            log.push_back(input);
+            if (input.kind == kRelease)
+                Release(input.x, input.y);
+            else
+                Touch(input.x, input.y);
+        }
+    }
+    if (tutorialWait > 0 && --tutorialWait == 0) Emit("tutorial", {});
+    Settle();
+    if (ending != 0) {
+        if (endIn > INT32_MIN) --endIn;
+        if (endIn <= 0) {
+            outcome = ending;
+            std::int32_t stars = 0;
+            if (outcome == 1) {
+                if (level.stars[2] > 0 && score >= level.stars[2])
+                    stars = 3;
+                else if (level.stars[1] > 0 && score >= level.stars[1])
+                    stars = 2;
+                else
+                    stars = 1;
+            }
+            Emit("result", {Value(OutcomeWord(outcome)), Value(score), Value(stars)});
+        }
+    }
+}
+
+void World::Touch(std::int32_t x, std::int32_t y) {
+    if (tutorialWait > 0) return;
+    if (level.moves > 0 && moves <= 0) return;
+    Piece* g = PieceAt(x, y);
+    if (!g) return;
+    if (hasHints && movesUsed == 0 && g->locked) return;
+    if (!pressed) {
+        pressed = true;
+        markColour = g->colour;
+        UnmarkLine();
+    }
+    if (g->sliding || g->falling) return;
+
+    if (g->colour == kBomb) {
+        Emit("bomb", {Value(x), Value(y)});
+        for (Piece& p : pieces)
+            if (p.dying == 0 && p.colour != kBomb) ClearPiece(p);
+        Decide(2, "bomb");
+        return;
+    }
+
+    std::size_t at = 0;
+    while (at < line.size() && line[at] != g->id) ++at;
+    if (at == line.size()) {
+        if (!line.empty()) {
+            const Piece* last = FindPiece(line.back());
+            if (!last || std::abs(std::int64_t(last->x) - g->x) > 1 || std::abs(std::int64_t(last->y) - g->y) > 1)
+                return;
+        }
+        if (line.size() >= 2) {
+            const Piece* second = FindPiece(line[1]);
+            if (g->colour != markColour || !second || second->colour != markColour) return;
+        }
+        if (logic ? !line.empty() : (level.number == 1 && line.size() >= 2)) return;
+        const bool smashed = g->glass && g->glassLevel > 0;
+        g->marked = true;
+        g->rested = 0;
+        g->glassWait = 180;
+        line.push_back(g->id);
+        Emit("pick", {Value(g->x), Value(g->y), Value(g->colour), Value(std::int32_t(line.size())), Value(smashed)});
+        return;
+    }
+
+    if (at + 1 == line.size()) return;
+    for (std::size_t i = at + 1; i < line.size(); ++i) {
+        if (Piece* p = FindPiece(line[i])) {
+            p->marked = false;
+            p->rested = 1;
+        }
+    }
+    line.resize(at + 1);
+    Emit("unpick", {Value(std::int32_t(line.size()))});
+}
+
+}  // namespace qz

@@ -1,0 +1,155 @@
+#include <algorithm>
+
+#include "game/core/numbers.h"
+#include "game/core/world.h"
+
+namespace qz {
+
+using vesk::json::Value;
+
+void World::EmitBeep() { Emit("beep", {}); }
+
+void World::Release(std::int32_t x, std::int32_t y) {
+    if (tutorialWait > 0) return;
+    pressed = false;
+    combo = -1;
+    const std::int32_t n = std::int32_t(line.size());
+    bool played = false;
+    if (logic) {
+        if (n == 1) PlayLogicTap(x, y);
+    } else if (n >= 3) {
+        PlayLine(n);
+        played = true;
+    } else if (n == 2) {
+        PlayPair();
+    } else if (n == 1) {
+        EmitBeep();
+    }
+
+    bool cleared = false;
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+        Piece& p = *it;
+        if (movesUsed > 0) {
+            p.hint = false;
+            p.locked = false;
+        }
+        if (!p.marked) continue;
+        if (played && p.dying == 0) {
+            ClearPiece(p);
+            cleared = true;
+        }
+        p.marked = false;
+        p.rested = 1;
+    }
+    if (cleared) {
+        combo = 0;
+        Emit("explode", {});
+    }
+    line.clear();
+}
+
+void World::Cycle(std::int32_t x, std::int32_t y) {
+    Cell& cell = cells[y][x];
+    if (cell.content < 1 || cell.content > kColours) return;
+    std::int32_t colour = cell.content + 1;
+    if (colour > logicHigh) colour = logicLow;
+    cell.content = colour;
+    if (Piece* p = PieceAt(x, y)) p->colour = colour;
+}
+
+void World::PlayLogicTap(std::int32_t x, std::int32_t y) {
+    const Piece* tapped = FindPiece(line.front());
+    if (!tapped || tapped->x != x || tapped->y != y) {
+        EmitBeep();
+        return;
+    }
+    Emit("logic", {Value(x), Value(y)});
+    Cycle(x, y);
+    // Left, right, up, down: the nearest glorbit in each direction, wrapping around the edges.
+    static constexpr std::int32_t kSteps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& step : kSteps) {
+        std::int32_t cx = x, cy = y;
+        for (int i = 0; i < 64; ++i) {
+            cx = (cx + step[0] + kColumns) % kColumns;
+            cy = (cy + step[1] + kRows) % kRows;
+            const std::int32_t content = cells[cy][cx].content;
+            if (content >= 1 && content <= kColours) {
+                Cycle(cx, cy);
+                break;
+            }
+        }
+    }
+    UseMove();
+}
+
+void World::PlayLine(std::int32_t n) {
+    const std::int32_t colour = markColour;
+    const std::int64_t p = PointsOf(colour);
+    if (n >= 7) {
+        // The blast is skipped when the line's last glorbit is missing (a damaged saved world).
+        if (const Piece* last = FindPiece(line.back())) {
+            const std::int32_t lx = last->x, ly = last->y;
+            std::int64_t blown = BlowRow(lx, ly);
+            std::int32_t rows = 1;
+            if (n >= 8) {
+                blown += BlowRow(lx, ly - 1);
+                blown += BlowRow(lx, ly + 1);
+                rows = 3;
+            }
+            AddTo(score, p * blown);
+            Emit("blast", {Value(rows), Value(Clamp32(blown)), Value(lx), Value(ly)});
+        }
+    }
+    const std::int32_t linePoints = Clamp32(std::int64_t(n) * p * 2);
+    AddTo(score, linePoints);
+    UseMove();
+    Collect(colour, n);
+    Emit("line", {Value(n), Value(colour), Value(linePoints)});
+}
+
+void World::PlayPair() {
+    Piece* a = FindPiece(line[0]);
+    Piece* b = FindPiece(line[1]);
+    if (!a || !b) return;
+    if (a->colour == b->colour) {
+        EmitBeep();
+        return;
+    }
+    Emit("swap", {Value(a->x), Value(a->y), Value(b->x), Value(b->y)});
+    Cell& ca = cells[a->y][a->x];
+    Cell& cb = cells[b->y][b->x];
+    std::swap(ca.content, cb.content);
+    ca.piece = 0;
+    cb.piece = 0;
+    std::swap(a->x, b->x);
+    std::swap(a->y, b->y);
+    for (Piece* p : {a, b}) {
+        p->restDelay = 15;
+        p->sliding = std::int64_t(p->x) * 256 != p->px;
+        p->falling = std::int64_t(p->y) * 256 != p->py;
+    }
+    UseMove();
+}
+
+std::int32_t World::BlowRow(std::int32_t x, std::int32_t y) {
+    if (y < 0 || y >= kRows) return 0;
+    std::int32_t count = 0;
+    auto blow = [&](std::int32_t cx) {
+        const Cell& cell = cells[y][cx];
+        if (cell.piece == 0) return false;
+        Piece* g = FindPiece(cell.piece);
+        if (g && g->colour != kBomb && !g->marked) {
+            g->marked = true;
+            Collect(g->colour, 1);
+            ++count;
+        }
+        return true;
+    };
+    for (std::int32_t cx = std::min(x, kColumns) - 1; cx >= 0; --cx)
+        if (!blow(cx)) break;
+    for (std::int32_t cx = std::max(x, -1) + 1; cx < kColumns; ++cx)
+        if (!blow(cx)) break;
+    return count;
+}
+
+}  // namespace qz

@@ -1,0 +1,241 @@
+#include <algorithm>
+#include <array>
+
+#include "game/core/numbers.h"
+#include "game/core/world.h"
+
+namespace qz {
+
+using vesk::json::Value;
+
+namespace {
+
+// Moves a position towards its target by at most step, landing exactly on it.
+std::int32_t MoveTowards(std::int32_t from, std::int64_t to, std::int64_t step) {
+    if (from < to) return Clamp32(std::min<std::int64_t>(std::int64_t(from) + step, to));
+    if (from > to) return Clamp32(std::max<std::int64_t>(std::int64_t(from) - step, to));
+    return from;
+}
+
+}  // namespace
+
+void World::Settle() {
+    const bool live = ending == 0;
+    const std::int32_t comboAtStart = combo;
+
+    for (Piece& p : pieces) {
+        p.lastPx = p.px;
+        p.lastPy = p.py;
+    }
+
+    // Refill: an empty stretch at the top of a column takes new glorbits from the generator,
+    // each one cell higher above the board than the one before it.
+    const std::int32_t top = std::clamp(topRow, 0, kRows - 1);
+    for (std::int32_t x = 0; x < kColumns; ++x) {
+        // Rows top..firstFull-1 are empty; a row y qualifies while y is above firstFull.
+        std::int32_t firstFull = top;
+        while (firstFull < kRows && cells[firstFull][x].content == 0) ++firstFull;
+        std::int32_t k = 0;
+        for (std::int32_t y = kRows - 1; y >= top; --y) {
+            if (y >= firstFull) continue;
+            const std::int32_t below = y + 1 < kRows ? cells[y + 1][x].content : 0;
+            for (int draw = 0; draw < 6; ++draw) {
+                const std::int32_t colour = std::int32_t(NextRandom() % 6) + 1;
+                if (level.rudarera[colour - 1] < 0 || (y + 1 < kRows && colour == below)) continue;
+                AddPiece(colour, x, y, -256 * (k + 1));
+                ++k;
+                break;
+            }
+        }
+    }
+
+    bool vanished = false, fell = false, clearedAny = false;
+    std::array<bool, kColumns> moving{};
+    bool checkSet = false, checkSpoilt = false;
+    std::int32_t checkColour = 0;
+    bombsDown = 0;
+
+    for (std::size_t i = pieces.size(); i-- > 0;) {
+        Piece& g = pieces[i];
+        if (g.dying > 0) {
+            if (--g.dying == 0) {
+                cells[g.y][g.x].content = 0;
+                pieces.erase(pieces.begin() + std::ptrdiff_t(i));
+                vanished = true;
+            }
+            continue;
+        }
+        if (logic && g.colour != kBomb) {
+            if (!checkSet) {
+                checkSet = true;
+                checkColour = g.colour;
+            } else if (g.colour != checkColour) {
+                checkSpoilt = true;
+            }
+        }
+        if (g.glass) {
+            const std::int64_t target = std::clamp<std::int64_t>(std::int64_t(g.rested) * 256, INT32_MIN, INT32_MAX);
+            if (g.glassLevel < target && g.restDelay == 0) {
+                if (g.glassWait > 0)
+                    --g.glassWait;
+                else
+                    g.glassLevel = MoveTowards(g.glassLevel, target, 5);
+            } else if (g.glassLevel > target) {
+                g.glassLevel = MoveTowards(g.glassLevel, target, 51);
+            }
+        }
+        Cell& cell = cells[g.y][g.x];
+        if (g.falling) {
+            g.py = MoveTowards(g.py, std::int64_t(g.y) * 256, 154);
+            if (g.py == std::int64_t(g.y) * 256) {
+                g.falling = false;
+                if (!g.sliding) {
+                    cell.piece = std::uint32_t(g.id);
+                    g.rested = 1;
+                }
+            }
+        } else if (g.sliding) {
+            g.px = MoveTowards(g.px, std::int64_t(g.x) * 256, 128);
+            if (g.px == std::int64_t(g.x) * 256) {
+                g.sliding = false;
+                cell.piece = std::uint32_t(g.id);
+                g.rested = 1;
+            }
+        }
+        if (!g.falling && !g.sliding && !g.marked) {
+            std::int32_t v = g.y;
+            while (v + 1 < kRows && cells[v + 1][g.x].content == 0) ++v;
+            if (v != g.y) {
+                cells[v][g.x].content = cell.content;
+                cell.content = 0;
+                cell.piece = 0;
+                g.y = v;
+                g.falling = true;
+                g.restDelay = 15;
+                g.rested = 0;
+                g.glassWait = 180;
+                fell = true;
+            } else if (g.colour == kBomb && g.y == kRows - 1) {
+                AddTo(bombsDown, 1);
+            }
+        }
+        if (!logic && !g.sliding && !g.falling && !g.marked && g.colour != kBomb) {
+            if (ClearRuns(g, true, live)) clearedAny = true;
+            if (ClearRuns(g, false, live)) clearedAny = true;
+        }
+        if (g.sliding || g.falling) moving[g.x] = true;
+    }
+    const auto movingColumns = std::count(moving.begin(), moving.end(), true);
+
+    const bool logicWin = logic && checkSet && !checkSpoilt && live;
+    if (logicWin) Decide(1, "");
+
+    bool slid = false;
+    if (movingColumns < kColumns && !vanished && !pieces.empty()) {
+        for (std::size_t i = pieces.size(); i-- > 0;) {
+            Piece& g = pieces[i];
+            if (logicWin && g.dying == 0 && g.colour != kBomb) {
+                ClearPiece(g);
+                clearedAny = true;
+            }
+            if (g.restDelay >= 1) {
+                --g.restDelay;
+                continue;
+            }
+            if (logic || g.sliding || g.falling || g.dying != 0 || g.marked || g.colour == kBomb || g.y == 0)
+                continue;
+            const std::int32_t nx = balance ? g.x + 1 : g.x - 1;
+            if (nx < 0 || nx >= kColumns || moving[nx] || cells[g.y][nx].content != 0) continue;
+            if (g.y == 1 && cells[0][nx].content >= 1) continue;
+            Cell& from = cells[g.y][g.x];
+            cells[g.y][nx].content = from.content;
+            from.content = 0;
+            from.piece = 0;
+            g.x = nx;
+            g.sliding = true;
+            moving[nx] = true;
+            g.restDelay = 15;
+            g.rested = 0;
+            g.glassWait = 180;
+            slid = true;
+        }
+    }
+
+    if (combo != comboAtStart && combo > 0) {
+        if (live) AddTo(score, std::int64_t(combo) * 10);
+        Emit("combo", {Value(combo)});
+    }
+    if (slid || movingColumns == 0) balance = !balance;
+    if (clearedAny) Emit("explode", {});
+    if (fell) Emit("fall", {});
+    if (!live) return;
+
+    if (clock >= 1) {
+        if (--clock == 0) {
+            Decide(2, "time");
+            return;
+        }
+        if (clock % 30 == 0) Emit("second", {Value(clock / 30)});
+    }
+    if (level.moves > 0 && moves < 1) {
+        if (outOfMoves < 0) {
+            outOfMoves = 60;
+        } else if (outOfMoves == 0) {
+            Decide(2, "moves");
+            return;
+        } else {
+            --outOfMoves;
+        }
+    }
+    if (logic) return;
+
+    std::int32_t left = 0, rocks = 0;
+    for (std::int32_t c : collect)
+        if (c > 0) ++left;
+    for (const auto& row : cells)
+        for (const Cell& c : row)
+            if (c.rock) ++rocks;
+    const bool rocksLeft = hasRocks && rocks > 0;
+    if (targets >= 1 && left == 0 && (score < level.score || rocksLeft)) {
+        Decide(2, "collect");
+        return;
+    }
+    const bool unmet = (level.score != 0 && score < level.score) || (bombs > 0 && bombsDown != bombs) ||
+                        (targets >= 1 && left > 0) || (hasRocks && rocks > 0);
+    if (!unmet) Decide(1, "");
+}
+
+bool World::ClearRuns(Piece& g, bool across, bool live) {
+    const std::int32_t a = across ? g.x : g.y;
+    const std::int32_t limit = across ? kColumns : kRows;
+    auto cellAt = [&](std::int32_t i) -> const Cell& { return across ? cells[g.y][i] : cells[i][g.x]; };
+    auto extends = [&](std::int32_t i) {
+        const Cell& cell = cellAt(i);
+        if (cell.content != g.colour) return false;
+        if (cell.piece != 0) {
+            const Piece* p = FindPiece(cell.piece);
+            if (p && p->marked) return false;
+        }
+        return true;
+    };
+    std::int32_t lo = a, hi = a;
+    while (lo - 1 >= 0 && extends(lo - 1)) --lo;
+    while (hi + 1 < limit && extends(hi + 1)) ++hi;
+    const std::int32_t n = hi - lo + 1;
+    if (n < 3) return false;
+    if (lo == a) {
+        const std::int32_t runPoints = Clamp32(std::int64_t(n) * PointsOf(g.colour));
+        if (runPoints > 0) {
+            AddTo(combo, 1);
+            if (live) {
+                AddTo(score, runPoints);
+                Collect(g.colour, n);
+            }
+            Emit("run", {Value(n), Value(g.colour), Value(runPoints)});
+        }
+    }
+    ClearPiece(g);
+    return true;
+}
+
+}  // namespace qz
