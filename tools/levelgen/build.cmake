@@ -1,0 +1,9 @@
+# levelgen writes the level pack data/levels/original.json; the committed pack must be
+# exactly what it writes, so a hand edit or a stale pack fails this test.
+if(VESK_TESTS)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME levelgen.pack_is_generated
+           COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/check_pack.py"
+                   "${PROJECT_SOURCE_DIR}/data/levels/original.json")
+  set_tests_properties(levelgen.pack_is_generated PROPERTIES LABELS levels)
+endif()
