@@ -1,4 +1,5 @@
 #include "engine/foundation/json.h"
+#include "engine/foundation/text.h"
 
 #include <clocale>
 #include <cmath>
@@ -370,16 +371,7 @@ TEST(JsonWriterTest, EveryUtf8SequenceSurvivesWritingAndReading) {
     std::string all;
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
-        if (c < 0x80) {
-            all.push_back(char(c));
-        } else if (c < 0x800) {
-            all += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
-        } else if (c < 0x10000) {
-            all += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
-        } else {
-            all += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)),
-                    char(0x80 | (c & 0x3F))};
-        }
+        vesk::AppendUtf8(all, c);
     }
     std::string text;
     WriteString(text, all);
