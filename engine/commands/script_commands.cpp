@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "engine/commands/engine_command.h"
 #include "engine/foundation/files.h"
 
 namespace vesk::script {
@@ -27,11 +28,7 @@ bool ReadScriptFile(const cmd::Args& args, std::string_view extension, const Scr
 }
 
 cmd::Command MakeCommand(const char* name, const char* title, const char* description, const char* pathHelp) {
-    cmd::Command command;
-    command.name = name;
-    command.title = title;
-    command.description = description;
-    command.access = 3;
+    cmd::Command command = cmd::EngineCommand(name, title, description, true, false, 3);
     command.params = {cmd::Param("path", cmd::ParamType::Text, pathHelp, "", true)};
     return command;
 }

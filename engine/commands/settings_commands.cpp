@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/commands/engine_command.h"
 #include "engine/commands/text.h"
 
 namespace vesk::app {
@@ -68,18 +69,6 @@ std::string OutsideKeys() {
         keys += def.key;
     }
     return keys;
-}
-
-cmd::Command MakeCommand(const char* name, const char* title, const char* description, bool recordable,
-                         bool readOnly, std::uint8_t access) {
-    cmd::Command command;
-    command.name = name;
-    command.title = title;
-    command.description = description;
-    command.recordable = recordable;
-    command.readOnly = readOnly;
-    command.access = access;
-    return command;
 }
 
 }  // namespace
@@ -192,7 +181,7 @@ void RegisterSettingsCommands(cmd::Registry& registry, Settings& settings, Setti
     const std::string keyHelp = "The setting's key: " + OutsideKeys();
     auto keyParam = [&keyHelp] { return cmd::Param("key", cmd::ParamType::Text, keyHelp, "", true); };
 
-    cmd::Command list = MakeCommand(
+    cmd::Command list = cmd::EngineCommand(
         "settings.list", "The settings",
         "The player's settings that scripts and AIs can read and change: each one's key, type, value, range or "
         "choices, and what it does.",
@@ -200,7 +189,7 @@ void RegisterSettingsCommands(cmd::Registry& registry, Settings& settings, Setti
     list.handler = [&settings](const cmd::Args& args) { return SettingsListCommand(settings, args); };
     registry.Add(std::move(list));
 
-    cmd::Command get = MakeCommand(
+    cmd::Command get = cmd::EngineCommand(
         "settings.get", "A setting",
         "One of the player's settings (settings.list says which): its value, type, range or choices, and what it "
         "does.",
@@ -209,7 +198,7 @@ void RegisterSettingsCommands(cmd::Registry& registry, Settings& settings, Setti
     get.handler = [&settings](const cmd::Args& args) { return SettingsGetCommand(settings, args); };
     registry.Add(std::move(get));
 
-    cmd::Command set = MakeCommand(
+    cmd::Command set = cmd::EngineCommand(
         "settings.set", "Change a setting",
         "Changes one of the player's settings (settings.list says which, and what each can be) and saves it; it "
         "takes effect at once. A bool is 1 or 0.",

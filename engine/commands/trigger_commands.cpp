@@ -4,6 +4,7 @@
 
 #include "engine/commands/access_levels.h"
 #include "engine/commands/command_line.h"
+#include "engine/commands/engine_command.h"
 #include "engine/commands/validate.h"
 
 namespace vesk {
@@ -39,18 +40,6 @@ std::string DescribeTrigger(const Trigger& trigger) {
     text += ", ";
     text += trigger.run.empty() ? "the assistant is asked: " + trigger.ask : "run: " + trigger.run;
     return text + ".";
-}
-
-cmd::Command MakeCommand(const char* name, const char* title, const char* description, bool readOnly,
-                         std::uint8_t access) {
-    cmd::Command command;
-    command.name = name;
-    command.title = title;
-    command.description = description;
-    command.recordable = false;
-    command.readOnly = readOnly;
-    command.access = access;
-    return command;
 }
 
 }  // namespace
@@ -166,7 +155,7 @@ void RegisterTriggerCommands(cmd::Registry& registry, TriggerHost& host) {
     using cmd::Param;
     using cmd::ParamType;
 
-    cmd::Command when = MakeCommand(
+    cmd::Command when = cmd::EngineCommand(
         "when", "When something happens",
         "Waits for an event, then runs a command or asks the in-game assistant something. Events: built (a room "
         "or building job finished: its id and what), cured, left, arrived, broken, fixed, resigned, collapsed, "
@@ -174,7 +163,7 @@ void RegisterTriggerCommands(cmd::Registry& registry, TriggerHost& host) {
         "happening). match: an id or word that must be among the event's values (room_3, gp_office). run: a "
         "command line to run then (with your access); ask: what to ask the in-game assistant then (it wakes up "
         "and acts on it). Once, unless repeat=true. Gives back the trigger's id (when.cancel).",
-        false, 1);
+        false, false, 1);
     when.params = {
         Param("event", ParamType::Text, "The event's name, or * for any", "", true),
         Param("match", ParamType::Text, "An id or word that must be among the event's values (blank: any)", "",
@@ -187,26 +176,27 @@ void RegisterTriggerCommands(cmd::Registry& registry, TriggerHost& host) {
     when.handler = [&registry, &host](const cmd::Args& args) { return WhenCommand(registry, host, args); };
     registry.Add(std::move(when));
 
-    cmd::Command list = MakeCommand(
+    cmd::Command list = cmd::EngineCommand(
         "when.list", "What's waiting to happen",
         "The triggers set with when: id, event, match, what runs or what the assistant is asked, whether it "
         "repeats, who set it.",
-        true, 0);
+        false, true, 0);
     list.handler = [&host](const cmd::Args& args) { return WhenListCommand(host, args); };
     registry.Add(std::move(list));
 
-    cmd::Command cancel = MakeCommand("when.cancel", "Forget a trigger",
-                                      "Cancels a trigger set with when (its id from when.list).", false, 1);
+    cmd::Command cancel = cmd::EngineCommand("when.cancel", "Forget a trigger",
+                                             "Cancels a trigger set with when (its id from when.list).", false,
+                                             false, 1);
     cancel.params = {Param("id", ParamType::Int, "The trigger's id", "", true, 1, 1e9)};
     cancel.handler = [&host](const cmd::Args& args) { return WhenCancelCommand(host, args); };
     registry.Add(std::move(cancel));
 
-    cmd::Command recent = MakeCommand(
+    cmd::Command recent = cmd::EngineCommand(
         "events.recent", "What has happened",
         "The game's recent events (the last few hundred), each with a number: pass the last number you saw as "
         "since to get only what's new. Each is {seq, event, values}. Lets you check back on things without being "
         "told (or use when).",
-        true, 0);
+        false, true, 0);
     recent.params = {
         Param("since", ParamType::Int, "Only events after this number (0: all kept)", "0", false, 0, 1e9),
         Param("most", ParamType::Int, "At most this many (the newest)", "50", false, 1, 500),

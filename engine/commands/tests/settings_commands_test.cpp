@@ -9,12 +9,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/commands/tests/reply_cases.h"
 #include "engine/foundation/user_documents.h"
 
 namespace vesk::app {
 namespace {
 
 namespace fs = std::filesystem;
+using cmd::testing::ExpectReplies;
 
 // The settings file goes to a folder of the test's own: the user folders are placed from
 // the environment once per process, so it is set before any test runs.
@@ -80,15 +82,10 @@ TEST_F(SettingsCommandsTest, ListShowsTheOutsideSettingsInFileOrder) {
 }
 
 TEST_F(SettingsCommandsTest, Get) {
-    const struct {
-        const char* line;
-        bool ok;
-        const char* text;
-        const char* data;  // null: not checked
-    } cases[] = {
-        {"settings.get key=theme", true, "theme is system.", nullptr},
+    ExpectReplies(registry, {
+        {"settings.get key=theme", true, "theme is system."},
         {"settings.get key=Theme", false,
-         "There's no setting \"Theme\" that can be read from outside (settings.list says which can).", nullptr},
+         "There's no setting \"Theme\" that can be read from outside (settings.list says which can)."},
         {"settings.get key=uiScale", true, "uiScale is 1.",
          R"({"key":"uiScale","type":"number","value":"1","help":"The interface's size, on top of the display's )"
          R"(scale.","min":0.75,"max":2})"},
@@ -98,22 +95,12 @@ TEST_F(SettingsCommandsTest, Get) {
         {"settings.get key=muted", true, "muted is 0.",
          R"({"key":"muted","type":"bool","value":"0","help":"All sound off."})"},
         {"settings.get key=renderer", false,
-         "There's no setting \"renderer\" that can be read from outside (settings.list says which can).", nullptr},
-    };
-    for (const auto& c : cases) {
-        cmd::Result r = registry.RunLine(c.line);
-        EXPECT_EQ(r.ok, c.ok) << c.line;
-        EXPECT_EQ(r.text, c.text) << c.line;
-        if (c.data) EXPECT_EQ(json::ToText(r.data), c.data) << c.line;
-    }
+         "There's no setting \"renderer\" that can be read from outside (settings.list says which can)."},
+    });
 }
 
 TEST_F(SettingsCommandsTest, SetRepliesInTurn) {
-    const struct {
-        const char* line;
-        bool ok;
-        const char* text;
-    } cases[] = {
+    ExpectReplies(registry, {
         {"settings.set key=theme value=Dark", false, "Can't change it: theme is one of: system light dark."},
         {"settings.set key=theme value=dark", true, "theme is dark now (it was system)."},
         {"settings.set key=muted value=true", false, "Can't change it: muted is 1 (on) or 0 (off)."},
@@ -142,12 +129,7 @@ TEST_F(SettingsCommandsTest, SetRepliesInTurn) {
          "can)."},
         {"settings.set key=uiScale", false,
          "settings.set needs `value`: Its new value, as settings.list shows them (1 or 0 for on or off)"},
-    };
-    for (const auto& c : cases) {
-        cmd::Result r = registry.RunLine(c.line);
-        EXPECT_EQ(r.ok, c.ok) << c.line;
-        EXPECT_EQ(r.text, c.text) << c.line;
-    }
+    });
     // Only real changes are applied, each once.
     EXPECT_EQ(changed, (std::vector<std::string>{"theme", "muted", "msaa", "renderScale", "renderScale", "uiScale",
                                                  "uiScale", "panelAlpha", "farModels"}));

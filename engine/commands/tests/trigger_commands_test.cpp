@@ -4,9 +4,12 @@
 
 #include "engine/commands/access_levels.h"
 #include "engine/commands/command_line.h"
+#include "engine/commands/tests/reply_cases.h"
 
 namespace vesk {
 namespace {
+
+using cmd::testing::ExpectReplies;
 
 // A game of its own: a store, who is calling, and whether the assistant is set up.
 class TestHost : public TriggerHost {
@@ -235,49 +238,29 @@ TEST_F(TriggerCommandsTest, WhenCancel) {
     ASSERT_TRUE(registry.RunLine("when event=start run=game.restart").ok);
     host.store.RecordEvent("result", {});  // trigger 1 fires and goes
 
-    const struct {
-        const char* line;
-        bool ok;
-        const char* text;
-    } cases[] = {
+    ExpectReplies(registry, {
         {"when.cancel id=1", false, "There's no trigger 1 (when.list)."},
         {"when.cancel id=3", true, "Trigger 3 cancelled."},
         {"when.cancel id=3", false, "There's no trigger 3 (when.list)."},
         {"when.cancel id=2.0", true, "Trigger 2.0 cancelled."},
         {"when.cancel id=0", false, "when.cancel: `id` should be 1 to 1000000000, not 0"},
         {"when.cancel", false, "when.cancel needs `id`: The trigger's id"},
-    };
-    for (const auto& c : cases) {
-        cmd::Result r = registry.RunLine(c.line);
-        EXPECT_EQ(r.ok, c.ok) << c.line;
-        EXPECT_EQ(r.text, c.text) << c.line;
-    }
+    });
     EXPECT_TRUE(host.store.triggers.empty());
 }
 
 TEST_F(TriggerCommandsTest, EventsRecent) {
     for (int i = 1; i <= 10; ++i) host.store.RecordEvent(i % 2 ? "line" : "score", {json::Value(i), json::Value("x")});
-    const struct {
-        const char* line;
-        bool ok;
-        const char* text;
-        const char* data;  // null: not checked
-    } cases[] = {
+    ExpectReplies(registry, {
         {"events.recent most=3", true, "8 score 8 x\n9 line 9 x\n10 score 10 x\n",
          R"({"events":[{"seq":8,"event":"score","values":[8,"x"]},{"seq":9,"event":"line","values":[9,"x"]},)"
          R"({"seq":10,"event":"score","values":[10,"x"]}],"last":10})"},
-        {"events.recent since=8", true, "9 line 9 x\n10 score 10 x\n", nullptr},
+        {"events.recent since=8", true, "9 line 9 x\n10 score 10 x\n"},
         {"events.recent since=10", true, "Nothing new (last 10).", R"({"events":[],"last":10})"},
-        {"events.recent since=-5", false, "events.recent: `since` should be 0 to 1000000000, not -5", nullptr},
-        {"events.recent most=501", false, "events.recent: `most` should be 1 to 500, not 501", nullptr},
-        {"events.recent most=0", false, "events.recent: `most` should be 1 to 500, not 0", nullptr},
-    };
-    for (const auto& c : cases) {
-        cmd::Result r = registry.RunLine(c.line);
-        EXPECT_EQ(r.ok, c.ok) << c.line;
-        EXPECT_EQ(r.text, c.text) << c.line;
-        if (c.data) EXPECT_EQ(json::ToText(r.data), c.data) << c.line;
-    }
+        {"events.recent since=-5", false, "events.recent: `since` should be 0 to 1000000000, not -5"},
+        {"events.recent most=501", false, "events.recent: `most` should be 1 to 500, not 501"},
+        {"events.recent most=0", false, "events.recent: `most` should be 1 to 500, not 0"},
+    });
     // The default is the newest 50 of what is kept.
     for (int i = 0; i < 60; ++i) host.store.RecordEvent("second", {json::Value(true), json::Value(0.5)});
     cmd::Result r = registry.RunLine("events.recent");
@@ -288,20 +271,12 @@ TEST_F(TriggerCommandsTest, EventsRecent) {
 
 TEST_F(TriggerCommandsTest, AGameWithoutTriggers) {
     host.hasStore = false;
-    const struct {
-        const char* line;
-        const char* text;
-    } cases[] = {
-        {"when event=result run=game.restart", "This game can't wait for events."},
-        {"when.list", "This game can't wait for events."},
-        {"when.cancel id=1", "There's no trigger 1 (when.list)."},
-        {"events.recent", "This game doesn't keep events."},
-    };
-    for (const auto& c : cases) {
-        cmd::Result r = registry.RunLine(c.line);
-        EXPECT_FALSE(r.ok) << c.line;
-        EXPECT_EQ(r.text, c.text) << c.line;
-    }
+    ExpectReplies(registry, {
+        {"when event=result run=game.restart", false, "This game can't wait for events."},
+        {"when.list", false, "This game can't wait for events."},
+        {"when.cancel id=1", false, "There's no trigger 1 (when.list)."},
+        {"events.recent", false, "This game doesn't keep events."},
+    });
 }
 
 }  // namespace
