@@ -1,0 +1,77 @@
+// Copies and resolves between textures of the Vulkan device, and the sample counts its
+// targets support.
+#include <algorithm>
+
+#include "engine/gpu/vulkan/device_vk.h"
+
+namespace vesk::gpu {
+namespace {
+
+TextureVkRef AsVk(const TextureRef& texture) {
+    return std::dynamic_pointer_cast<TextureVk>(texture);
+}
+
+VkSampleCountFlags SampleBit(int32_t n) {
+    switch (n) {
+        case 2: return VK_SAMPLE_COUNT_2_BIT;
+        case 4: return VK_SAMPLE_COUNT_4_BIT;
+        case 8: return VK_SAMPLE_COUNT_8_BIT;
+        default: return VK_SAMPLE_COUNT_1_BIT;
+    }
+}
+
+}  // namespace
+
+int32_t DeviceVk::SupportedSamples(int32_t wanted) {
+    int32_t n = std::clamp(wanted, 1, 8);
+    const VkSampleCountFlags both = limits_.framebufferColorSampleCounts & limits_.framebufferDepthSampleCounts;
+    for (; n > 1; n /= 2) {
+        if (both & SampleBit(n)) return n;
+    }
+    return 1;
+}
+
+void DeviceVk::CopyTexture(const TextureRef& destination, const TextureRef& source) {
+    TextureVkRef to = AsVk(destination);
+    TextureVkRef from = AsVk(source);
+    if (!to || !from) return;
+    const int32_t width = std::min(to->width, from->width);
+    const int32_t height = std::min(to->height, from->height);
+    if (width < 1 || height < 1) return;
+    CopyTextureRegion(destination, source, width, height);
+}
+
+void DeviceVk::CopyTextureRegion(const TextureRef& destination, const TextureRef& source, int32_t width,
+                                 int32_t height) {
+    TextureVkRef to = AsVk(destination);
+    TextureVkRef from = AsVk(source);
+    if (!to || !from || width <= 0 || height <= 0) return;
+    FinishRendering();
+    Transition(to, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    Transition(from, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    const VkImageAspectFlags aspect = to->isDepth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
+    VkImageCopy copy{};
+    copy.srcSubresource = {aspect, 0, 0, 1};
+    copy.dstSubresource = {aspect, 0, 0, 1};
+    copy.extent = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1};
+    vkCmdCopyImage(recording_, from->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, to->image,
+                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
+}
+
+void DeviceVk::ResolveTexture(const TextureRef& destination, const TextureRef& source) {
+    TextureVkRef to = AsVk(destination);
+    TextureVkRef from = AsVk(source);
+    if (!to || !from) return;
+    FinishRendering();
+    Transition(to, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    Transition(from, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    VkImageResolve resolve{};
+    resolve.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    resolve.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    resolve.extent = {static_cast<uint32_t>(std::min(to->width, from->width)),
+                      static_cast<uint32_t>(std::min(to->height, from->height)), 1};
+    vkCmdResolveImage(recording_, from->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, to->image,
+                      VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &resolve);
+}
+
+}  // namespace vesk::gpu

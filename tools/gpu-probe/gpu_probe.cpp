@@ -1,0 +1,205 @@
+// gpu-probe: starts the graphics device on a real window and shows what it does.
+//   gpu-probe --info [--api vulkan|d3d12|d3d11]
+//   gpu-probe --frames N --clear R,G,B,A [--size WxH] [--resize-at F:WxH] [--vsync]
+//             [--screenshot FILE] [--log]
+// Prints "vulkan.log" at the end when --log is given or when VESK_VULKAN_VALIDATION or
+// VESK_VULKAN_STEP is on, and exits non-zero when the device stopped or the validation
+// layer reported an error.
+#include <SDL2/SDL.h>
+#include <stb/stb_image_write.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/gpu/make_device.h"
+#include "engine/gpu/vulkan/device_vk.h"
+#include "engine/gpu/vulkan/sanitizer_support.h"
+#include "engine/gpu/vulkan/vulkan_env.h"
+#include "engine/gpu/vulkan/vulkan_log.h"
+#include "engine/gpu/window_target.h"
+
+namespace {
+
+// The exit code when there is no display to open a window on (CTest counts it as skipped).
+constexpr int kNoDisplay = 77;
+
+struct Options {
+    bool info = false;
+    int frames = 0;
+    float clear[4] = {0, 0, 0, 1};
+    int width = 1440;
+    int height = 900;
+    int resizeAt = -1;
+    int resizeWidth = 0;
+    int resizeHeight = 0;
+    bool vsync = false;
+    bool log = false;
+    std::string screenshot;
+    vesk::gpu::Api api = vesk::gpu::kDefaultApi;
+};
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: gpu-probe --info [--api vulkan|d3d12|d3d11]\n"
+                 "       gpu-probe --frames N --clear R,G,B,A [--size WxH] [--resize-at F:WxH] [--vsync]\n"
+                 "                 [--screenshot FILE] [--log]\n");
+    return 2;
+}
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--info") {
+            o.info = true;
+        } else if (arg == "--vsync") {
+            o.vsync = true;
+        } else if (arg == "--log") {
+            o.log = true;
+        } else if (!next) {
+            return false;
+        } else if (arg == "--frames") {
+            o.frames = std::atoi(next), ++i;
+        } else if (arg == "--clear") {
+            if (std::sscanf(next, "%f,%f,%f,%f", &o.clear[0], &o.clear[1], &o.clear[2], &o.clear[3]) != 4) return false;
+            ++i;
+        } else if (arg == "--size") {
+            if (std::sscanf(next, "%dx%d", &o.width, &o.height) != 2) return false;
+            ++i;
+        } else if (arg == "--resize-at") {
+            if (std::sscanf(next, "%d:%dx%d", &o.resizeAt, &o.resizeWidth, &o.resizeHeight) != 3) return false;
+            ++i;
+        } else if (arg == "--screenshot") {
+            o.screenshot = next, ++i;
+        } else if (arg == "--api") {
+            const std::string api = next;
+            ++i;
+            if (api == "vulkan") o.api = vesk::gpu::Api::Vulkan;
+            else if (api == "d3d12") o.api = vesk::gpu::Api::Direct3D12;
+            else if (api == "d3d11") o.api = vesk::gpu::Api::Direct3D11;
+            else return false;
+        } else {
+            return false;
+        }
+    }
+    return o.info || o.frames > 0;
+}
+
+// Prints the device's log and counts the validation errors in it.
+int ShowLog(bool print) {
+    std::ifstream in(vesk::gpu::VulkanLogPath());
+    std::string line;
+    int errors = 0;
+    if (print) std::printf("-- %s\n", vesk::gpu::VulkanLogPath().c_str());
+    while (std::getline(in, line)) {
+        if (line.find("validation ERROR") != std::string::npos) ++errors;
+        if (print) std::printf("%s\n", line.c_str());
+    }
+    return errors;
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+}
+
+int RunFrames(vesk::gpu::Device& device, SDL_Window* window, const Options& o) {
+    auto* vk = dynamic_cast<vesk::gpu::DeviceVk*>(&device);
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < o.frames; ++frame) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        if (frame == o.resizeAt) {
+            SDL_SetWindowSize(window, o.resizeWidth, o.resizeHeight);
+            int w = 0;
+            int h = 0;
+            SDL_GetWindowSizeInPixels(window, &w, &h);
+            device.Resize(w, h);
+            std::printf("resized to %dx%d at frame %d\n", device.Width(), device.Height(), frame);
+        }
+        device.WaitForFrame();
+        device.BeginFrame(o.clear);
+        if (frame == o.frames - 1 && !o.screenshot.empty() && vk) {
+            std::vector<uint8_t> pixels;
+            vesk::gpu::TextureRef image = vk->CurrentSwapImage();
+            if (!image || !device.ReadPixels(image, image->width, image->height, pixels)) {
+                std::fprintf(stderr, "gpu-probe: the picture couldn't be read back\n");
+                return 1;
+            }
+            if (!WritePng(o.screenshot, image->width, image->height, pixels)) {
+                std::fprintf(stderr, "gpu-probe: %s couldn't be written\n", o.screenshot.c_str());
+                return 1;
+            }
+            std::printf("screenshot: %s (%dx%d, first texel %d,%d,%d,%d)\n", o.screenshot.c_str(), image->width,
+                        image->height, pixels[0], pixels[1], pixels[2], pixels[3]);
+        }
+        device.SetFrameLatency(1);
+        device.Present(o.vsync);
+    }
+    device.Flush();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("frames: %d in %.3f s (%.1f a second) at %dx%d\n", o.frames, seconds, o.frames / seconds,
+                device.Width(), device.Height());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vesk::gpu::KeepVulkanLoaded();
+    Options o;
+    if (!ParseOptions(argc, argv, o)) return Usage();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "gpu-probe: no video (%s)\n", SDL_GetError());
+        return kNoDisplay;
+    }
+    // Without a display SDL falls back to drivers that cannot show a Vulkan window.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") {
+        std::fprintf(stderr, "gpu-probe: no display to open a window on\n");
+        SDL_Quit();
+        return kNoDisplay;
+    }
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.info ? SDL_WINDOW_HIDDEN : 0);
+    SDL_Window* window = SDL_CreateWindow("gpu-probe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                          o.height, flags);
+    if (!window) {
+        std::fprintf(stderr, "gpu-probe: no window (%s)\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    std::string message;
+    std::unique_ptr<vesk::gpu::Device> device = vesk::gpu::MakeDevice(o.api, vesk::gpu::MakeWindowTarget(window), message);
+    if (!message.empty()) std::printf("%s\n", message.c_str());
+    int result = 0;
+    if (!device) {
+        result = 1;
+    } else if (o.info) {
+        const vesk::gpu::DeviceInfo& info = device->Info();
+        std::printf("api: %s\nadapter: %s\nsoftware: %s\nvideo memory: %llu MB\nlog: %s\n",
+                    vesk::gpu::ApiName(info.api), info.adapterName.c_str(), info.software ? "yes" : "no",
+                    static_cast<unsigned long long>(info.videoMemoryMB), vesk::gpu::VulkanLogPath().c_str());
+    } else {
+        result = RunFrames(*device, window, o);
+    }
+    std::string reason;
+    if (device && device->IsLost(&reason)) {
+        std::fprintf(stderr, "The graphics stopped: %s.\n", reason.c_str());
+        result = 1;
+    }
+    device.reset();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+
+    const bool printLog = o.log || vesk::gpu::VulkanSwitch("VESK_VULKAN_VALIDATION", "JX_VULKAN_VALIDATION") ||
+                          vesk::gpu::VulkanSwitch("VESK_VULKAN_STEP", "JX_VULKAN_STEP");
+    if (const int errors = ShowLog(printLog); errors > 0) {
+        std::fprintf(stderr, "gpu-probe: %d validation errors\n", errors);
+        result = 1;
+    }
+    return result;
+}
