@@ -72,7 +72,7 @@ Result Registry::Run(std::string_view name, const SettingTexts& settings) {
     // may add, replace or remove commands, which would pull the found one from under us.
     Command command = *found;
     Result result = RunFound(command, settings);
-    if (depth_ == 0) Tell(FormatLine(command.name, settings, &command), result);
+    if (depth_ == 0 && observer_) Tell(FormatLine(command.name, settings, &command), result);
     return result;
 }
 
