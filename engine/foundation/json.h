@@ -18,11 +18,12 @@ struct Member;
 class Value {
 public:
     Value() = default;
-    Value(double number) : kind_(Kind::Number), number_(number) {}
-    Value(std::int32_t number) : kind_(Kind::Number), number_(number) {}
-    Value(std::string text) : kind_(Kind::String), text_(std::move(text)) {}
-    Value(const char* text) : kind_(Kind::String), text_(text ? text : "") {}
-    Value(bool flag) : kind_(Kind::Bool), flag_(flag) {}
+    // Defined below Member: a constructor's clean-up needs the member lists' element types whole.
+    Value(double number);
+    Value(std::int32_t number);
+    Value(std::string text);
+    Value(const char* text);
+    Value(bool flag);
     // Any other integer or pointer type would convert silently to bool or double: refuse them.
     Value(std::int64_t) = delete;
     Value(std::uint32_t) = delete;
@@ -96,6 +97,12 @@ struct Member {
     Value value;
     friend bool operator==(const Member& a, const Member& b) { return a.key == b.key && a.value == b.value; }
 };
+
+inline Value::Value(double number) : kind_(Kind::Number), number_(number) {}
+inline Value::Value(std::int32_t number) : kind_(Kind::Number), number_(number) {}
+inline Value::Value(std::string text) : kind_(Kind::String), text_(std::move(text)) {}
+inline Value::Value(const char* text) : kind_(Kind::String), text_(text ? text : "") {}
+inline Value::Value(bool flag) : kind_(Kind::Bool), flag_(flag) {}
 
 // The one shared null value; never modified.
 const Value& Null();
