@@ -8,4 +8,8 @@ if(VESK_TESTS)
   add_test(NAME vesk_dev_foundation_tools
            COMMAND python3 "${CMAKE_CURRENT_LIST_DIR}/tests/foundation_tools_test.py" $<TARGET_FILE:vesk-dev>)
   set_tests_properties(vesk_dev_foundation_tools PROPERTIES LABELS tools)
+  # The engine's commands in "vesk-dev cmd", against a private settings file.
+  add_test(NAME vesk_dev_cmd_engine
+           COMMAND python3 "${CMAKE_CURRENT_LIST_DIR}/tests/cmd_engine_test.py" $<TARGET_FILE:vesk-dev>)
+  set_tests_properties(vesk_dev_cmd_engine PROPERTIES LABELS tools)
 endif()
