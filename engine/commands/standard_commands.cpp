@@ -3,9 +3,7 @@
 #include "engine/foundation/product_info.h"
 
 namespace vesk::cmd {
-namespace {
-
-std::vector<StandardCommand> Build() {
+std::vector<StandardCommand> StandardCommandRows(const SeriesInfo* series) {
     std::vector<StandardCommand> rows = {
         {"camera.follow", "points the camera at a person and follows them"},
         {"camera.look", "moves the camera to a place and zoom tier"},
@@ -24,17 +22,14 @@ std::vector<StandardCommand> Build() {
         {"settings.get", "one of those settings"},
         {"settings.set", "changes one of them, at once, and saves it"},
     };
-    const SeriesInfo* series = ProductInfo::Current().series;
     if (series && series->extraStandardCommands) {
         for (auto& [name, summary] : series->extraStandardCommands()) rows.push_back({name, summary});
     }
     return rows;
 }
 
-}  // namespace
-
 const std::vector<StandardCommand>& StandardCommands() {
-    static const std::vector<StandardCommand> rows = Build();
+    static const std::vector<StandardCommand> rows = StandardCommandRows(ProductInfo::Current().series);
     return rows;
 }
 

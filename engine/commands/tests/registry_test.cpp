@@ -4,6 +4,7 @@
 
 #include "engine/commands/registry.h"
 #include "engine/commands/standard_commands.h"
+#include "engine/foundation/product_info.h"
 
 namespace vesk::cmd {
 namespace {
@@ -65,6 +66,20 @@ TEST_F(RegistryTest, OriginComesFromOwnerThenStandardNames) {
     EXPECT_EQ(StandardCommands().size(), 15u);
     EXPECT_EQ(StandardCommands().front().name, "camera.follow");
     EXPECT_EQ(StandardCommands().back().name, "settings.set");
+}
+
+std::vector<std::pair<std::string, std::string>> SeriesCommands() { return {{"build.room", "builds a room"}}; }
+
+TEST(StandardCommandsTest, ASeriesAddsItsRowsAfterTheEngines) {
+    SeriesInfo series{"Series", u"Series", "", "SER"};
+    EXPECT_EQ(StandardCommandRows(&series).size(), 15u);  // a series without extra rows
+    series.extraStandardCommands = SeriesCommands;
+    std::vector<StandardCommand> rows = StandardCommandRows(&series);
+    ASSERT_EQ(rows.size(), 16u);
+    EXPECT_EQ(rows[14].name, "settings.set");
+    EXPECT_EQ(rows[15].name, "build.room");
+    EXPECT_EQ(rows[15].summary, "builds a room");
+    EXPECT_EQ(StandardCommandRows(nullptr).size(), 15u);
 }
 
 TEST_F(RegistryTest, RemoveOwnerKeepsTheOthersInOrder) {
