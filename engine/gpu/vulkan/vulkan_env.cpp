@@ -1,27 +1,12 @@
 #include "engine/gpu/vulkan/vulkan_env.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "engine/foundation/product_info.h"
+#include "engine/foundation/user_folders.h"
 
 namespace vesk::gpu {
 
 std::string VulkanLogFolder() {
-    // Until the user folders are in the build, the log goes where they will put it.
-    std::filesystem::path base;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
-        base = data;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::filesystem::path(home) / ".local" / "share";
-    } else {
-        base = "/tmp";
-    }
-    const char16_t* name = ProductInfo::Current().folderName;
-    std::filesystem::path folder = base / (name ? std::filesystem::path(name) : std::filesystem::path("VESK Game"));
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    return folder.string();
+    return UserFolder().string();
 }
 
 std::string VulkanAppName() {
