@@ -1,9 +1,14 @@
 #include "engine/foundation/json.h"
 #include "engine/foundation/text.h"
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <locale.h>
 #include <random>
@@ -381,27 +386,56 @@ TEST(JsonWriterTest, EveryUtf8SequenceSurvivesWritingAndReading) {
     EXPECT_EQ(StringOf(text), all);
 }
 
+// Switches the C locale to one whose decimal point is a comma: an installed German or
+// French locale, else a minimal one built with localedef in a temporary folder.
+class CommaLocale {
+public:
+    CommaLocale() {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+            if (std::setlocale(LC_ALL, name) && HasComma()) return;
+        }
+        folder_ = std::filesystem::path(::testing::TempDir()) / ("vesk_locale_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        std::ofstream(folder_ / "comma.def") << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\n"
+                                                 "grouping 3;3\nEND LC_NUMERIC\n";
+        const std::string command = "localedef -c -i '" + (folder_ / "comma.def").string() + "' '" +
+                                    (folder_ / "xx_XX").string() + "' >/dev/null 2>&1";
+        [[maybe_unused]] const int status = std::system(command.c_str());  // warns of the missing categories
+        setenv("LOCPATH", folder_.c_str(), 1);
+        if (std::setlocale(LC_NUMERIC, "xx_XX")) HasComma();
+    }
+    ~CommaLocale() {
+        std::setlocale(LC_ALL, "C");
+        unsetenv("LOCPATH");
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+    bool Active() const { return active_; }
+
+private:
+    bool HasComma() { return active_ = std::strcmp(std::localeconv()->decimal_point, ",") == 0; }
+
+    std::filesystem::path folder_;
+    bool active_ = false;
+};
+
 // A locale with a decimal comma must not change how numbers read or write.
 TEST(JsonLocaleTest, NumbersIgnoreTheProcessLocale) {
-    const char* chosen = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"}) {
-        if (std::setlocale(LC_ALL, name)) {
-            chosen = name;
-            break;
-        }
-    }
-    if (!chosen) GTEST_SKIP() << "no German or French locale is installed";
-    const bool comma = std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+    CommaLocale locale;
+    if (!locale.Active()) GTEST_SKIP() << "no locale with a decimal comma could be had";
+    // The locale is in force: the C library's own conversion now stops at the point.
+    EXPECT_EQ(std::strtod("1.5", nullptr), 1.0);
     Value v;
     const ParseResult r = Parse("[1.5, 2.5e3, -0.25]", v);
-    const std::string written = ToText(Value(1.5)) + " " + ToText(Value(0.1)) + " " + ToText(Value(1.0 / 3.0));
-    std::setlocale(LC_ALL, "C");
-    EXPECT_TRUE(comma) << chosen;
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(v[0].AsNumber(), 1.5);
     EXPECT_EQ(v[1].AsNumber(), 2500.0);
     EXPECT_EQ(v[2].AsNumber(), -0.25);
-    EXPECT_EQ(written, "1.5 0.1 0.33333333333333331");
+    EXPECT_EQ(ToText(Value(1.5)) + " " + ToText(Value(0.1)) + " " + ToText(Value(1.0 / 3.0)),
+              "1.5 0.1 0.33333333333333331");
+    // Overflowing exponents take the locale-sensitive road inside the reader.
+    ASSERT_TRUE(Parse("[1.5e400, -2.5e-400]", v).ok);
+    EXPECT_TRUE(std::isinf(v[0].AsNumber()));
+    EXPECT_EQ(v[1].AsNumber(), 0.0);
 }
 
 }  // namespace
