@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 
 #include "engine/foundation/settings_numbers.h"
 #include "engine/foundation/tests/user_home_fixture.h"
@@ -191,6 +192,36 @@ TEST(Settings, FileReadingIsLenient) {
     const std::set<std::string> read = ReadSettingsIni(settings, "muted=1\n#theme=dark\nnope=2\nrecent=x\nrecent=y",
                                                        Registry());
     EXPECT_EQ(read, (std::set<std::string>{"muted", "recent"}));
+}
+
+TEST(Settings, AnyFileReadsIntoACanonicalFormThatReadsBackTheSame) {
+    std::vector<Settings::Def> registry = MakeRegistry();
+    AddRegistered(registry,
+                  {api::Item::Setting("count", "int", "5", ""), api::Item::Setting("flag", "bool", "1", ""),
+                   api::Item::Setting("names", "list", "", ""), api::Item::Setting("note", "text", "hi", "")},
+                  api::Layer::Game);
+    const std::vector<std::string> values = {
+        "", "0", "1", "-1", "2.5", "1e-7", "0.123456789", "99999999999", "-99999999999", "dark", "vulkan", "x=y",
+        " spaced ", "a\rb", "3=7", "=5", "12=-4", "nan", "1e400", "#", "[x]", "\xEF\xBB\xBF", "\xC3\xA9t\xC3\xA9",
+    };
+    std::mt19937 random(7);
+    const auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+    for (int file = 0; file < 200; ++file) {
+        std::string text;
+        for (int line = 0; line < 40; ++line) {
+            const std::string& key = registry[pick(registry.size())].key;
+            const std::string prefix[] = {"", "", "", " ", "\t", "#", "[Updates]\n", "junk\n"};
+            text += prefix[pick(8)] + key + (pick(5) ? "=" : " = ") + values[pick(values.size())];
+            text += pick(4) ? "\n" : "\r\n";
+        }
+        Settings first;
+        ReadSettingsIni(first, text, registry);
+        const std::string canonical = WriteSettingsIni(first, registry, "# Game settings\n");
+        Settings second;
+        ReadSettingsIni(second, canonical, registry);
+        ASSERT_EQ(WriteSettingsIni(second, registry, "# Game settings\n"), canonical) << text;
+        ASSERT_EQ(canonical.find('\r'), std::string::npos);
+    }
 }
 
 TEST(Settings, TheDefaultFileHasItsShape) {
