@@ -12,4 +12,8 @@ if(VESK_TESTS)
   add_test(NAME vesk_dev_cmd_engine
            COMMAND python3 "${CMAKE_CURRENT_LIST_DIR}/tests/cmd_engine_test.py" $<TARGET_FILE:vesk-dev>)
   set_tests_properties(vesk_dev_cmd_engine PROPERTIES LABELS tools)
+  # "vesk-dev pack list|cat" on archives written by Python's zipfile.
+  add_test(NAME vesk_dev_pack_tool
+           COMMAND python3 "${CMAKE_CURRENT_LIST_DIR}/tests/pack_tool_test.py" $<TARGET_FILE:vesk-dev>)
+  set_tests_properties(vesk_dev_pack_tool PROPERTIES LABELS tools)
 endif()
