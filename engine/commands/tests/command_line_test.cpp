@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/commands/command_line.h"
+#include "engine/commands/text.h"
 
 namespace vesk::cmd {
 namespace {
@@ -106,6 +109,35 @@ TEST(FormatLineTest, WrittenLinesReadBack) {
             EXPECT_EQ(read, expected) << line;
         }
     }
+}
+
+// Lines made of the characters the syntax cares about: every one gives a name and settings
+// or an error, and whatever parses writes back to a line that parses to the same.
+TEST(ParseLineTest, AnyLineParsesOrSaysWhyAndParsedLinesWriteBack) {
+    const std::string alphabet = "ab=\"\\# \t\r\nAZ.\x01\xc3";
+    std::mt19937 random(12345);
+    int parsed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string line;
+        std::size_t length = random() % 24;
+        for (std::size_t j = 0; j < length; ++j) line += alphabet[random() % alphabet.size()];
+        std::string name, error;
+        SettingTexts settings;
+        if (!ParseLine(line, name, settings, error)) {
+            EXPECT_FALSE(error.empty()) << line;
+            continue;
+        }
+        ++parsed;
+        EXPECT_TRUE(error.empty());
+        EXPECT_EQ(name, Lower(name)) << line;
+        std::string written = FormatLine(name, settings, nullptr);
+        std::string name2;
+        SettingTexts settings2;
+        ASSERT_TRUE(ParseLine(written, name2, settings2, error)) << written << ": " << error;
+        EXPECT_EQ(name2, name) << line;
+        EXPECT_EQ(settings2, settings) << line;
+    }
+    EXPECT_GT(parsed, 1000);  // the alphabet gives both outcomes plenty of cases
 }
 
 }  // namespace
