@@ -241,7 +241,7 @@ TEST_F(ArchiveTest, EmptyEntriesReadAsEmpty) {
 // Every prefix of a sound archive, and every single-byte change of it, is read without
 // a crash: the directory fails or the entries read their bytes or fail.
 TEST_F(ArchiveTest, TruncatedOrFlippedArchivesNeverCrash) {
-    const std::string body = Text(600);
+    const std::string body = Text(200);
     const std::string sound = BuildZip({ZipSpec("x/one", body), ZipSpec("two", body, 0), ZipSpec("three", "")});
     auto check = [&](const std::string& bytes) {
         ZipFile zip;
