@@ -86,10 +86,16 @@ bool ParseBool(std::string_view text, bool& value) {
     static constexpr std::string_view kTrue[] = {"true", "yes", "on", "1"};
     static constexpr std::string_view kFalse[] = {"false", "no", "off", "0"};
     for (std::string_view word : kTrue) {
-        if (EqualsIgnoringCase(text, word)) return value = true, true;
+        if (EqualsIgnoringCase(text, word)) {
+            value = true;
+            return true;
+        }
     }
     for (std::string_view word : kFalse) {
-        if (EqualsIgnoringCase(text, word)) return value = false, true;
+        if (EqualsIgnoringCase(text, word)) {
+            value = false;
+            return true;
+        }
     }
     return false;
 }
