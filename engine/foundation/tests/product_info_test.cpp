@@ -1,7 +1,10 @@
 #include "engine/foundation/product_info.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,26 @@ TEST(GetEnvTest, WithoutAnOldNameOnlyTheNewNameIsRead) {
     EXPECT_STREQ(GetEnv("VESK_TEST_ENV_ALONE"), "1");
     unsetenv("VESK_TEST_ENV_ALONE");
     EXPECT_EQ(GetEnv("VESK_TEST_ENV_ALONE"), nullptr);
+}
+
+TEST(GetEnvTest, ReadersOnManyThreadsWarnOnce) {
+    setenv("JX_TEST_ENV_THREADS", "old", 1);
+    ::testing::internal::CaptureStderr();
+    std::vector<std::thread> threads;
+    std::atomic<int> found{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&found] {
+            for (int i = 0; i < 50; ++i) {
+                const char* value = GetEnv("VESK_TEST_ENV_THREADS", "JX_TEST_ENV_THREADS");
+                if (value && std::string(value) == "old") ++found;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    unsetenv("JX_TEST_ENV_THREADS");
+    EXPECT_EQ(found, 400);
+    EXPECT_EQ(printed, "JX_TEST_ENV_THREADS is now VESK_TEST_ENV_THREADS (the old name is read until VESK 1.0)\n");
 }
 
 }  // namespace
