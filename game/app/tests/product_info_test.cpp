@@ -27,6 +27,19 @@ std::string RoundTrip(const std::string& text) {
     return settings.SaveText();
 }
 
+// What the identity hook was when the program entry began, before any test ran.
+vesk::ProductInfoProvider providerAtStart = nullptr;
+
+class RecordStart : public ::testing::Environment {
+public:
+    void SetUp() override { providerAtStart = vesk::productInfoProvider; }
+};
+[[maybe_unused]] ::testing::Environment* const recordStart = ::testing::AddGlobalTestEnvironment(new RecordStart);
+
+TEST(GameRegistration, TheHookIsInstalledBeforeTheProgramEntry) {
+    EXPECT_EQ(providerAtStart, &GetProductInfo);
+}
+
 class Game : public ::testing::Test {
 protected:
     void SetUp() override { RegisterGame(); }
