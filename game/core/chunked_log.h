@@ -6,6 +6,7 @@
 // while another copy shares them: appending to a shared last chunk first takes a private
 // copy of it. Entries are read-only once appended.
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,12 @@ public:
 
     class const_iterator {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T*;
+        using reference = const T&;
+        const_iterator() = default;
         const_iterator(const ChunkedLog* log, std::size_t index) : log_(log), index_(index) {}
         const T& operator*() const { return (*log_)[index_]; }
         const T* operator->() const { return &(*log_)[index_]; }
@@ -68,12 +75,17 @@ public:
             ++index_;
             return *this;
         }
+        const_iterator operator++(int) {
+            const_iterator old = *this;
+            ++index_;
+            return old;
+        }
         bool operator==(const const_iterator& other) const { return index_ == other.index_; }
         bool operator!=(const const_iterator& other) const { return index_ != other.index_; }
 
     private:
-        const ChunkedLog* log_;
-        std::size_t index_;
+        const ChunkedLog* log_ = nullptr;
+        std::size_t index_ = 0;
     };
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size_); }

@@ -89,8 +89,9 @@ public:
     // Settling.
     void Settle();
     // Looks for a run through g across its row (across) or down its column; true when g
-    // was cleared. live: no decision was pending when the settle began.
-    bool ClearRuns(Piece& g, bool across, bool live);
+    // was cleared. live: no decision was pending when the settle began. idsAscending: the
+    // ids in pieces strictly grow, so lookups by id may halve the search.
+    bool ClearRuns(Piece& g, bool across, bool live, bool idsAscending = false);
 
     // Clearing, collecting, deciding and events.
     void ClearPiece(Piece& g);

@@ -17,16 +17,44 @@ std::int32_t MoveTowards(std::int32_t from, std::int64_t to, std::int64_t step) 
     return from;
 }
 
+// The first glorbit with the id; with ascending ids a binary search finds the same one.
+const Piece* FindById(const std::vector<Piece>& pieces, std::int64_t id, bool idsAscending) {
+    if (!idsAscending) {
+        for (const Piece& p : pieces)
+            if (p.id == id) return &p;
+        return nullptr;
+    }
+    auto it = std::lower_bound(pieces.begin(), pieces.end(), id,
+                               [](const Piece& p, std::int64_t wanted) { return p.id < wanted; });
+    return it != pieces.end() && it->id == id ? &*it : nullptr;
+}
+
+// Whether the contents alone allow a run of three through (x, y) across or down. Glorbits
+// in the line can only shorten a run, so when this is false there is none.
+template <bool across>
+inline bool MayRun(const std::array<std::array<Cell, kColumns>, kRows>& cells, std::int32_t x, std::int32_t y,
+                   std::int32_t colour) {
+    auto same = [&](std::int32_t i) {
+        if constexpr (across) return i >= 0 && i < kColumns && cells[y][i].content == colour;
+        return i >= 0 && i < kRows && cells[i][x].content == colour;
+    };
+    const std::int32_t a = across ? x : y;
+    const bool before = same(a - 1), after = same(a + 1);
+    if (!before && !after) return false;
+    return (before && after) || (before && same(a - 2)) || (after && same(a + 2));
+}
+
+bool IdsAscending(const std::vector<Piece>& pieces) {
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        if (pieces[i - 1].id >= pieces[i].id) return false;
+    return true;
+}
+
 }  // namespace
 
 void World::Settle() {
     const bool live = ending == 0;
     const std::int32_t comboAtStart = combo;
-
-    for (Piece& p : pieces) {
-        p.lastPx = p.px;
-        p.lastPy = p.py;
-    }
 
     // Refill: an empty stretch at the top of a column takes new glorbits from the generator,
     // each one cell higher above the board than the one before it.
@@ -54,9 +82,15 @@ void World::Settle() {
     bool checkSet = false, checkSpoilt = false;
     std::int32_t checkColour = 0;
     bombsDown = 0;
+    // Removing a glorbit keeps the order, so ids that ascend now ascend all through the loop.
+    const bool idsAscending = IdsAscending(pieces);
 
     for (std::size_t i = pieces.size(); i-- > 0;) {
         Piece& g = pieces[i];
+        // Where it was drawn at the start of this tick. The refill above moved nothing that
+        // was already there, and its new glorbits start with these set.
+        g.lastPx = g.px;
+        g.lastPy = g.py;
         if (g.dying > 0) {
             if (--g.dying == 0) {
                 cells[g.y][g.x].content = 0;
@@ -120,8 +154,10 @@ void World::Settle() {
             }
         }
         if (!logic && !g.sliding && !g.falling && !g.marked && g.colour != kBomb) {
-            if (ClearRuns(g, true, live)) clearedAny = true;
-            if (ClearRuns(g, false, live)) clearedAny = true;
+            if (MayRun<true>(cells, g.x, g.y, g.colour) && ClearRuns(g, true, live, idsAscending))
+                clearedAny = true;
+            if (MayRun<false>(cells, g.x, g.y, g.colour) && ClearRuns(g, false, live, idsAscending))
+                clearedAny = true;
         }
         if (g.sliding || g.falling) moving[g.x] = true;
     }
@@ -192,9 +228,10 @@ void World::Settle() {
     std::int32_t left = 0, rocks = 0;
     for (std::int32_t c : collect)
         if (c > 0) ++left;
-    for (const auto& row : cells)
-        for (const Cell& c : row)
-            if (c.rock) ++rocks;
+    if (hasRocks)  // rocks count only for a level that started with some
+        for (const auto& row : cells)
+            for (const Cell& c : row)
+                if (c.rock) ++rocks;
     const bool rocksLeft = hasRocks && rocks > 0;
     if (targets >= 1 && left == 0 && (score < level.score || rocksLeft)) {
         Decide(2, "collect");
@@ -205,7 +242,7 @@ void World::Settle() {
     if (!unmet) Decide(1, "");
 }
 
-bool World::ClearRuns(Piece& g, bool across, bool live) {
+bool World::ClearRuns(Piece& g, bool across, bool live, bool idsAscending) {
     const std::int32_t a = across ? g.x : g.y;
     const std::int32_t limit = across ? kColumns : kRows;
     auto cellAt = [&](std::int32_t i) -> const Cell& { return across ? cells[g.y][i] : cells[i][g.x]; };
@@ -213,7 +250,7 @@ bool World::ClearRuns(Piece& g, bool across, bool live) {
         const Cell& cell = cellAt(i);
         if (cell.content != g.colour) return false;
         if (cell.piece != 0) {
-            const Piece* p = FindPiece(cell.piece);
+            const Piece* p = FindById(pieces, cell.piece, idsAscending);
             if (p && p->marked) return false;
         }
         return true;

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "game/core/tests/fixtures.h"
+
+namespace qz {
+namespace {
+
+using fixture::MakeLevel;
+using fixture::Play;
+using fixture::Started;
+
+const std::vector<std::string> kZigzag = {
+    "#######", "#######", "#######", "#######", "#######", "#######", "2131415", "1516121", "3452616",
+};
+
+TEST(EventLog, KeepsAtMost400ByDroppingTheOldest100) {
+    World world;
+    world.StartLevel(MakeLevel(kZigzag), 1);
+    for (int i = 2; i <= 400; ++i) world.Emit("tutorial", {});
+    ASSERT_EQ(world.events.size(), 400u);
+    const World before = world;
+    world.Emit("tutorial", {});
+    EXPECT_EQ(world.events.size(), 301u);
+    EXPECT_EQ(world.events.front().id, 101u);
+    EXPECT_EQ(world.events.back().id, 401u);
+    // The copy taken before is untouched although it shared the log.
+    EXPECT_EQ(before.events.size(), 400u);
+    EXPECT_EQ(before.events.front().name, "start");
+    EXPECT_EQ(before.events.back().id, 400u);
+    for (int i = 0; i < 500; ++i) world.Emit("tutorial", {});
+    EXPECT_LE(world.events.size(), 400u);
+    EXPECT_EQ(world.events.back().id, 901u);
+    for (std::size_t i = 1; i < world.events.size(); ++i)
+        EXPECT_EQ(world.events[i].id, world.events[i - 1].id + 1);
+}
+
+TEST(EventLog, EventsSinceACursor) {
+    World world;
+    world.StartLevel(MakeLevel(kZigzag), 1);
+    for (int i = 0; i < 4; ++i) world.Emit("tutorial", {});
+    std::uint64_t cursor = 0;
+    EXPECT_EQ(World::EventsSince(cursor, world).size(), 5u);
+    EXPECT_EQ(cursor, 5u);
+    EXPECT_TRUE(World::EventsSince(cursor, world).empty());
+    // A cursor from an older game beyond the new log's end starts over.
+    cursor = 40;
+    world.StartLevel(MakeLevel(kZigzag), 1);
+    world.Emit("tutorial", {});
+    world.Emit("tutorial", {});
+    auto all = World::EventsSince(cursor, world);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].first, "start");
+    EXPECT_EQ(cursor, 3u);
+    // A cursor the new log already reaches yields only the entries above it.
+    for (int i = 0; i < 2; ++i) world.Emit("tutorial", {});
+    cursor = 2;
+    EXPECT_EQ(World::EventsSince(cursor, world).size(), 3u);
+}
+
+TEST(WorldCopy, TickingACopyLeavesTheOriginalUntouched) {
+    World world = Started(MakeLevel(kZigzag));
+    std::string why;
+    world.QueueTouch(0, 7, why);
+    world.Tick();
+    const World snapshot = world;
+    World copy = world;
+    Play(copy, {{1, 6}, {2, 7}});
+    for (int i = 0; i < 30; ++i) copy.Tick();
+    EXPECT_EQ(world, snapshot);
+    EXPECT_NE(copy, snapshot);
+    EXPECT_EQ(world.log.size(), 1u);
+    EXPECT_EQ(copy.log.size(), 4u);
+}
+
+TEST(Determinism, SameLevelSeedAndInputsGiveTheSameWorld) {
+    Level level = MakeLevel({".......", ".......", ".......", ".......", ".......", ".......", ".......",
+                             ".......", "......."});
+    level.rudarera.fill(0);
+    level.seconds = 20;
+    auto play = [&](std::uint64_t seed) {
+        World world;
+        world.StartLevel(level, seed);
+        std::string why;
+        for (int t = 0; t < 700; ++t) {
+            if (t % 30 == 10)
+                for (int x = 0; x < 3; ++x) world.QueueTouch((t / 30 + x) % 7, 8 - x, why);
+            if (t % 30 == 11) world.QueueRelease(2, 6, why);
+            world.Tick();
+        }
+        return world;
+    };
+    const World a = play(9), b = play(9), c = play(10);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(vesk::json::ToText(a.ToJson()), vesk::json::ToText(b.ToJson()));
+    EXPECT_NE(a.cells, c.cells);
+    EXPECT_EQ(a.outcome, 2);  // the clock ran out
+}
+
+}  // namespace
+}  // namespace qz
