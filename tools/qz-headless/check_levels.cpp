@@ -7,6 +7,7 @@
 #include "game/core/level.h"
 #include "game/core/level_checks.h"
 #include "tools/qz-headless/headless.h"
+#include "tools/qz-headless/level_pack_file.h"
 
 namespace qz::headless {
 namespace {
@@ -53,14 +54,8 @@ int RunCheckLevels(const Args& args) {
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
-    vesk::json::Value pack;
-    if (!ReadJsonFile(args[0], pack)) return 1;
     std::vector<Level> levels;
-    std::string why;
-    if (!ReadLevelPack(levels, pack, why)) {
-        std::fprintf(stderr, "qz-headless: %s: %s\n", args[0].c_str(), why.c_str());
-        return 1;
-    }
+    if (!ReadLevelPackFile(args[0], levels)) return 1;
     const std::vector<std::string> faults = CheckLevels(levels);
     for (const std::string& fault : faults) std::printf("fault: %s\n", fault.c_str());
 
@@ -82,7 +77,7 @@ int RunCheckLevels(const Args& args) {
     return won == levels.size() && faults.empty() ? 0 : 1;
 }
 
-const Register kCheckLevels{{"check-levels", "check-levels FILE   design checks and a bot's game of every level of a pack",
+const Register kCheckLevels{{"check-levels", "  check-levels FILE   design checks and a bot's game of every level of a pack",
                              RunCheckLevels}};
 
 }  // namespace
