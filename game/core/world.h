@@ -168,6 +168,9 @@ private:
     void EmitBeep();
 };
 
+// An input log as JSON: one object per input with "tick", "kind", "x" and "y".
+vesk::json::Value WriteInputLog(const ChunkedLog<Input, 64>& log);
+
 // "won" for 1, "lost" otherwise.
 const char* OutcomeWord(std::uint8_t decision);
 

@@ -12,7 +12,9 @@ constexpr const char* kWorldSchema = "rudarera-world-1";
 
 Value Number64(std::uint64_t n) { return Value(double(n)); }
 
-Value InputsToJson(const ChunkedLog<Input, 64>& log) {
+}  // namespace
+
+Value WriteInputLog(const ChunkedLog<Input, 64>& log) {
     Value out = Value::Array();
     for (const Input& input : log) {
         Value entry = Value::Object();
@@ -24,6 +26,8 @@ Value InputsToJson(const ChunkedLog<Input, 64>& log) {
     }
     return out;
 }
+
+namespace {
 
 Value PieceToJson(const Piece& p) {
     const std::int32_t flags = (p.sliding ? 1 : 0) | (p.falling ? 2 : 0) | (p.marked ? 4 : 0) | (p.hint ? 8 : 0) |
@@ -102,7 +106,7 @@ Value World::ToJson() const {
     Value ids = Value::Array();
     for (std::int32_t id : line) ids.Append(id);
     out.Set("line", std::move(ids));
-    out.Set("log", InputsToJson(log));
+    out.Set("log", WriteInputLog(log));
     return out;
 }
 
