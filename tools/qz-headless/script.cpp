@@ -53,27 +53,31 @@ bool Step(World& world, std::uint64_t limit, const std::function<void(const Worl
 
 }  // namespace
 
-void RunScript(World& world, const std::vector<ScriptStep>& steps, std::uint64_t limit, const std::function<void(const World&)>& onTick) {
+void RunScript(World& world, const std::vector<ScriptStep>& steps, std::uint64_t limit,
+               const std::function<void(const World&)>& onTick) {
+    const std::uint64_t resumedAt = world.tick;
+    std::uint64_t applyAt = 1;
     std::int32_t lastX = -1, lastY = -1;
     std::string why;
     for (const ScriptStep& step : steps) {
-        switch (step.kind) {
-            case ScriptStep::kWait:
-                while (world.tick + 1 < std::uint64_t(step.a))
-                    if (!Step(world, limit, onTick)) return;
-                break;
-            case ScriptStep::kTouch:
-                lastX = std::int32_t(step.a);
-                lastY = std::int32_t(step.b);
-                if (!world.QueueTouch(lastX, lastY, why)) std::fprintf(stderr, "qz-headless: touch: %s\n", why.c_str());
-                break;
-            case ScriptStep::kRelease: {
-                const bool here = step.a == INT64_MIN;
-                const std::int32_t x = here ? lastX : std::int32_t(step.a);
-                const std::int32_t y = here ? lastY : std::int32_t(step.b);
-                if (!world.QueueRelease(x, y, why)) std::fprintf(stderr, "qz-headless: release: %s\n", why.c_str());
-                break;
-            }
+        if (step.kind == ScriptStep::kWait) {
+            applyAt = std::uint64_t(step.a);
+            while (world.tick + 1 < applyAt)
+                if (!Step(world, limit, onTick)) return;
+            continue;
+        }
+        const bool here = step.kind == ScriptStep::kRelease && step.a == INT64_MIN;
+        const std::int32_t x = here ? lastX : std::int32_t(step.a);
+        const std::int32_t y = here ? lastY : std::int32_t(step.b);
+        if (step.kind == ScriptStep::kTouch) {
+            lastX = x;
+            lastY = y;
+        }
+        if (applyAt <= resumedAt) continue;  // applied before the world was saved
+        if (step.kind == ScriptStep::kTouch) {
+            if (!world.QueueTouch(x, y, why)) std::fprintf(stderr, "qz-headless: touch: %s\n", why.c_str());
+        } else if (!world.QueueRelease(x, y, why)) {
+            std::fprintf(stderr, "qz-headless: release: %s\n", why.c_str());
         }
     }
     if (!world.queue.empty()) Step(world, limit, onTick);

@@ -4,7 +4,8 @@
 //   touch X Y   a touch at column X, row Y
 //   release     a release where the last touch was (outside the board when none was)
 //   release X Y a release at column X, row Y
-// Blank lines and lines starting with # are skipped.
+// Inputs before the first "@tick" are applied at tick 1. Blank lines and lines starting
+// with # are skipped.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,8 +24,9 @@ struct ScriptStep {
 // False with "line N: ..." in why when a line can't be read.
 bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& why);
 
-// Runs the world through the script, stopping at tick limit (0: no limit). Every tick
-// goes through onTick after it ran. Refused inputs are reported on stderr.
+// Runs the world through the script, stopping at tick limit (0: no limit). Inputs meant
+// for ticks the world has already passed (a world carried on from a save) are skipped.
+// Every tick goes through onTick after it ran. Refused inputs are reported on stderr.
 void RunScript(World& world, const std::vector<ScriptStep>& steps, std::uint64_t limit,
                const std::function<void(const World&)>& onTick);
 
