@@ -11,6 +11,10 @@ if(VESK_TESTS)
   add_test(NAME gpu_probe.info COMMAND gpu-probe --info)
   set_tests_properties(gpu_probe.info PROPERTIES LABELS gpu SKIP_RETURN_CODE 77
                        PASS_REGULAR_EXPRESSION "api: Vulkan")
+  # Drawing, uploads, copies and read-back compared texel by texel, validation watching.
+  add_test(NAME gpu_probe.selftest COMMAND gpu-probe --selftest)
+  set_tests_properties(gpu_probe.selftest PROPERTIES LABELS gpu SKIP_RETURN_CODE 77
+                       ENVIRONMENT "VESK_VULKAN_VALIDATION=1")
   # Stepping makes the first submissions synchronous and logs each one the chip finished.
   add_test(NAME gpu_probe.step COMMAND gpu-probe --frames 3 --clear 0,0,0,1)
   set_tests_properties(gpu_probe.step PROPERTIES LABELS gpu SKIP_RETURN_CODE 77 ENVIRONMENT "VESK_VULKAN_STEP=1"

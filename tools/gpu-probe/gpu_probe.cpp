@@ -1,5 +1,6 @@
 // gpu-probe: starts the graphics device on a real window and shows what it does.
 //   gpu-probe --info [--api vulkan|d3d12|d3d11]
+//   gpu-probe --selftest
 //   gpu-probe --frames N --clear R,G,B,A [--size WxH] [--resize-at F:WxH] [--vsync]
 //             [--screenshot FILE] [--log]
 // Prints "vulkan.log" at the end when --log is given or when VESK_VULKAN_VALIDATION or
@@ -21,6 +22,7 @@
 #include "engine/gpu/vulkan/vulkan_env.h"
 #include "engine/gpu/vulkan/vulkan_log.h"
 #include "engine/gpu/window_target.h"
+#include "tools/gpu-probe/selftest.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ constexpr int kNoDisplay = 77;
 
 struct Options {
     bool info = false;
+    bool selftest = false;
     int frames = 0;
     float clear[4] = {0, 0, 0, 1};
     int width = 1440;
@@ -45,6 +48,7 @@ struct Options {
 int Usage() {
     std::fprintf(stderr,
                  "usage: gpu-probe --info [--api vulkan|d3d12|d3d11]\n"
+                 "       gpu-probe --selftest\n"
                  "       gpu-probe --frames N --clear R,G,B,A [--size WxH] [--resize-at F:WxH] [--vsync]\n"
                  "                 [--screenshot FILE] [--log]\n");
     return 2;
@@ -56,6 +60,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
         if (arg == "--info") {
             o.info = true;
+        } else if (arg == "--selftest") {
+            o.selftest = true;
         } else if (arg == "--vsync") {
             o.vsync = true;
         } else if (arg == "--log") {
@@ -86,7 +92,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             return false;
         }
     }
-    return o.info || o.frames > 0;
+    return o.info || o.selftest || o.frames > 0;
 }
 
 // Prints the device's log and counts the validation errors in it.
@@ -164,7 +170,7 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return kNoDisplay;
     }
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.info ? SDL_WINDOW_HIDDEN : 0);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.info || o.selftest ? SDL_WINDOW_HIDDEN : 0);
     SDL_Window* window = SDL_CreateWindow("gpu-probe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                           o.height, flags);
     if (!window) {
@@ -183,6 +189,8 @@ int main(int argc, char** argv) {
         std::printf("api: %s\nadapter: %s\nsoftware: %s\nvideo memory: %llu MB\nlog: %s\n",
                     vesk::gpu::ApiName(info.api), info.adapterName.c_str(), info.software ? "yes" : "no",
                     static_cast<unsigned long long>(info.videoMemoryMB), vesk::gpu::VulkanLogPath().c_str());
+    } else if (o.selftest) {
+        result = vesk::gpu::probe::RunSelfTest(*device);
     } else {
         result = RunFrames(*device, window, o);
     }

@@ -14,20 +14,35 @@
 #include <vector>
 
 #include "engine/gpu/device.h"
+#include "engine/gpu/vulkan/memory_rules.h"
+#include "engine/gpu/vulkan/shader_reflection.h"
 #include "engine/gpu/vulkan/vk.h"
 
 namespace vesk::gpu {
 
 class DeviceVk;
 struct TextureVk;
+struct PipelineVk;
 
 // Shared by the device and every resource it made, so that a resource may outlive its
 // device: once the device has shut down, `device` is null and releases queue nothing.
 struct Link {
     std::mutex mutex;
     DeviceVk* device = nullptr;
-    std::set<TextureVk*> textures;  // live textures made by CreateTexture
+    std::set<TextureVk*> textures;    // live textures made by CreateTexture
+    std::set<PipelineVk*> pipelines;  // live pipelines made by CreatePipeline
 };
+
+struct BufferVk : Buffer {
+    ~BufferVk() override;
+    std::shared_ptr<Link> link;
+    VkBuffer nativeBuffer = VK_NULL_HANDLE;  // its chunk's, or the arena of its last MapBuffer
+    uint64_t offset = 0;
+    int32_t chunk = -1;  // -1 for dynamic buffers
+    uint64_t allocatedSize = 0;
+    uint64_t mappedSize = 0;
+};
+using BufferVkRef = std::shared_ptr<BufferVk>;
 
 struct TextureVk : Texture {
     ~TextureVk() override;
@@ -43,6 +58,21 @@ struct TextureVk : Texture {
     bool touched = false;
 };
 using TextureVkRef = std::shared_ptr<TextureVk>;
+
+struct PipelineVk : Pipeline {
+    ~PipelineVk() override;
+    struct Variant {
+        VkFormat colour = VK_FORMAT_UNDEFINED;
+        VkFormat depth = VK_FORMAT_UNDEFINED;
+        int32_t samples = 1;
+        VkPipeline pipeline = VK_NULL_HANDLE;
+    };
+    std::array<ImageKind, 17> imageKinds{};
+    VkShaderModule vertexModule = VK_NULL_HANDLE;
+    VkShaderModule fragmentModule = VK_NULL_HANDLE;
+    std::vector<Variant> variants;
+    std::shared_ptr<Link> link;
+};
 
 // The entry points the frame cycle waits on, and its clock. They call Vulkan and the
 // steady clock unless replaced; tests wrap them to inject time-outs, failures and time.
@@ -137,11 +167,26 @@ public:
     void Barrier(VkCommandBuffer commands, VkImage image, bool depth, VkImageLayout from, VkImageLayout to);
     void Transition(const TextureVkRef& texture, VkImageLayout layout);
     void RestoreLayouts(bool all);
+    // Readies a texture to be written by a transfer.
+    void TransferTarget(const TextureVkRef& texture);
     bool CreateMappedBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer, VkDeviceMemory& memory,
                             void*& mapped);
     int FindMemoryType(uint32_t typeBits, VkMemoryPropertyFlags wanted) const;
     // Destroys a texture's native objects; run from the release queue.
     void ReleaseTextureObjects(VkImage image, VkDeviceMemory memory, VkImageView view, VkDescriptorSet uiSet);
+    void ReleasePipelineObjects(std::vector<PipelineVk::Variant> variants, VkShaderModule vertex,
+                                VkShaderModule fragment);
+    // Forgets a pipeline that is being destroyed when it is the current one.
+    void PipelineGone(const PipelineVk* pipeline);
+    void ReleaseBufferRange(int32_t chunk, uint64_t offset, uint64_t length);
+    bool AllocChunkRange(uint64_t size, BufferVk& buffer);
+    uint8_t* AllocStaging(uint64_t size, VkBuffer& buffer, uint64_t& offset);
+    uint8_t* AllocFrameMemory(uint64_t size, uint64_t alignment, uint64_t room, VkBuffer& buffer, uint64_t& offset);
+    VkCommandBuffer UploadCommands();
+    bool CreateDefaultTextures();
+    VkPipeline GetPipelineVariant(PipelineVk& pipeline);
+    bool PrepareDraw();
+    VkDescriptorSet BuildDescriptorSet();
 
     // For the probe tool and the tests: the entry points the frame cycle waits on, the
     // swap image taken by BeginFrame (empty outside a frame) and the counters.
@@ -153,17 +198,56 @@ public:
     uint64_t SwapChainsMade() const { return swapChainsMade_; }
     bool HasSwapChain() const { return swapchain_ != VK_NULL_HANDLE; }
     bool Running() const { return running_; }
+    size_t ChunkCount() const { return chunks_.size(); }
+    uint64_t ChunkSize(size_t i) const { return chunks_[i].size; }
+    uint32_t DrawsSinceSubmit() const { return drawsSinceSubmit_; }
+    VkImageLayout LayoutOf(const TextureRef& texture) const;
+    VkFormat WindowFormat() const { return windowFormat_; }
 
     static constexpr int kFrames = 3;
     static constexpr int kTextureSlots = 17;
 
+    static constexpr uint64_t kConstantSlotBytes = 16384;
+
+    // Host-visible memory the processor writes, mapped for its whole life.
+    struct Mapped {
+        VkBuffer buffer = VK_NULL_HANDLE;
+        VkDeviceMemory memory = VK_NULL_HANDLE;
+        uint8_t* mapped = nullptr;
+        uint64_t size = 0;
+        uint64_t used = 0;
+    };
+    using Arena = Mapped;
+    using StagingBuffer = Mapped;
+    struct Chunk {
+        VkBuffer buffer = VK_NULL_HANDLE;
+        VkDeviceMemory memory = VK_NULL_HANDLE;
+        uint64_t size = 0;
+        RangeList free;
+    };
+    struct UploadPool {
+        VkCommandPool pool = VK_NULL_HANDLE;
+        VkCommandBuffer commands = VK_NULL_HANDLE;
+        uint64_t submit = 0;
+    };
+    struct ConstantSlot {
+        std::vector<uint8_t> data;
+        VkBuffer buffer = VK_NULL_HANDLE;
+        uint64_t offset = 0;
+        uint64_t stamp = 0;
+    };
     struct Frame {
         VkCommandPool pool = VK_NULL_HANDLE;
         VkCommandBuffer commands = VK_NULL_HANDLE;
         VkSemaphore acquireSemaphore = VK_NULL_HANDLE;
+        std::vector<Arena> arenas;
+        size_t arenaCursor = 0;
+        std::vector<VkDescriptorPool> pools;
+        size_t poolCursor = 0;
         uint64_t submit = 0;
         bool timerWritten = false;
     };
+    struct UiState;
     struct ReleaseEntry {
         uint64_t tag = 0;
         std::function<void()> release;
@@ -174,6 +258,12 @@ private:
     bool CreateFrames();
     void ReadGpuTimer(Frame& frame);
     void FreeTextureNow(TextureVk& texture);
+    void FreePipelineNow(PipelineVk& pipeline);
+    void DestroyMapped(Mapped& memory);
+    bool CreateMapped(uint64_t size, VkBufferUsageFlags usage, Mapped& out);
+    void DestroyUploadPool(UploadPool& pool);
+    bool WriteUiSet(TextureVk& texture);
+    const std::array<VkPipeline, 3>* UiPipelines(VkFormat format);
 
     // The window.
     SDL_Window* window_ = nullptr;
@@ -223,6 +313,16 @@ private:
     std::atomic<uint64_t> lastSubmit_{0};
     std::vector<ReleaseEntry> releases_;
     VkCommandBuffer recording_ = VK_NULL_HANDLE;
+    // Uploads.
+    UploadPool upload_;
+    bool uploadOpen_ = false;
+    std::vector<UploadPool> reusePools_;
+    std::vector<StagingBuffer> staging_;
+    std::vector<Chunk> chunks_;
+    Mapped zero_;
+    // Default textures, kind 0 being the white texture.
+    TextureVkRef white_;
+    std::array<TextureVkRef, kImageKinds> defaults_{};
     std::shared_ptr<Link> link_;
     // Swap chain.
     VkSwapchainKHR swapchain_ = VK_NULL_HANDLE;
@@ -260,6 +360,18 @@ private:
     VkFormat colourFormat_ = VK_FORMAT_UNDEFINED;
     VkFormat depthFormat_ = VK_FORMAT_UNDEFINED;
     int32_t targetSamples_ = 1;
+    PipelineVk* currentPipeline_ = nullptr;
+    VkPipeline boundPipeline_ = VK_NULL_HANDLE;
+    std::array<ConstantSlot, 6> constants_{};
+    std::array<VkBuffer, 6> writtenUniforms_{};
+    VkDescriptorSet currentSet_ = VK_NULL_HANDLE;
+    std::array<VkBuffer, 2> vertexBuffers_{};
+    std::array<uint64_t, 2> vertexOffsets_{};
+    VkBuffer indexBuffer_ = VK_NULL_HANDLE;
+    uint64_t indexOffset_ = 0;
+    int32_t renderTargetsLogged_ = 0;
+    int32_t pipelinesLogged_ = 0;
+    std::unique_ptr<UiState> ui_;
     bool timerRunning_ = false;
     float gpuMilliseconds_ = 0;
 

@@ -47,7 +47,7 @@ void DeviceVk::CopyTextureRegion(const TextureRef& destination, const TextureRef
     TextureVkRef from = AsVk(source);
     if (!to || !from || width <= 0 || height <= 0) return;
     FinishRendering();
-    Transition(to, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    TransferTarget(to);
     Transition(from, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     const VkImageAspectFlags aspect = to->isDepth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
     VkImageCopy copy{};
@@ -63,7 +63,7 @@ void DeviceVk::ResolveTexture(const TextureRef& destination, const TextureRef& s
     TextureVkRef from = AsVk(source);
     if (!to || !from) return;
     FinishRendering();
-    Transition(to, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    TransferTarget(to);
     Transition(from, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     VkImageResolve resolve{};
     resolve.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};

@@ -243,6 +243,19 @@ uint64_t DeviceVk::Submit(VkSemaphore presentSemaphore) {
     vkEndCommandBuffer(recording_);
 
     std::lock_guard upload(uploadMutex_);
+    const bool withUploads = uploadOpen_;
+    VkCommandBuffer buffers[2] = {recording_, VK_NULL_HANDLE};
+    if (withUploads) {
+        // Initial data reaches every later command through one transfer-to-everything barrier.
+        VkMemoryBarrier barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
+        barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+        vkCmdPipelineBarrier(upload_.commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0,
+                             1, &barrier, 0, nullptr, 0, nullptr);
+        vkEndCommandBuffer(upload_.commands);
+        buffers[0] = upload_.commands;
+        buffers[1] = recording_;
+    }
     const uint64_t n = lastSubmit_.load() + 1;
     const uint64_t signalValues[2] = {n, 0};
     VkSemaphore signals[2] = {timeline_, presentSemaphore};
@@ -251,8 +264,8 @@ uint64_t DeviceVk::Submit(VkSemaphore presentSemaphore) {
     values.pSignalSemaphoreValues = signalValues;
     VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
     submit.pNext = &values;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &recording_;
+    submit.commandBufferCount = withUploads ? 2 : 1;
+    submit.pCommandBuffers = buffers;
     submit.signalSemaphoreCount = presentSemaphore ? 2 : 1;
     submit.pSignalSemaphores = signals;
     const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
@@ -275,8 +288,8 @@ uint64_t DeviceVk::Submit(VkSemaphore presentSemaphore) {
     }
     const uint32_t draws = drawsSinceSubmit_;
     if (logged) {
-        VulkanLog("submit %llu: %d draws%s%s", static_cast<unsigned long long>(n), static_cast<int>(draws), "",
-                  presentSemaphore ? ", to show" : "");
+        VulkanLog("submit %llu: %d draws%s%s", static_cast<unsigned long long>(n), static_cast<int>(draws),
+                  withUploads ? ", with uploads" : "", presentSemaphore ? ", to show" : "");
     }
     const bool step = SteppingOn() && (logged || (draws > 0 && submitsMade_ <= kSteppedSubmits));
     drawsSinceSubmit_ = 0;
@@ -296,6 +309,18 @@ uint64_t DeviceVk::Submit(VkSemaphore presentSemaphore) {
         }
     }
     lastSubmit_ = n;
+    if (withUploads) {
+        uploadOpen_ = false;
+        upload_.submit = n;
+        reusePools_.push_back(upload_);
+        upload_ = UploadPool{};
+        std::vector<StagingBuffer> carried = std::move(staging_);
+        staging_.clear();
+        std::lock_guard lock(releaseMutex_);
+        releases_.push_back({n, [this, carried]() mutable {
+                                 for (StagingBuffer& buffer : carried) DestroyMapped(buffer);
+                             }});
+    }
     return n;
 }
 
@@ -371,13 +396,21 @@ void DeviceVk::RunReleases(bool force) {
 void DeviceVk::BeginCommands(bool frameReset) {
     Frame& frame = frames_[frameIndex_];
     vkResetCommandPool(device_, frame.pool, 0);
+    if (frameReset) {
+        for (Arena& arena : frame.arenas) arena.used = 0;
+        frame.arenaCursor = 0;
+        for (VkDescriptorPool pool : frame.pools) vkResetDescriptorPool(device_, pool, 0);
+        frame.poolCursor = 0;
+    }
     recording_ = frame.commands;
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     vkBeginCommandBuffer(recording_, &begin);
     if (frameReset && timestamps_) vkCmdResetQueryPool(recording_, timestamps_, 2 * frameIndex_, 2);
     rendering_ = false;
+    boundPipeline_ = VK_NULL_HANDLE;
     pipelineDirty_ = viewportDirty_ = descriptorsDirty_ = vertexBuffersDirty_ = indexBufferDirty_ = true;
+    writtenUniforms_.fill(VK_NULL_HANDLE);
 }
 
 void DeviceVk::Present(bool vsync) {
@@ -465,28 +498,47 @@ void DeviceVk::Shutdown() {
         ReleaseInstance();
         return;
     }
+    ShutdownUi();
     if (!lost_) vkDeviceWaitIdle(device_);
     colourTarget_.reset();
     depthTarget_.reset();
     for (TextureVkRef& slot : slots_) slot.reset();
     awayFromRest_.clear();
+    currentPipeline_ = nullptr;
+    white_.reset();
+    for (TextureVkRef& texture : defaults_) texture.reset();
     if (link_) {
         std::lock_guard lock(link_->mutex);
-        if (!link_->textures.empty()) {
+        if (!link_->textures.empty() || !link_->pipelines.empty()) {
             VulkanLog("Vulkan: %zu textures and %zu pipelines still held at shutdown, freed", link_->textures.size(),
-                      size_t{0});
+                      link_->pipelines.size());
         }
         for (TextureVk* texture : link_->textures) FreeTextureNow(*texture);
+        for (PipelineVk* pipeline : link_->pipelines) FreePipelineNow(*pipeline);
         link_->device = nullptr;
     }
     DestroySwapChain();
     RunReleases(true);
     for (Frame& frame : frames_) {
+        for (Arena& arena : frame.arenas) DestroyMapped(arena);
+        for (VkDescriptorPool pool : frame.pools) vkDestroyDescriptorPool(device_, pool, nullptr);
         if (frame.pool) vkDestroyCommandPool(device_, frame.pool, nullptr);
         if (frame.acquireSemaphore) vkDestroySemaphore(device_, frame.acquireSemaphore, nullptr);
         frame = Frame{};
     }
     recording_ = VK_NULL_HANDLE;
+    DestroyUploadPool(upload_);
+    uploadOpen_ = false;
+    for (UploadPool& pool : reusePools_) DestroyUploadPool(pool);
+    reusePools_.clear();
+    for (StagingBuffer& buffer : staging_) DestroyMapped(buffer);
+    staging_.clear();
+    for (Chunk& chunk : chunks_) {
+        vkDestroyBuffer(device_, chunk.buffer, nullptr);
+        vkFreeMemory(device_, chunk.memory, nullptr);
+    }
+    chunks_.clear();
+    DestroyMapped(zero_);
     if (timestamps_) vkDestroyQueryPool(device_, timestamps_, nullptr);
     if (uiPool_) vkDestroyDescriptorPool(device_, uiPool_, nullptr);
     if (uiLayout_) vkDestroyDescriptorSetLayout(device_, uiLayout_, nullptr);

@@ -8,6 +8,7 @@
 
 #include "engine/gpu/vulkan/chip_choice.h"
 #include "engine/gpu/vulkan/device_vk.h"
+#include "engine/gpu/vulkan/device_vk_ui.h"
 #include "engine/gpu/vulkan/native_surface.h"
 #include "engine/gpu/vulkan/vulkan_env.h"
 #include "engine/gpu/vulkan/vulkan_log.h"
@@ -190,6 +191,10 @@ bool DeviceVk::Init(const WindowTarget& target, std::string& error) {
 
     if (!CreateSwapChain(error)) {
         VulkanLog("no swap chain: %s", error.c_str());
+        return false;
+    }
+    if (!CreateDefaultTextures()) {
+        error = "no default textures";
         return false;
     }
     BeginCommands(true);

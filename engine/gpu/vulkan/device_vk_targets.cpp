@@ -85,6 +85,16 @@ void DeviceVk::Transition(const TextureVkRef& texture, VkImageLayout layout) {
     }
 }
 
+void DeviceVk::TransferTarget(const TextureVkRef& texture) {
+    // Two transfer writes in a row need a barrier between them even though the layout stays.
+    if (texture && texture->currentLayout == VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL) {
+        Barrier(recording_, texture->image, texture->isDepth, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+        return;
+    }
+    Transition(texture, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+}
+
 void DeviceVk::RestoreLayouts(bool all) {
     std::vector<TextureVkRef> kept;
     for (TextureVkRef& texture : awayFromRest_) {
@@ -180,7 +190,7 @@ void DeviceVk::ClearColor(const TextureRef& texture, const float colour[4]) {
         return;
     }
     FinishRendering();
-    Transition(target, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    TransferTarget(target);
     VkClearColorValue value;
     std::memcpy(value.float32, colour, sizeof(float) * 4);
     VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
@@ -204,7 +214,7 @@ void DeviceVk::ClearDepth(const TextureRef& texture, float depth) {
         return;
     }
     FinishRendering();
-    Transition(target, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    TransferTarget(target);
     VkClearDepthStencilValue value{depth, 0};
     VkImageSubresourceRange range{VK_IMAGE_ASPECT_DEPTH_BIT, 0, 1, 0, 1};
     vkCmdClearDepthStencilImage(recording_, target->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1, &range);

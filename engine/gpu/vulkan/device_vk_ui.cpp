@@ -1,0 +1,343 @@
+// The interface renderer of the Vulkan device: draws the interface library's draw lists
+// with dynamic rendering into the current target, each texture one sampled image in a
+// descriptor set, with a normal alpha-blended pipeline and the additive and multiply ones
+// that the blend callback selects.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/gpu/shaders.h"
+#include "engine/gpu/vulkan/device_vk_ui.h"
+#include "engine/gpu/vulkan/vulkan_log.h"
+
+namespace vesk::gpu {
+namespace {
+
+enum UiPipeline { kNormal = 0, kAdditive = 1, kMultiply = 2 };
+
+// What the blend callback works on while RenderUi records a draw list.
+struct UiDrawing {
+    VkCommandBuffer commands = VK_NULL_HANDLE;
+    const std::array<VkPipeline, 3>* pipelines = nullptr;
+};
+thread_local UiDrawing* currentUiDrawing = nullptr;
+
+void UiBlend(const ImDrawList*, const ImDrawCmd* cmd) {
+    UiDrawing* drawing = currentUiDrawing;
+    if (!drawing || !drawing->pipelines || !cmd) return;
+    const auto choice = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cmd->UserCallbackData));
+    const int index = choice == 1 ? kAdditive : choice == 2 ? kMultiply : kNormal;
+    if (VkPipeline pipeline = (*drawing->pipelines)[index]) {
+        vkCmdBindPipeline(drawing->commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+    }
+}
+
+VkPipelineColorBlendAttachmentState UiBlendState(int which) {
+    VkPipelineColorBlendAttachmentState blend{};
+    blend.blendEnable = VK_TRUE;
+    blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
+                           VK_COLOR_COMPONENT_A_BIT;
+    blend.colorBlendOp = VK_BLEND_OP_ADD;
+    blend.alphaBlendOp = VK_BLEND_OP_ADD;
+    switch (which) {
+        case kAdditive:
+            blend.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
+            blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
+            blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
+            blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+            break;
+        case kMultiply:
+            blend.srcColorBlendFactor = VK_BLEND_FACTOR_DST_COLOR;
+            blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+            blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_DST_ALPHA;
+            blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+            break;
+        default:
+            blend.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
+            blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+            blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+            blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+            break;
+    }
+    return blend;
+}
+
+}  // namespace
+
+bool DeviceVk::InitUi() {
+    if (uiStarted_) return true;
+    if (!running_) return false;
+    ui_ = std::make_unique<UiState>();
+    UiState& ui = *ui_;
+    VkSamplerCreateInfo sampler{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
+    sampler.magFilter = sampler.minFilter = VK_FILTER_LINEAR;
+    sampler.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
+    sampler.addressModeU = sampler.addressModeV = sampler.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    sampler.maxLod = 0;
+    bool ok = vkCreateSampler(device_, &sampler, nullptr, &ui.sampler) == VK_SUCCESS;
+
+    VkDescriptorSetLayoutBinding binding{0, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, &ui.sampler};
+    VkDescriptorSetLayoutCreateInfo layout{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    layout.bindingCount = 1;
+    layout.pBindings = &binding;
+    ok = ok && vkCreateDescriptorSetLayout(device_, &layout, nullptr, &ui.samplerLayout) == VK_SUCCESS;
+
+    VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_SAMPLER, 1};
+    VkDescriptorPoolCreateInfo pool{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
+    pool.maxSets = 1;
+    pool.poolSizeCount = 1;
+    pool.pPoolSizes = &size;
+    ok = ok && vkCreateDescriptorPool(device_, &pool, nullptr, &ui.samplerPool) == VK_SUCCESS;
+    if (ok) {
+        VkDescriptorSetAllocateInfo allocate{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
+        allocate.descriptorPool = ui.samplerPool;
+        allocate.descriptorSetCount = 1;
+        allocate.pSetLayouts = &ui.samplerLayout;
+        ok = vkAllocateDescriptorSets(device_, &allocate, &ui.samplerSet) == VK_SUCCESS;
+    }
+
+    const VkDescriptorSetLayout sets[2] = {uiLayout_, ui.samplerLayout};
+    VkPushConstantRange push{VK_SHADER_STAGE_VERTEX_BIT, 0, 4 * sizeof(float)};
+    VkPipelineLayoutCreateInfo pipelineLayout{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    pipelineLayout.setLayoutCount = 2;
+    pipelineLayout.pSetLayouts = sets;
+    pipelineLayout.pushConstantRangeCount = 1;
+    pipelineLayout.pPushConstantRanges = &push;
+    ok = ok && vkCreatePipelineLayout(device_, &pipelineLayout, nullptr, &ui.layout) == VK_SUCCESS;
+
+    auto module = [&](const char* name, VkShaderModule& out) {
+        const ShaderCode code = EmbeddedShader(name);
+        VkShaderModuleCreateInfo create{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+        create.codeSize = code.bytes;
+        create.pCode = code.words;
+        return code.words && vkCreateShaderModule(device_, &create, nullptr, &out) == VK_SUCCESS;
+    };
+    ok = ok && module("ui.vert", ui.vertex) && module("ui.frag", ui.fragment);
+    uiStarted_ = ok;
+    if (!ok) {
+        VulkanLog("the interface renderer couldn't start");
+        ShutdownUi();
+    }
+    return ok;
+}
+
+void DeviceVk::ShutdownUi() {
+    if (!ui_) return;
+    if (uiStarted_ && running_) {
+        WaitForSubmit(Submit(VK_NULL_HANDLE));
+        BeginCommands(false);
+        RunReleases(false);
+    }
+    UiState& ui = *ui_;
+    for (auto& [format, pipelines] : ui.pipelines) {
+        for (VkPipeline pipeline : pipelines) {
+            if (pipeline) vkDestroyPipeline(device_, pipeline, nullptr);
+        }
+    }
+    if (ui.vertex) vkDestroyShaderModule(device_, ui.vertex, nullptr);
+    if (ui.fragment) vkDestroyShaderModule(device_, ui.fragment, nullptr);
+    if (ui.layout) vkDestroyPipelineLayout(device_, ui.layout, nullptr);
+    if (ui.samplerPool) vkDestroyDescriptorPool(device_, ui.samplerPool, nullptr);
+    if (ui.samplerLayout) vkDestroyDescriptorSetLayout(device_, ui.samplerLayout, nullptr);
+    if (ui.sampler) vkDestroySampler(device_, ui.sampler, nullptr);
+    ui_.reset();
+    uiStarted_ = false;
+}
+
+const std::array<VkPipeline, 3>* DeviceVk::UiPipelines(VkFormat format) {
+    UiState& ui = *ui_;
+    if (auto found = ui.pipelines.find(format); found != ui.pipelines.end()) return &found->second;
+    std::array<VkPipeline, 3> made{};
+    VkPipelineShaderStageCreateInfo stages[2] = {{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO},
+                                                 {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO}};
+    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
+    stages[0].module = ui.vertex;
+    stages[0].pName = "main";
+    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
+    stages[1].module = ui.fragment;
+    stages[1].pName = "main";
+    const VkVertexInputBindingDescription binding{0, sizeof(ImDrawVert), VK_VERTEX_INPUT_RATE_VERTEX};
+    const VkVertexInputAttributeDescription attributes[3] = {
+        {0, 0, VK_FORMAT_R32G32_SFLOAT, static_cast<uint32_t>(offsetof(ImDrawVert, pos))},
+        {1, 0, VK_FORMAT_R32G32_SFLOAT, static_cast<uint32_t>(offsetof(ImDrawVert, uv))},
+        {2, 0, VK_FORMAT_R8G8B8A8_UNORM, static_cast<uint32_t>(offsetof(ImDrawVert, col))}};
+    VkPipelineVertexInputStateCreateInfo input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    input.vertexBindingDescriptionCount = 1;
+    input.pVertexBindingDescriptions = &binding;
+    input.vertexAttributeDescriptionCount = 3;
+    input.pVertexAttributeDescriptions = attributes;
+    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    viewport.viewportCount = 1;
+    viewport.scissorCount = 1;
+    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+    raster.polygonMode = VK_POLYGON_MODE_FILL;
+    raster.cullMode = VK_CULL_MODE_NONE;
+    raster.lineWidth = 1.0f;
+    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    multisample.rasterizationSamples = static_cast<VkSampleCountFlagBits>(targetSamples_);
+    VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    const VkDynamicState dynamics[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+    dynamic.dynamicStateCount = 2;
+    dynamic.pDynamicStates = dynamics;
+    VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
+    rendering.colorAttachmentCount = 1;
+    rendering.pColorAttachmentFormats = &format;
+    rendering.depthAttachmentFormat = depthFormat_;
+    for (int which = 0; which < 3; ++which) {
+        const VkPipelineColorBlendAttachmentState attachment = UiBlendState(which);
+        VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+        blend.attachmentCount = 1;
+        blend.pAttachments = &attachment;
+        VkGraphicsPipelineCreateInfo create{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+        create.pNext = &rendering;
+        create.stageCount = 2;
+        create.pStages = stages;
+        create.pVertexInputState = &input;
+        create.pInputAssemblyState = &assembly;
+        create.pViewportState = &viewport;
+        create.pRasterizationState = &raster;
+        create.pMultisampleState = &multisample;
+        create.pDepthStencilState = &depth;
+        create.pColorBlendState = &blend;
+        create.pDynamicState = &dynamic;
+        create.layout = ui.layout;
+        if (VkResult r = vkCreateGraphicsPipelines(device_, VK_NULL_HANDLE, 1, &create, nullptr, &made[which]);
+            r != VK_SUCCESS) {
+            made[which] = VK_NULL_HANDLE;
+            VulkanLog("a pipeline couldn't be made: %s", VulkanResultName(r));
+        }
+    }
+    return &(ui.pipelines[format] = made);
+}
+
+void DeviceVk::RenderUi(ImDrawData* data) {
+    if (!data || !uiStarted_ || !running_) return;
+    FinishRendering();
+    RestoreLayouts(false);
+    if (!colourTarget_ || !OpenRendering()) return;
+    const float width = data->DisplaySize.x * data->FramebufferScale.x;
+    const float height = data->DisplaySize.y * data->FramebufferScale.y;
+    if (width <= 0 || height <= 0 || data->TotalVtxCount <= 0) return;
+
+    const std::array<VkPipeline, 3>* pipelines = UiPipelines(colourFormat_);
+    if (!(*pipelines)[kNormal]) return;
+    const uint64_t vertexBytes = static_cast<uint64_t>(data->TotalVtxCount) * sizeof(ImDrawVert);
+    const uint64_t indexBytes = static_cast<uint64_t>(data->TotalIdxCount) * sizeof(ImDrawIdx);
+    VkBuffer vertexBuffer = VK_NULL_HANDLE;
+    VkBuffer indexBuffer = VK_NULL_HANDLE;
+    uint64_t vertexOffset = 0;
+    uint64_t indexOffset = 0;
+    uint8_t* vertices = AllocFrameMemory(vertexBytes, 16, 0, vertexBuffer, vertexOffset);
+    uint8_t* indices = vertices ? AllocFrameMemory(std::max<uint64_t>(indexBytes, 4), 16, 0, indexBuffer, indexOffset)
+                                : nullptr;
+    if (!indices) return;
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        const size_t vb = static_cast<size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert);
+        const size_t ib = static_cast<size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx);
+        std::memcpy(vertices, list->VtxBuffer.Data, vb);
+        std::memcpy(indices, list->IdxBuffer.Data, ib);
+        vertices += vb;
+        indices += ib;
+    }
+
+    UiState& ui = *ui_;
+    auto setUp = [&] {
+        vkCmdBindPipeline(recording_, VK_PIPELINE_BIND_POINT_GRAPHICS, (*pipelines)[kNormal]);
+        vkCmdBindDescriptorSets(recording_, VK_PIPELINE_BIND_POINT_GRAPHICS, ui.layout, 1, 1, &ui.samplerSet, 0,
+                                nullptr);
+        const VkDeviceSize offset = vertexOffset;
+        vkCmdBindVertexBuffers(recording_, 0, 1, &vertexBuffer, &offset);
+        vkCmdBindIndexBuffer(recording_, indexBuffer, indexOffset,
+                             sizeof(ImDrawIdx) == 2 ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
+        const VkViewport viewport{0, 0, width, height, 0, 1};
+        vkCmdSetViewport(recording_, 0, 1, &viewport);
+        const float placement[4] = {2.0f / data->DisplaySize.x, 2.0f / data->DisplaySize.y,
+                                    -1.0f - data->DisplayPos.x * 2.0f / data->DisplaySize.x,
+                                    -1.0f - data->DisplayPos.y * 2.0f / data->DisplaySize.y};
+        vkCmdPushConstants(recording_, ui.layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(placement), placement);
+    };
+    setUp();
+
+    UiDrawing drawing{recording_, pipelines};
+    currentUiDrawing = &drawing;
+    const ImVec2 clipOffset = data->DisplayPos;
+    const ImVec2 clipScale = data->FramebufferScale;
+    uint32_t globalIndex = 0;
+    int32_t globalVertex = 0;
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback) {
+                if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
+                    setUp();
+                } else {
+                    cmd.UserCallback(list, &cmd);
+                }
+                continue;
+            }
+            const float x0 = std::max((cmd.ClipRect.x - clipOffset.x) * clipScale.x, 0.0f);
+            const float y0 = std::max((cmd.ClipRect.y - clipOffset.y) * clipScale.y, 0.0f);
+            const float x1 = std::min((cmd.ClipRect.z - clipOffset.x) * clipScale.x, width);
+            const float y1 = std::min((cmd.ClipRect.w - clipOffset.y) * clipScale.y, height);
+            if (x1 <= x0 || y1 <= y0 || !cmd.TextureId || cmd.ElemCount == 0) continue;
+            const VkRect2D scissor{{static_cast<int32_t>(x0), static_cast<int32_t>(y0)},
+                                   {static_cast<uint32_t>(x1 - x0), static_cast<uint32_t>(y1 - y0)}};
+            vkCmdSetScissor(recording_, 0, 1, &scissor);
+            auto set = reinterpret_cast<VkDescriptorSet>(cmd.TextureId);
+            vkCmdBindDescriptorSets(recording_, VK_PIPELINE_BIND_POINT_GRAPHICS, ui.layout, 0, 1, &set, 0, nullptr);
+            vkCmdDrawIndexed(recording_, cmd.ElemCount, 1, cmd.IdxOffset + globalIndex,
+                             static_cast<int32_t>(cmd.VtxOffset) + globalVertex, 0);
+        }
+        globalIndex += static_cast<uint32_t>(list->IdxBuffer.Size);
+        globalVertex += list->VtxBuffer.Size;
+    }
+    currentUiDrawing = nullptr;
+    viewportDirty_ = descriptorsDirty_ = vertexBuffersDirty_ = indexBufferDirty_ = pipelineDirty_ = true;
+    boundPipeline_ = VK_NULL_HANDLE;
+}
+
+void DeviceVk::UpdateUiTexture(UiTextureData& texture) {
+    if (!uiStarted_) return;
+    switch (texture.status) {
+        case UiTextureData::Status::WantCreate: {
+            const uint64_t bytes = static_cast<uint64_t>(std::max(texture.width, 0)) *
+                                   static_cast<uint64_t>(std::max(texture.height, 0)) * 4;
+            if (texture.width < 1 || texture.height < 1 || texture.pixels.size() < bytes) return;
+            TextureDesc desc;
+            desc.width = texture.width;
+            desc.height = texture.height;
+            texture.texture = CreateTexture(desc, texture.pixels.data(), static_cast<uint32_t>(texture.width) * 4);
+            texture.texId = texture.texture ? texture.texture->uiTexture : nullptr;
+            if (texture.texture) texture.status = UiTextureData::Status::Ok;
+            break;
+        }
+        case UiTextureData::Status::WantUpdates: {
+            const TextureRegion& r = texture.update;
+            const uint64_t start = (static_cast<uint64_t>(std::max(r.y, 0)) * texture.width + std::max(r.x, 0)) * 4;
+            const uint64_t bytes = static_cast<uint64_t>(std::max(texture.width, 0)) *
+                                   static_cast<uint64_t>(std::max(texture.height, 0)) * 4;
+            if (!texture.texture || texture.pixels.size() < bytes || start >= bytes) return;
+            if (UpdateTexture(texture.texture, r, texture.pixels.data() + start,
+                              static_cast<uint32_t>(texture.width) * 4, 0)) {
+                texture.status = UiTextureData::Status::Ok;
+            }
+            break;
+        }
+        case UiTextureData::Status::WantDestroy:
+            texture.texture.reset();
+            texture.texId = nullptr;
+            texture.status = UiTextureData::Status::Ok;
+            break;
+        case UiTextureData::Status::Ok:
+            break;
+    }
+}
+
+ImDrawCallback DeviceVk::UiBlendCallback() {
+    return UiBlend;
+}
+
+}  // namespace vesk::gpu
