@@ -2,4 +2,4 @@
 file(GLOB qz_headless_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
 add_executable(qz-headless ${qz_headless_srcs})
 target_include_directories(qz-headless PRIVATE "${PROJECT_SOURCE_DIR}")
-target_link_libraries(qz-headless PRIVATE qz_core)
+target_link_libraries(qz-headless PRIVATE qz_core qz_app)
