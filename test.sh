@@ -19,6 +19,7 @@ case "${1:-}" in
     exit 0
     ;;
   --fuzz)
+    scripts/install-deps.sh scripts/packages-fuzz.txt
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVESK_TESTS=OFF -DVESK_FUZZ=ON >/dev/null
     cmake --build build-fuzz -j"$jobs"
