@@ -1,7 +1,10 @@
 file(GLOB vesk_dev_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
 add_executable(vesk-dev ${vesk_dev_srcs})
 target_include_directories(vesk-dev PRIVATE "${PROJECT_SOURCE_DIR}")
-target_link_libraries(vesk-dev PRIVATE ${vesk_libs})
+# vesk-dev fronts the foundation, the commands and the game's own records; it draws nothing.
+set(vesk_dev_libs ${vesk_libs})
+list(REMOVE_ITEM vesk_dev_libs vesk_gpu)
+target_link_libraries(vesk-dev PRIVATE ${vesk_dev_libs})
 
 # The foundation's command-line tools (json, sha256) compared with the system's own tools.
 if(VESK_TESTS)

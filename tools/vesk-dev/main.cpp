@@ -1,5 +1,7 @@
 #include "tools/vesk-dev/dev_tool.h"
 
+#include "game/app/product_info.h"
+
 #include "engine/foundation/files.h"
 
 #include <algorithm>
@@ -46,6 +48,8 @@ bool ReadInput(const std::string& path, std::string& out) {
 
 int main(int argc, char** argv) {
     using namespace vesk::dev;
+    // vesk-dev is this game's developer tool: its folders, settings and commands are the game's.
+    qz::RegisterGame();
     if (argc < 2 || std::string_view(argv[1]) == "help" || std::string_view(argv[1]) == "--help") return Help();
     for (const SubCommand& c : Commands()) {
         if (argv[1] == std::string_view(c.name)) return c.run(Args(argv + 2, argv + argc));

@@ -66,7 +66,8 @@ def check_fresh_home(folder):
         "data": f"{state}/Rudarera/Data",
         "game data": f"{state}/Rudarera/Data/rudarera",
         "friends": f"{state}/Vesk Games/Friends",
-        "content root": f"{state}/Rudarera/Data/rudarera",
+        # The build folder's "assets" points at the game's data, which names this game.
+        "content root": os.path.join(os.path.dirname(os.path.dirname(TOOL)), "assets"),
     }
     for name, path in wanted.items():
         expect(f"fresh home: {name}", shown.get(name), path)
@@ -93,7 +94,9 @@ def check_portable(folder):
     user = os.path.join(game, "UserData")
     expect("portable", shown.get("portable"), "yes")
     for name, path in {"user": user, "autosave": f"{user}/Autosave", "shared": f"{user}/Shared",
-                       "data": f"{user}/Shared/Data", "game data": f"{user}/Shared/Data/rudarera"}.items():
+                       "data": f"{user}/Shared/Data", "game data": f"{user}/Shared/Data/rudarera",
+                       # Away from any assets folder the game's data folder is the content root.
+                       "content root": f"{user}/Shared/Data/rudarera"}.items():
         expect(f"portable: {name}", shown.get(name), path)
     run(tool, home, "settings", "save")
     expect("portable settings.ini", os.path.exists(os.path.join(user, "settings.ini")), True)
