@@ -5,6 +5,7 @@
 #include <array>
 #include <stb/stb_image.h>
 
+#include "game/core/tests/test_host.h"
 #include "game/core/view_commands.h"
 
 namespace qz {
@@ -164,18 +165,11 @@ TEST(BoardPicture, RefusesWithoutALevelAndGivesNothingForAShortCanvas) {
 }
 
 // The command as an AI calls it, against a host whose picture is this one.
-class PictureHost : public ViewHost {
+class PictureHost : public testing::TestHost {
 public:
-    vesk::TriggerStore* Triggers() override { return nullptr; }
-    std::uint8_t CallerAccess() override { return 3; }
-    std::string CallerName() override { return "the player"; }
-    bool CanAsk() override { return false; }
-    bool Follow(std::uint32_t, std::string& error) override { return false; }
-    bool Look(float, float, float, std::string& error) override { return false; }
     bool Picture(std::uint32_t width, std::string& png, std::string& error) override {
-        return BoardPicture(world, int(width), png, error);
+        return BoardPicture(session.world, int(width), png, error);
     }
-    World world;
 };
 
 TEST(BoardPicture, TheViewCommandGivesAPngOfTheBoardAtTheWidthAsked) {
@@ -187,7 +181,7 @@ TEST(BoardPicture, TheViewCommandGivesAPngOfTheBoardAtTheWidthAsked) {
     EXPECT_EQ(r.text, "No picture: no level is being played");
 
     Board b;
-    host.world = b.world;
+    host.session.world = b.world;
     r = registry.RunLine("view.picture width=100");
     ASSERT_TRUE(r.ok) << r.text;
     EXPECT_EQ(r.text, "Orbalune as the player sees it.");

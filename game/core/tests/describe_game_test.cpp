@@ -1,31 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "game/core/game_commands.h"
+#include "game/core/tests/test_host.h"
 
 namespace qz {
 namespace {
 
-class DescribedHost : public GameHost {
-public:
-    vesk::TriggerStore* Triggers() override { return nullptr; }
-    std::uint8_t CallerAccess() override { return 3; }
-    std::string CallerName() override { return "the player"; }
-    bool CanAsk() override { return false; }
-    bool Follow(std::uint32_t, std::string&) override { return false; }
-    bool Look(float, float, float, std::string&) override { return false; }
-    bool Picture(std::uint32_t, std::string&, std::string&) override { return false; }
-    qz::Session& Session() override { return session; }
-    const std::vector<Level>& Levels() override { return levels; }
-    std::string WhyCantPlay(std::int32_t) override { return {}; }
-    std::string WhyCantRun() override { return {}; }
-
-    qz::Session session;
-    std::vector<Level> levels = std::vector<Level>(3);
-};
-
 // A running world built by hand: level 12, every cell empty, no pieces.
 struct Described : ::testing::Test {
     Described() {
+        host.levels.resize(3);
         World& w = host.session.world;
         w.running = true;
         w.level.number = 12;
@@ -55,7 +39,7 @@ struct Described : ::testing::Test {
         const vesk::cmd::Result r = Describe();
         return vesk::json::ToText(r.data[key]);
     }
-    DescribedHost host;
+    testing::TestHost host;
 };
 
 TEST_F(Described, APlainLevelHasNoOptionalMembers) {

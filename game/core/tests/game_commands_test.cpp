@@ -7,34 +7,12 @@
 #include "engine/commands/tests/reply_cases.h"
 #include "engine/foundation/files.h"
 #include "game/core/tests/fixtures.h"
+#include "game/core/tests/test_host.h"
 
 namespace qz {
 namespace {
 
 using vesk::cmd::testing::ExpectReplies;
-
-// A host with a real session; the levels and the game's rules are the test's to set.
-class FakeGameHost : public GameHost {
-public:
-    vesk::TriggerStore* Triggers() override { return &store; }
-    std::uint8_t CallerAccess() override { return 3; }
-    std::string CallerName() override { return "the player"; }
-    bool CanAsk() override { return false; }
-    bool Follow(std::uint32_t, std::string& error) override { return false; }
-    bool Look(float, float, float, std::string& error) override { return false; }
-    bool Picture(std::uint32_t, std::string&, std::string& error) override { return false; }
-
-    qz::Session& Session() override { return session; }
-    const std::vector<Level>& Levels() override { return levels; }
-    std::string WhyCantPlay(std::int32_t level) override { return whyCantPlay ? whyCantPlay(level) : ""; }
-    std::string WhyCantRun() override { return whyCantRun; }
-
-    qz::Session session;
-    std::vector<Level> levels;
-    std::function<std::string(std::int32_t)> whyCantPlay;
-    std::string whyCantRun;
-    vesk::TriggerStore store;
-};
 
 const std::vector<Level>& PackLevels() {
     static const std::vector<Level> levels = [] {
@@ -65,7 +43,7 @@ struct GameCommands : ::testing::Test {
     void Tick(int ticks) {
         for (int i = 0; i < ticks; ++i) host.session.Advance(1.0 / 30 + 1e-9);
     }
-    FakeGameHost host;
+    testing::TestHost host;
     vesk::cmd::Registry registry;
 };
 
@@ -215,19 +193,25 @@ TEST_F(GameCommands, TheWorldsAndTheSessionsRefusalsArePassedOn) {
 }
 
 TEST_F(GameCommands, TheLastFinishedGameCanBeWatchedAgain) {
-    host.levels = {LineLevel()};
+    Level level = LineLevel();
+    level.cells[8][4].piece = kBomb;
+    host.levels = {level};
     ASSERT_TRUE(registry.RunLine("game.start seed=9").ok);
     ASSERT_TRUE(registry.RunLine("game.line cells=\"0,8 1,8 2,8\"").ok);
     Tick(30);
-    host.session.lastReplay = host.session.WriteReplay();
+    ASSERT_TRUE(registry.RunLine("game.line cells=\"4,8\"").ok);  // the bomb: the level's lost
+    Tick(60);
     const World played = host.session.world;
+    ASSERT_EQ(played.outcome, 2);
     ASSERT_GT(played.score, 0);
+    ASSERT_FALSE(host.session.lastReplay.IsNull());
 
     ExpectReplies(registry, {{"game.replay", true, "Watching the last game again."}});
     EXPECT_TRUE(host.session.watching);
-    Tick(30);
+    Tick(100);
+    EXPECT_EQ(host.session.world.outcome, 2);
     EXPECT_EQ(host.session.world.score, played.score);
-    EXPECT_EQ(host.session.world.log.size(), played.log.size());
+    EXPECT_EQ(host.session.world.log, played.log);
 
     host.session.lastReplay = vesk::json::Value::Object();
     ExpectReplies(registry, {{"game.replay", false, "It can't be watched: it isn't a recorded game."}});

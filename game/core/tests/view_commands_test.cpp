@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/commands/tests/reply_cases.h"
+#include "game/core/tests/test_host.h"
 
 namespace qz {
 namespace {
@@ -10,13 +11,8 @@ namespace {
 using vesk::cmd::testing::ExpectReplies;
 
 // A host that remembers what it was asked and answers as told.
-class FakeViewHost : public ViewHost {
+class FakeViewHost : public testing::TestHost {
 public:
-    vesk::TriggerStore* Triggers() override { return &store; }
-    std::uint8_t CallerAccess() override { return 3; }
-    std::string CallerName() override { return "the player"; }
-    bool CanAsk() override { return false; }
-
     bool Follow(std::uint32_t id, std::string& error) override {
         ++calls;
         followed = id;
@@ -46,7 +42,6 @@ public:
     std::uint32_t followed = 0;
     std::array<float, 3> looked{};
     std::uint32_t asked = 0;
-    vesk::TriggerStore store;
 };
 
 struct ViewCommands : ::testing::Test {
