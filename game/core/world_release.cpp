@@ -134,7 +134,7 @@ void World::PlayPair() {
 std::int32_t World::BlowRow(std::int32_t x, std::int32_t y) {
     if (y < 0 || y >= kRows) return 0;
     std::int32_t count = 0;
-    auto blow = [&](std::int32_t cx) {
+    auto blow = [&](std::int64_t cx) {
         const Cell& cell = cells[y][cx];
         if (cell.piece == 0) return false;
         Piece* g = FindPiece(cell.piece);
@@ -145,9 +145,11 @@ std::int32_t World::BlowRow(std::int32_t x, std::int32_t y) {
         }
         return true;
     };
-    for (std::int32_t cx = std::min(x, kColumns) - 1; cx >= 0; --cx)
+    // A column off the board has no glorbit resting in it, so a walk that starts there stops
+    // at once. The walks count in 64 bits so that no column overflows.
+    for (std::int64_t cx = std::int64_t(x) - 1; cx >= 0 && cx < kColumns; --cx)
         if (!blow(cx)) break;
-    for (std::int32_t cx = std::max(x, -1) + 1; cx < kColumns; ++cx)
+    for (std::int64_t cx = std::int64_t(x) + 1; cx >= 0 && cx < kColumns; ++cx)
         if (!blow(cx)) break;
     return count;
 }
