@@ -174,6 +174,47 @@ void FindSwaps(const Grid& grid, std::vector<Candidate>& out) {
         }
 }
 
+// How ready the cells that must be cleared (under bombs, on rocks) are to join a line:
+// for each, its neighbours of its own colour, up to two (enough for a line of three).
+int Readiness(const World& world, const Weights& w) {
+    const Grid grid = RestingGrid(world);
+    const auto under = UnderBombs(grid);
+    int ready = 0;
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            const bool wanted = (w.bombs && under[y][x]) || (w.rocks && world.cells[y][x].rock);
+            if (!wanted || !IsColour(grid[y][x])) continue;
+            int same = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if ((dx || dy) && nx >= 0 && nx < kColumns && ny >= 0 && ny < kRows && grid[ny][nx] == grid[y][x])
+                        ++same;
+                }
+            ready += std::min(same, 2);
+        }
+    return ready;
+}
+
+// How many glorbits next to the cells that must be cleared were replaced: new
+// neighbours bring new chances of a line through those cells.
+int Stirred(const World& before, const World& after, const Weights& w) {
+    const auto under = UnderBombs(RestingGrid(before));
+    int stirred = 0;
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            if (!((w.bombs && under[y][x]) || (w.rocks && before.cells[y][x].rock))) continue;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if ((dx || dy) && nx >= 0 && nx < kColumns && ny >= 0 && ny < kRows &&
+                        before.cells[ny][nx].piece != 0 && before.cells[ny][nx].piece != after.cells[ny][nx].piece)
+                        ++stirred;
+                }
+        }
+    return stirred;
+}
+
 // How much nearer the level's targets a settled copy of the world stands.
 double Progress(const World& before, const World& after, const Weights& w) {
     if (after.ending == 1 || after.outcome == 1) return kWon + after.score;
@@ -187,6 +228,8 @@ double Progress(const World& before, const World& after, const Weights& w) {
             for (int x = 0; x < kColumns; ++x) broken += int(before.cells[y][x].rock) - int(after.cells[y][x].rock);
         value += 250.0 * broken;
     }
+    if (w.bombs || w.rocks)
+        value += 60.0 * (Readiness(after, w) - Readiness(before, w)) + 10.0 * Stirred(before, after, w);
     if (w.bombs)
         for (const Piece& p : after.pieces) {
             if (p.colour != kBomb) continue;
@@ -207,8 +250,13 @@ World PlayOut(const World& world, const BotMove& move) {
     World copy = world;
     std::string why;
     if (!QueueMove(copy, move, why)) return copy;
-    copy.Tick();
-    for (int i = 0; i < 240 && copy.outcome == 0 && copy.ending == 0 && !Settled(copy); ++i) copy.Tick();
+    // Glorbits start to fall only at the tick after the ones under them vanish, so the
+    // board has settled once it has stayed so for two ticks in a row.
+    int quiet = 0;
+    for (int i = 0; i < 240 && copy.outcome == 0 && copy.ending == 0 && quiet < 2; ++i) {
+        copy.Tick();
+        quiet = Settled(copy) ? quiet + 1 : 0;
+    }
     return copy;
 }
 

@@ -7,3 +7,11 @@ if(VESK_TESTS)
                    "${PROJECT_SOURCE_DIR}/data/levels/original.json")
   set_tests_properties(levelgen.pack_is_generated PROPERTIES LABELS levels)
 endif()
+
+# Every level of the pack passes the design checks and is won by the bot from its
+# default seed; a rule change that makes a level unwinnable fails here.
+if(VESK_TESTS AND TARGET qz-headless)
+  add_test(NAME levelgen.pack_is_won
+           COMMAND qz-headless check-levels "${PROJECT_SOURCE_DIR}/data/levels/original.json")
+  set_tests_properties(levelgen.pack_is_won PROPERTIES LABELS levels)
+endif()

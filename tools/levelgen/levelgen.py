@@ -87,16 +87,46 @@ def count(cells, test):
     return sum(1 for row in cells for cell in row if cell is not None and test(cell))
 
 
-def pieces_under_bombs(cells):
-    return count(cells, lambda c: c["star"])
-
-
 # Targets ------------------------------------------------------------------------------
 
-# Points a move earns on average with this many colours refilling, from the bot's play.
-RATE = {4: 120, 5: 85, 6: 65}
-# Ticks a move takes at an unhurried pace (the bot's pace): thinking, drawing, settling.
-TICKS_PER_MOVE = 75
+# What a level asks is measured against the bot's play (qz-headless check-levels on packs
+# of test levels with targets out of reach): the points a move earns on each shape with
+# five and with six colours refilling it (the worse of three games; four colours give
+# about two and a half times the five-colour points), and the ticks a move takes at the
+# bot's unhurried pace (thinking, drawing, settling).
+SCORE_RATE = {
+    "open": (775, 234), "narrow": (326, 200), "pillars": (267, 138), "arch": (375, 181),
+    "cup": (1000, 387), "octagon": (790, 252), "bridge": (1000, 373), "dots": (710, 210),
+    "hourglass": (350, 215), "tee": (218, 127), "split": (134, 95), "keyhole": (440, 212),
+    "first_swap": (700, 250), "first_line": (700, 250), "first_blast": (700, 250),
+    "first_triple": (700, 250),
+}
+TICKS_PER_MOVE = {4: 180, 5: 140, 6: 110}
+# Long cascades earn their points slowly: against the clock no shape counts for more
+# than these points a move.
+TIMED_RATE_CAP = {4: 1100, 5: 450, 6: 250}
+
+
+def score_rate(style, colours):
+    five, six = SCORE_RATE.get(style, (400, 200))
+    return {4: 2.5 * five, 5: five, 6: six}[colours]
+
+
+def collect_rate(style, colours):
+    """Glorbits of one wanted colour a move collects: only the wanted colours score in
+    a collecting level, so this follows the shape's points spread over its colours."""
+    return score_rate(style, colours) / (35.0 * colours)
+
+
+# The moves the bot typically needs with five colours to break every rock of a shape, or
+# to bring every bomb of a shape down; twice as many with six colours, fewer with four.
+EFFORT = {
+    "first_rocks": 3, "rock_floor": 3, "rock_bed": 5, "rock_cross": 2, "rock_corners": 6,
+    "rock_scatter": 6, "rock_pillars": 6, "rock_crown": 3, "rock_cup": 3,
+    "first_bomb": 3, "bomb_middle": 4, "bomb_pair": 5, "bomb_three": 8, "bomb_high": 3,
+    "bomb_steps": 6, "bomb_tee": 10, "bomb_rocks": 7,
+}
+EFFORT_BY_COLOURS = {4: 0.7, 5: 1.0, 6: 2.0}
 
 
 def difficulty(number):
@@ -107,8 +137,12 @@ def difficulty(number):
 
 
 def colours_for(number, kind):
+    """Four colours while the player learns, then five, then six for the kinds whose
+    targets follow the colours (score, time, collecting); rocks and bombs keep to five."""
     if number <= 12:
         return 4
+    if kind in ("rocks", "rocks_score", "bombs", "bombs_collect"):
+        return 5 if number > 40 or number % 3 else 4
     if number <= 60:
         return 5 if number % 3 else 4
     if number <= 150:
@@ -124,48 +158,65 @@ def seconds_for(e):
     return 70 - 5 * int(round(4 * e))
 
 
-def squeeze(e):
-    """How much of the average play a level asks for."""
-    return 0.45 + 0.4 * e
+def share(e):
+    """The part of the bot's typical play a level asks for: a quarter at first, up to
+    two thirds at the end (the bot looks ahead into the refill; players don't)."""
+    return 0.25 + 0.4 * e
+
+
+def slack(e):
+    """Moves given over the bot's typical need: two and a half times at first, down to 1.2."""
+    return 2.5 - 1.3 * e
 
 
 def score_stars(target):
+    """A score level is won the moment its target falls, so its stars reward the move
+    that passes it: a long line for the second, a blast for the third."""
     return [target, target + 100, target + 250]
 
 
-def estimate_stars(estimate):
-    return [round_to(estimate * 0.6, 50), round_to(estimate, 50), round_to(estimate * 1.4, 50)]
+def collect_stars(total):
+    """Collected glorbits score 20 in a line and 10 in a run: the stars ask for lines."""
+    return [12 * total, 16 * total, 20 * total]
+
+
+def extra_stars(base, rate):
+    """Rocks pay 100 each whatever happens; the stars ask for points on top, worth one
+    typical move for the second star and three for the third."""
+    return [base, base + round_to(rate, 50), base + round_to(3 * rate, 50)]
 
 
 def collect_targets(number, total, colours, wanted):
     """total glorbits to collect, spread over wanted colours taken in turn from the level's."""
     rudarera = [0] * colours + [None] * (COLOURS - colours)
     first = number % colours
-    share = max(3, int(math.ceil(total / wanted)))
+    each = max(3, int(math.ceil(total / wanted)))
     for k in range(wanted):
-        rudarera[(first + k) % colours] = share
+        rudarera[(first + k) % colours] = each
     return rudarera
 
 
-def targets(number, kind, cells):
+def targets(number, kind, style, cells):
     """(score, seconds, moves, rudarera, stars) for a level of this kind."""
     e = difficulty(number)
     colours = colours_for(number, kind)
-    rate = RATE[colours]
+    rate = score_rate(style, colours)
     rudarera = [0] * colours + [None] * (COLOURS - colours)
     rocks = count(cells, lambda c: c["rock"])
     score = seconds = moves = 0
     if kind == "swaps":
         moves = 15
-        score = 150
+        score = 3000
         stars = score_stars(score)
     elif kind == "score":
         moves = moves_for(e)
-        score = round_to(moves * rate * squeeze(e), 50)
+        score = round_to(moves * rate * share(e), 50)
         stars = score_stars(score)
     elif kind == "timed":
         seconds = seconds_for(e)
-        score = round_to(seconds * 30 / TICKS_PER_MOVE * rate * squeeze(e), 50)
+        rate = min(rate, TIMED_RATE_CAP[colours])
+        # The clock tightens faster than the moves do: late levels ask for a quicker hand.
+        score = round_to(seconds * 30 / TICKS_PER_MOVE[colours] * rate * share(e) * (1 + 0.5 * e), 50)
         stars = score_stars(score)
     elif kind in ("collect", "collect_timed"):
         wanted = 1 if e < 0.3 else 2 if e < 0.65 else 3
@@ -174,28 +225,24 @@ def targets(number, kind, cells):
             budget = moves
         else:
             seconds = seconds_for(e)
-            budget = seconds * 30 / TICKS_PER_MOVE
-        total = budget * 3.0 * squeeze(e)
+            budget = seconds * 30 / TICKS_PER_MOVE[colours]
+        total = budget * collect_rate(style, colours) * wanted * (share(e) + 0.2)
         rudarera = collect_targets(number, total, colours, wanted)
-        stars = estimate_stars(20 * sum(t for t in rudarera if t))
-    elif kind in ("rocks", "rocks_score"):
-        moves = int(math.ceil(rocks * (1.0 - 0.35 * e))) + 8 - int(round(3 * e))
-        estimate = 100 * rocks + moves * rate * 0.5
-        if kind == "rocks_score":
-            score = round_to(100 * rocks + moves * rate * 0.3 * squeeze(e), 50)
-            stars = score_stars(score)
-        else:
-            stars = estimate_stars(estimate)
-    elif kind in ("bombs", "bombs_collect"):
-        under = pieces_under_bombs(cells)
-        moves = int(math.ceil(under * (1.2 - 0.4 * e))) + 6
-        estimate = 100 * rocks + under * 30 + moves * rate * 0.3
-        if kind == "bombs_collect":
-            rudarera = collect_targets(number, moves * 1.2 * squeeze(e), colours, 1)
-            estimate = 20 * sum(t for t in rudarera if t) + 100 * rocks
-        stars = estimate_stars(estimate)
+        stars = collect_stars(sum(t for t in rudarera if t))
     else:
-        raise ValueError("no targets for %s" % kind)
+        effort = EFFORT[style] * EFFORT_BY_COLOURS[colours]
+        moves = int(math.ceil(effort * slack(e))) + 2
+        stars = extra_stars(100 * rocks, rate)
+        if kind == "rocks_score":
+            score = round_to(100 * rocks + moves * rate * share(e) * 0.5, 50)
+            stars = score_stars(score)
+        elif kind == "bombs_collect":
+            # The bombs come first: the glorbits to collect fit in the moves they need.
+            total = effort * collect_rate("open", colours) * (0.3 + share(e))
+            rudarera = collect_targets(number, total, colours, 1)
+            stars = collect_stars(sum(t for t in rudarera if t))
+        elif kind not in ("rocks", "bombs"):
+            raise ValueError("no targets for %s" % kind)
     return score, seconds, moves, rudarera, stars
 
 
@@ -217,7 +264,7 @@ def logic_level(number, kind, cells):
     moves = len(taps) + max(1, int(round(5 - 4 * e)))
     seconds = 0
     if e > 0.55:
-        seconds = 10 + 6 * len(taps)
+        seconds = 8 + 4 * len(taps)
     rocks = count(cells, lambda c: c["rock"])
     return moves, seconds, [100 * rocks] * 3
 
@@ -253,7 +300,7 @@ def build():
             score, rudarera = 0, [None] * COLOURS
         else:
             cells = shapes[style]
-            score, seconds, moves, rudarera, stars = targets(number, kind, cells)
+            score, seconds, moves, rudarera, stars = targets(number, kind, style, cells)
             style_id = style_ids[style]
             level_type = "shield" if glass else "normal"
         levels.append({

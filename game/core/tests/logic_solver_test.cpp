@@ -105,7 +105,9 @@ TEST(LogicSolver, FindsTheFewestTapsOnSmallBoards) {
         const Contents after = Tapped(board, solution.taps, 2, high);
         for (int y = 0; y < kRows; ++y)
             for (int x = 0; x < kColumns; ++x)
-                if (after[y][x] >= 1 && after[y][x] <= kColours) EXPECT_EQ(after[y][x], solution.colour) << c.name;
+                if (after[y][x] >= 1 && after[y][x] <= kColours) {
+                    EXPECT_EQ(after[y][x], solution.colour) << c.name;
+                }
     }
 }
 
