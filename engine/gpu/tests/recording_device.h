@@ -43,8 +43,15 @@ public:
     void* NativeContext() override { return nullptr; }
     bool IsLost(std::string*) override { return false; }
     BufferRef CreateBuffer(BufferKind, uint64_t, const void*, bool) override { return Note("CreateBuffer"), nullptr; }
-    TextureRef CreateTexture(const TextureDesc&, const void*, uint32_t) override {
-        return Note("CreateTexture"), nullptr;
+    TextureRef CreateTexture(const TextureDesc& desc, const void*, uint32_t rowPitch) override {
+        Note("CreateTexture");
+        lastTexture = desc;
+        lastRowPitch = rowPitch;
+        if (!makesTextures) return nullptr;
+        auto texture = std::make_shared<Texture>();
+        texture->width = desc.width;
+        texture->height = desc.height;
+        return texture;
     }
     PipelineRef CreatePipeline(const PipelineDesc&) override { return Note("CreatePipeline"), nullptr; }
     int32_t SupportedSamples(int32_t) override { return 1; }
@@ -90,6 +97,11 @@ public:
     void RenderUi(ImDrawData*) override { Note("RenderUi"); }
     void UpdateUiTexture(UiTextureData&) override { Note("UpdateUiTexture"); }
     ImDrawCallback UiBlendCallback() override { return nullptr; }
+
+    // Whether CreateTexture answers with a texture, and what it was asked for last.
+    bool makesTextures = false;
+    TextureDesc lastTexture;
+    uint32_t lastRowPitch = 0;
 
 private:
     void Note(const char* operation) { journal_->push_back(name_ + " " + operation); }

@@ -199,6 +199,10 @@ public:
     bool HasSwapChain() const { return swapchain_ != VK_NULL_HANDLE; }
     bool Running() const { return running_; }
     size_t ChunkCount() const { return chunks_.size(); }
+    size_t PendingReleases() {
+        std::lock_guard lock(releaseMutex_);
+        return releases_.size();
+    }
     uint64_t ChunkSize(size_t i) const { return chunks_[i].size; }
     uint32_t DrawsSinceSubmit() const { return drawsSinceSubmit_; }
     VkImageLayout LayoutOf(const TextureRef& texture) const;

@@ -314,12 +314,14 @@ uint64_t DeviceVk::Submit(VkSemaphore presentSemaphore) {
         upload_.submit = n;
         reusePools_.push_back(upload_);
         upload_ = UploadPool{};
-        std::vector<StagingBuffer> carried = std::move(staging_);
-        staging_.clear();
-        std::lock_guard lock(releaseMutex_);
-        releases_.push_back({n, [this, carried]() mutable {
-                                 for (StagingBuffer& buffer : carried) DestroyMapped(buffer);
-                             }});
+        if (!staging_.empty()) {
+            std::vector<StagingBuffer> carried = std::move(staging_);
+            staging_.clear();
+            std::lock_guard lock(releaseMutex_);
+            releases_.push_back({n, [this, carried]() mutable {
+                                     for (StagingBuffer& buffer : carried) DestroyMapped(buffer);
+                                 }});
+        }
     }
     return n;
 }

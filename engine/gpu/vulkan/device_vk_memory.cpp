@@ -247,6 +247,13 @@ TextureRef DeviceVk::CreateTexture(const TextureDesc& desc, const void* texels, 
                  (layers > 1 && volumeDepth > 1))) {
         return nullptr;
     }
+    // A texture beyond the chip's limits is refused here rather than by a failing driver.
+    const uint32_t side = volumeDepth > 1 ? limits_.maxImageDimension3D : limits_.maxImageDimension2D;
+    if (static_cast<uint32_t>(std::max(desc.width, 1)) > side || static_cast<uint32_t>(std::max(desc.height, 1)) > side ||
+        static_cast<uint32_t>(volumeDepth) > limits_.maxImageDimension3D ||
+        static_cast<uint32_t>(layers) > limits_.maxImageArrayLayers) {
+        return nullptr;
+    }
     auto texture = std::make_shared<TextureVk>();
     texture->link = link_;
     {
