@@ -7,19 +7,13 @@
 
 #include "engine/foundation/json.h"
 
+#include "tools/common/sub_commands.h"
+
 namespace qz::headless {
 
-using Args = std::vector<std::string>;
-
-struct SubCommand {
-    const char* name;   // first word on the command line, such as "play"
-    const char* usage;  // usage lines shown by "qz-headless help"
-    int (*run)(const Args& args);
-};
-
-struct Register {
-    explicit Register(SubCommand command);
-};
+using vesk::tools::Args;
+using vesk::tools::Register;
+using vesk::tools::SubCommand;
 
 // Options of the form "--name value" and bare flags "--name", read from a sub-command's
 // arguments. Unknown options and missing values are reported on stderr.

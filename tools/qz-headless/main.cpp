@@ -8,25 +8,6 @@
 #include "tools/qz-headless/headless.h"
 
 namespace qz::headless {
-namespace {
-
-std::vector<SubCommand>& Commands() {
-    static std::vector<SubCommand> commands;
-    return commands;
-}
-
-int Help() {
-    std::printf("usage: qz-headless <command> ...\n");
-    auto commands = Commands();
-    std::sort(commands.begin(), commands.end(),
-              [](const SubCommand& a, const SubCommand& b) { return std::string_view(a.name) < b.name; });
-    for (const SubCommand& c : commands) std::printf("%s\n", c.usage);
-    return 0;
-}
-
-}  // namespace
-
-Register::Register(SubCommand command) { Commands().push_back(command); }
 
 Options::Options(const Args& args, const std::vector<std::string>& valued, const std::vector<std::string>& flags) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -133,10 +114,5 @@ bool WriteText(const std::string& path, const std::string& text) {
 }  // namespace qz::headless
 
 int main(int argc, char** argv) {
-    using namespace qz::headless;
-    if (argc < 2 || std::string_view(argv[1]) == "help" || std::string_view(argv[1]) == "--help") return Help();
-    for (const SubCommand& c : Commands())
-        if (argv[1] == std::string_view(c.name)) return c.run(Args(argv + 2, argv + argc));
-    std::fprintf(stderr, "qz-headless: unknown command \"%s\" (try qz-headless help)\n", argv[1]);
-    return 2;
+    return vesk::tools::RunSubCommand("qz-headless", argc, argv);
 }

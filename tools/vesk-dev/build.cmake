@@ -1,4 +1,5 @@
-file(GLOB vesk_dev_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
+file(GLOB vesk_dev_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp"
+     "${PROJECT_SOURCE_DIR}/tools/common/*.cpp")
 add_executable(vesk-dev ${vesk_dev_srcs})
 target_include_directories(vesk-dev PRIVATE "${PROJECT_SOURCE_DIR}")
 # vesk-dev fronts the foundation, the commands and the game's own records; it draws nothing.
