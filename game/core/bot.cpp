@@ -346,36 +346,37 @@ BotMove ChooseMove(const World& world) {
     return tried[best].move;
 }
 
+void BotPlayer::BeforeTick(World& world) {
+    still_ = BoardIsStill(world) ? still_ + 1 : 0;
+    if (still_ < kBotThinkTicks) return;
+    still_ = 0;
+    BotMove move;
+    if (world.logic) {
+        // A logic board is solved once; its taps then play one by one.
+        if (!planned_) {
+            plan_ = SolveLogic(RestingGrid(world), world.logicLow, world.logicHigh).taps;
+            std::reverse(plan_.begin(), plan_.end());
+            planned_ = true;
+        }
+        if (!plan_.empty()) {
+            move.cells.push_back(plan_.back());
+            plan_.pop_back();
+        }
+    } else {
+        move = ChooseMove(world);
+    }
+    std::string why;
+    QueueMove(world, move, why);
+}
+
 BotPlay PlayLevel(const Level& level, std::uint64_t seed) {
     BotPlay play;
     World& world = play.world;
     world.StartLevel(level, seed);
-    std::vector<LogicTap> plan;
-    bool planned = false;
+    BotPlayer player;
     bool decided = false;
-    int still = 0;
     while (world.outcome == 0 && world.tick < kBotMaxTicks) {
-        still = BoardIsStill(world) ? still + 1 : 0;
-        if (still >= kBotThinkTicks) {
-            still = 0;
-            BotMove move;
-            if (world.logic) {
-                // A logic board is solved once; its taps then play one by one.
-                if (!planned) {
-                    plan = SolveLogic(RestingGrid(world), world.logicLow, world.logicHigh).taps;
-                    std::reverse(plan.begin(), plan.end());
-                    planned = true;
-                }
-                if (!plan.empty()) {
-                    move.cells.push_back(plan.back());
-                    plan.pop_back();
-                }
-            } else {
-                move = ChooseMove(world);
-            }
-            std::string why;
-            QueueMove(world, move, why);
-        }
+        player.BeforeTick(world);
         world.Tick();
         if (world.ending != 0 && !decided) {
             decided = true;

@@ -41,6 +41,20 @@ inline constexpr int kBotThinkTicks = 30;
 // The bot gives up on a game that hasn't ended after this many ticks (ten minutes).
 inline constexpr std::uint64_t kBotMaxTicks = 30 * 600;
 
+// The bot as a player at the board: called before each tick of a world (directly, or as
+// a session's tick hook), it queues its next move once the board has been still for its
+// thinking time. It keeps the plan of a logic board between calls; one player plays one
+// game.
+class BotPlayer {
+public:
+    void BeforeTick(World& world);
+
+private:
+    int still_ = 0;
+    bool planned_ = false;
+    std::vector<LogicTap> plan_;  // a logic board's taps still to play, the next one last
+};
+
 // Plays the level from its start with the seed until it is won or lost.
 BotPlay PlayLevel(const Level& level, std::uint64_t seed);
 

@@ -4,22 +4,23 @@
 
 #include "game/core/bot.h"
 #include "game/core/level.h"
+#include "game/core/session.h"
 #include "tools/qz-headless/headless.h"
 #include "tools/qz-headless/level_pack_file.h"
 
 namespace qz::headless {
 namespace {
 
-// The replay of a finished game, in the form the game writes at a level's end.
-vesk::json::Value ReplayOf(const Level& level, std::uint64_t seed, const World& world) {
-    vesk::json::Value replay = vesk::json::Value::Object();
-    replay.Set("schema", "game-replay-1");
-    replay.Set("seed", std::to_string(seed));
-    replay.Set("level", WriteLevel(level));
-    replay.Set("ticks", double(world.tick));
-    replay.Set("score", world.score);
-    replay.Set("log", world.ToJson()["log"]);
-    return replay;
+// The bot plays the level in a session, as a player would, through the session's tick
+// hook; the session writes the finished game's replay as the game does. Null when the
+// game didn't end.
+vesk::json::Value RecordedGame(const Level& level, std::uint64_t seed) {
+    Session session;
+    session.Start(level, seed);
+    BotPlayer player;
+    session.tickHook = [&player](World& world) { player.BeforeTick(world); };
+    while (session.world.outcome == 0 && session.world.tick < kBotMaxTicks) session.Advance(1.0 / 30);
+    return session.world.outcome == 1 ? session.lastReplay : vesk::json::Value();
 }
 
 int RunBotReplays(const Args& args) {
@@ -36,17 +37,16 @@ int RunBotReplays(const Args& args) {
             return 2;
         }
         const Level& level = levels[std::size_t(number - 1)];
-        const BotPlay play = PlayLevel(level, std::uint64_t(number));
-        if (play.outcome != 1) {
+        const vesk::json::Value replay = RecordedGame(level, std::uint64_t(number));
+        if (replay.IsNull()) {
             std::fprintf(stderr, "qz-headless: the bot didn't win level %lld\n", (long long)number);
             return 1;
         }
         char name[32];
         std::snprintf(name, sizeof name, "/level-%03lld.json", (long long)number);
-        if (!WriteText(args[1] + name, vesk::json::ToText(ReplayOf(level, std::uint64_t(number), play.world), 2)))
-            return 1;
-        std::printf("level %lld: won, score %d, ticks %llu\n", (long long)number, int(play.score),
-                    (unsigned long long)play.ticks);
+        if (!WriteText(args[1] + name, vesk::json::ToText(replay, 2))) return 1;
+        std::printf("level %lld: won, score %.0f, ticks %.0f\n", (long long)number, replay["score"].AsNumber(),
+                    replay["ticks"].AsNumber());
     }
     return 0;
 }

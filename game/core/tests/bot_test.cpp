@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "game/core/decimal.h"
 #include "game/core/logic_solver.h"
+#include "game/core/session.h"
 #include "game/core/tests/fixtures.h"
 
 namespace qz {
@@ -128,9 +128,9 @@ TEST(Bot, GivesUpOnAGameThatCannotEnd) {
     EXPECT_EQ(play.ticks, kBotMaxTicks);
 }
 
-// The bot's recorded wins of pack levels: replaying each must give the recorded score at
-// the recorded tick and a win. When a rule change alters these games, record them again
-// (qz-headless bot-replays) in the same change.
+// The bot's recorded wins of pack levels: watching each must give a win with the
+// recorded score at the recorded tick. When a rule change alters these games, record them
+// again (qz-headless bot-replays) in the same change.
 TEST(RecordedGames, ReplayToTheirRecordedWins) {
     const std::filesystem::path folder = std::filesystem::path(VESK_TEST_DATA) / "level_replays";
     std::vector<std::filesystem::path> files;
@@ -144,23 +144,15 @@ TEST(RecordedGames, ReplayToTheirRecordedWins) {
         text << in.rdbuf();
         vesk::json::Value replay;
         ASSERT_TRUE(vesk::json::Parse(text.str(), replay).ok) << file;
-        ASSERT_EQ(replay["schema"].AsString(), "game-replay-1") << file;
-        Level level;
+        Session session;
         std::string why;
-        ASSERT_TRUE(ReadLevelWithShape(replay["level"], level, why)) << file << ": " << why;
-        std::uint64_t seed = 0;
-        ASSERT_TRUE(ParseDecimal(replay["seed"].AsString(), seed, why)) << file << ": " << why;
-        std::vector<Input> log;
-        for (const vesk::json::Value& entry : replay["log"].Elements())
-            log.push_back({std::uint8_t(entry["kind"].AsString() == "release" ? kRelease : kTouch),
-                           std::int32_t(entry["x"].AsNumber()), std::int32_t(entry["y"].AsNumber()),
-                           std::uint64_t(entry["tick"].AsNumber())});
+        ASSERT_TRUE(session.Watch(replay, why)) << file << ": " << why;
         const auto ticks = std::uint64_t(replay["ticks"].AsNumber());
-        const World world = Replayed(level, seed, log, ticks + 1000);
-        EXPECT_EQ(world.outcome, 1) << file;
-        EXPECT_EQ(world.score, std::int32_t(replay["score"].AsNumber())) << file;
-        EXPECT_EQ(world.tick, ticks) << file;
-        types.insert(level.type);
+        while (session.world.outcome == 0 && session.world.tick < ticks + 1000) session.Advance(1.0 / 30);
+        EXPECT_EQ(session.world.outcome, 1) << file;
+        EXPECT_EQ(session.world.score, std::int32_t(replay["score"].AsNumber())) << file;
+        EXPECT_EQ(session.world.tick, ticks) << file;
+        types.insert(session.level.type);
     }
     EXPECT_EQ(types.size(), 4u) << "a recorded game of every level type";
 }
