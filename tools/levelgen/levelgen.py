@@ -186,11 +186,17 @@ def extra_stars(base, rate):
     return [base, base + round_to(rate, 50), base + round_to(3 * rate, 50)]
 
 
+MAX_COLLECT = 60
+
+
 def collect_targets(number, total, colours, wanted):
     """total glorbits to collect, spread over wanted colours taken in turn from the level's."""
     rudarera = [0] * colours + [None] * (COLOURS - colours)
     first = number % colours
     each = max(3, int(math.ceil(total / wanted)))
+    if each > 20:
+        # Round numbers, and no more than a player can keep count of.
+        each = min(MAX_COLLECT, round_to(each, 5))
     for k in range(wanted):
         rudarera[(first + k) % colours] = each
     return rudarera
