@@ -1,5 +1,6 @@
 #include "engine/foundation/settings_numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -15,6 +16,21 @@ size_t SkipSpace(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
     return i;
+}
+
+// Exponents are held well beyond any a double can use, so that adding the mantissa's
+// digits to one can't overflow.
+constexpr std::int64_t kExponentCap = 1'000'000'000;
+
+// The power of ten of the first significant digit of "digits[.digits]" times ten to the
+// exponent: 0 for 1.5, 2 for 150, -1 for 0.5. A number whose digits are all zero has none,
+// and counts as small.
+std::int64_t DecimalPlace(std::string_view mantissa, std::int64_t exponent) {
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return -1;
+    const std::int64_t place = first < point ? std::int64_t(point - first) - 1 : -std::int64_t(first - point);
+    return place + exponent;
 }
 
 }  // namespace
@@ -60,15 +76,17 @@ double ReadLeadingNumber(std::string_view text) {
         digits = digits || i > fraction;
     }
     if (!digits) return 0;
+    const size_t mantissaEnd = i;
     size_t end = i;
-    bool negativeExponent = false;
+    std::int64_t exponent = 0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
+        bool negativeExponent = false;
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) negativeExponent = text[j++] == '-';
-        const size_t exponent = j;
-        while (j < text.size() && IsDigit(text[j])) ++j;
-        if (j > exponent) end = j;
-        else negativeExponent = false;
+        const size_t digits = j;
+        for (; j < text.size() && IsDigit(text[j]); ++j) exponent = std::min<std::int64_t>(exponent * 10 + (text[j] - '0'), kExponentCap);
+        if (j > digits) end = j;
+        if (negativeExponent) exponent = -exponent;
     }
     // from_chars takes neither a leading plus nor white space; both were stepped over above.
     const bool negative = text[start] == '-';
@@ -77,9 +95,7 @@ double ReadLeadingNumber(std::string_view text) {
     const auto result = std::from_chars(text.data() + first, text.data() + end, value);
     if (result.ec == std::errc::result_out_of_range) {
         // Too small reads as 0, too large as the largest finite number of its sign.
-        bool wholePartZero = true;
-        for (size_t k = mantissa; k < end && IsDigit(text[k]); ++k) wholePartZero = wholePartZero && text[k] == '0';
-        if (negativeExponent || wholePartZero) return 0;
+        if (DecimalPlace(text.substr(mantissa, mantissaEnd - mantissa), exponent) < 0) return 0;
         return negative ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max();
     }
     return std::isfinite(value) ? value : 0;

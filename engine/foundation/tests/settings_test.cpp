@@ -56,13 +56,19 @@ TEST(SettingsNumbers, ReadingAndWriting) {
     EXPECT_EQ(ReadLeadingInt32("4294967297"), INT32_MAX);  // not wrapped round to 1
 
     struct NumberCase {
-        const char* text;
+        std::string text;
         double value;
     };
+    const std::string manyDigits = "1" + std::string(400, '0');
     const NumberCase numbers[] = {
         {"0.8", 0.8}, {" +1.5e2x", 150}, {"-.5", -0.5}, {"5.", 5}, {"1e", 1}, {"2e+", 2}, {".", 0}, {"", 0},
         {"nan", 0}, {"inf", 0}, {"-infinity", 0}, {"0x1p3", 0}, {"1e400", 1.7976931348623157e308},
         {"-1e400", -1.7976931348623157e308}, {"1e-400", 0},
+        // Too large or too small by where the first significant digit stands, not by the
+        // sign of the exponent or the digits before the point.
+        {"0.5e400", 1.7976931348623157e308}, {"-.05e999999999999", -1.7976931348623157e308},
+        {manyDigits + "e-10", 1.7976931348623157e308}, {"0." + manyDigits + "e-400", 0},
+        {"0.000e400", 0}, {"12e-99999999999999999999", 0},
     };
     for (const NumberCase& c : numbers) EXPECT_EQ(ReadLeadingNumber(c.text), c.value) << c.text;
 
