@@ -15,6 +15,10 @@ if(VESK_TESTS)
   add_test(NAME gpu_probe.selftest COMMAND gpu-probe --selftest)
   set_tests_properties(gpu_probe.selftest PROPERTIES LABELS gpu SKIP_RETURN_CODE 77
                        ENVIRONMENT "VESK_VULKAN_VALIDATION=1")
+  # The interface demo with the picture and the blend quads, validation watching.
+  add_test(NAME gpu_probe.ui_demo COMMAND gpu-probe --ui-demo --frames 10)
+  set_tests_properties(gpu_probe.ui_demo PROPERTIES LABELS gpu SKIP_RETURN_CODE 77
+                       ENVIRONMENT "VESK_VULKAN_VALIDATION=1")
   # Stepping makes the first submissions synchronous and logs each one the chip finished.
   add_test(NAME gpu_probe.step COMMAND gpu-probe --frames 3 --clear 0,0,0,1)
   set_tests_properties(gpu_probe.step PROPERTIES LABELS gpu SKIP_RETURN_CODE 77 ENVIRONMENT "VESK_VULKAN_STEP=1"

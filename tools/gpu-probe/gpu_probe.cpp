@@ -1,13 +1,13 @@
 // gpu-probe: starts the graphics device on a real window and shows what it does.
 //   gpu-probe --info [--api vulkan|d3d12|d3d11]
 //   gpu-probe --selftest
+//   gpu-probe --ui-demo [--frames N] [--size WxH] [--screenshot FILE]
 //   gpu-probe --frames N --clear R,G,B,A [--size WxH] [--resize-at F:WxH] [--vsync]
 //             [--screenshot FILE] [--log]
 // Prints "vulkan.log" at the end when --log is given or when VESK_VULKAN_VALIDATION or
 // VESK_VULKAN_STEP is on, and exits non-zero when the device stopped or the validation
 // layer reported an error.
 #include <SDL2/SDL.h>
-#include <stb/stb_image_write.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,7 +22,9 @@
 #include "engine/gpu/vulkan/vulkan_env.h"
 #include "engine/gpu/vulkan/vulkan_log.h"
 #include "engine/gpu/window_target.h"
+#include "tools/gpu-probe/png.h"
 #include "tools/gpu-probe/selftest.h"
+#include "tools/gpu-probe/ui_demo.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ constexpr int kNoDisplay = 77;
 struct Options {
     bool info = false;
     bool selftest = false;
+    bool uiDemo = false;
     int frames = 0;
     float clear[4] = {0, 0, 0, 1};
     int width = 1440;
@@ -49,6 +52,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: gpu-probe --info [--api vulkan|d3d12|d3d11]\n"
                  "       gpu-probe --selftest\n"
+                 "       gpu-probe --ui-demo [--frames N] [--size WxH] [--screenshot FILE]\n"
                  "       gpu-probe --frames N --clear R,G,B,A [--size WxH] [--resize-at F:WxH] [--vsync]\n"
                  "                 [--screenshot FILE] [--log]\n");
     return 2;
@@ -62,6 +66,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.info = true;
         } else if (arg == "--selftest") {
             o.selftest = true;
+        } else if (arg == "--ui-demo") {
+            o.uiDemo = true;
         } else if (arg == "--vsync") {
             o.vsync = true;
         } else if (arg == "--log") {
@@ -92,6 +98,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             return false;
         }
     }
+    if (o.uiDemo && o.frames <= 0) o.frames = 60;
     return o.info || o.selftest || o.frames > 0;
 }
 
@@ -106,10 +113,6 @@ int ShowLog(bool print) {
         if (print) std::printf("%s\n", line.c_str());
     }
     return errors;
-}
-
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
-    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }
 
 int RunFrames(vesk::gpu::Device& device, SDL_Window* window, const Options& o) {
@@ -129,19 +132,8 @@ int RunFrames(vesk::gpu::Device& device, SDL_Window* window, const Options& o) {
         }
         device.WaitForFrame();
         device.BeginFrame(o.clear);
-        if (frame == o.frames - 1 && !o.screenshot.empty() && vk) {
-            std::vector<uint8_t> pixels;
-            vesk::gpu::TextureRef image = vk->CurrentSwapImage();
-            if (!image || !device.ReadPixels(image, image->width, image->height, pixels)) {
-                std::fprintf(stderr, "gpu-probe: the picture couldn't be read back\n");
-                return 1;
-            }
-            if (!WritePng(o.screenshot, image->width, image->height, pixels)) {
-                std::fprintf(stderr, "gpu-probe: %s couldn't be written\n", o.screenshot.c_str());
-                return 1;
-            }
-            std::printf("screenshot: %s (%dx%d, first texel %d,%d,%d,%d)\n", o.screenshot.c_str(), image->width,
-                        image->height, pixels[0], pixels[1], pixels[2], pixels[3]);
+        if (frame == o.frames - 1 && !o.screenshot.empty() && vk && !vesk::gpu::probe::SaveSwapImage(*vk, o.screenshot)) {
+            return 1;
         }
         device.SetFrameLatency(1);
         device.Present(o.vsync);
@@ -191,6 +183,8 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(info.videoMemoryMB), vesk::gpu::VulkanLogPath().c_str());
     } else if (o.selftest) {
         result = vesk::gpu::probe::RunSelfTest(*device);
+    } else if (o.uiDemo) {
+        result = vesk::gpu::probe::RunUiDemo(*device, o.frames, o.screenshot);
     } else {
         result = RunFrames(*device, window, o);
     }

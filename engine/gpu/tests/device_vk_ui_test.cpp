@@ -1,0 +1,138 @@
+// The interface renderer of the Vulkan device, drawing into an off-screen target that is
+// read back and compared with what each blend must give.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstring>
+
+#include "engine/gpu/tests/vulkan_fixture.h"
+
+namespace vesk::gpu {
+namespace {
+
+class VulkanInterface : public testing::VulkanDeviceTest {
+protected:
+    void StartUi() {
+        Start();
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        ASSERT_TRUE(device_->InitUi());
+        unsigned char* atlas = nullptr;
+        int width = 0;
+        int height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&atlas, &width, &height);
+        font_.width = width;
+        font_.height = height;
+        font_.pixels.assign(atlas, atlas + static_cast<size_t>(width) * height * 4);
+        device_->UpdateUiTexture(font_);
+        ASSERT_EQ(font_.status, UiTextureData::Status::Ok);
+        ASSERT_TRUE(font_.texId);
+        io.Fonts->SetTexID(font_.texId);
+        io.DisplaySize = ImVec2(kSide, kSide);
+        io.DeltaTime = 1.0f / 60.0f;
+    }
+    void TearDown() override {
+        if (ImGui::GetCurrentContext()) {
+            font_.texture.reset();
+            if (device_) device_->ShutdownUi();
+            ImGui::DestroyContext();
+        }
+        VulkanDeviceTest::TearDown();
+    }
+
+    // Draws the frame's draw lists over a grey off-screen target and reads it back.
+    std::vector<uint8_t> DrawOverGrey() {
+        ImGui::Render();
+        TextureDesc desc;
+        desc.width = kSide;
+        desc.height = kSide;
+        desc.renderTarget = true;
+        TextureRef target = device_->CreateTexture(desc, nullptr, 0);
+        const float grey[4] = {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1};
+        device_->SetRenderTarget(target, nullptr);
+        device_->ClearColor(target, grey);
+        device_->RenderUi(ImGui::GetDrawData());
+        std::vector<uint8_t> texels;
+        EXPECT_TRUE(device_->ReadPixels(target, kSide, kSide, texels));
+        return texels;
+    }
+
+    static constexpr int kSide = 64;
+    UiTextureData font_;
+};
+
+void ExpectNear(const std::vector<uint8_t>& texels, int x, int y, std::array<int, 4> want, int tolerance = 1) {
+    ASSERT_EQ(texels.size(), 64u * 64u * 4u);
+    const uint8_t* t = &texels[(static_cast<size_t>(y) * 64 + x) * 4];
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(t[c], want[c], tolerance) << "texel " << x << "," << y << " channel " << c;
+}
+
+TEST_F(VulkanInterface, TheBlendCallbackSwitchesTheDrawsThatFollowIt) {
+    StartUi();
+    ImGui::NewFrame();
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    const ImDrawCallback blend = device_->UiBlendCallback();
+    ASSERT_TRUE(blend);
+    struct Quad {
+        uintptr_t mode;  // what the callback before it is given
+        ImU32 colour;
+        std::array<int, 4> over;  // over grey 128
+    };
+    const Quad quads[] = {
+        {0, IM_COL32(255, 0, 0, 255), {255, 0, 0, 255}},
+        {1, IM_COL32(100, 50, 0, 255), {228, 178, 128, 255}},  // additive: grey plus the colour
+        {2, IM_COL32(128, 255, 0, 255), {64, 128, 0, 255}},  // multiply: grey times the colour
+        {7, IM_COL32(0, 0, 255, 128), {64, 64, 191, 255}},   // anything else: alpha blending again
+    };
+    for (size_t i = 0; i < std::size(quads); ++i) {
+        list->AddCallback(blend, reinterpret_cast<void*>(quads[i].mode));
+        const float x = 16.0f * static_cast<float>(i);
+        list->AddRectFilled(ImVec2(x, 0), ImVec2(x + 16, 64), quads[i].colour);
+    }
+    const std::vector<uint8_t> texels = DrawOverGrey();
+    for (size_t i = 0; i < std::size(quads); ++i) {
+        SCOPED_TRACE(i);
+        ExpectNear(texels, static_cast<int>(16 * i + 8), 32, quads[i].over);
+    }
+    EXPECT_FALSE(device_->IsLost());
+}
+
+TEST_F(VulkanInterface, ClipRectanglesAndPicturesReachTheTarget) {
+    StartUi();
+    const uint32_t texels[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};  // red, green, blue, white
+    UiTextureData picture;
+    picture.width = 2;
+    picture.height = 2;
+    picture.pixels.assign(reinterpret_cast<const uint8_t*>(texels), reinterpret_cast<const uint8_t*>(texels) + 16);
+    device_->UpdateUiTexture(picture);
+    ASSERT_TRUE(picture.texId);
+    // The top right texel becomes black through an update of one texel.
+    const uint32_t black = 0xFF000000u;
+    std::memcpy(&picture.pixels[4], &black, 4);
+    picture.update = TextureRegion{1, 0, 1, 1};
+    picture.status = UiTextureData::Status::WantUpdates;
+    device_->UpdateUiTexture(picture);
+    EXPECT_EQ(picture.status, UiTextureData::Status::Ok);
+
+    ImGui::NewFrame();
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    list->PushClipRect(ImVec2(0, 0), ImVec2(32, 64));
+    list->AddImage(picture.texId, ImVec2(0, 0), ImVec2(64, 64));
+    list->PopClipRect();
+    const std::vector<uint8_t> out = DrawOverGrey();
+    // Texel centres fall on the centres of pixels 15 and 47, where filtering takes one texel
+    // (give or take the filter's precision on a software chip).
+    const int filter = 6;
+    ExpectNear(out, 15, 15, {255, 0, 0, 255}, filter);
+    ExpectNear(out, 15, 47, {0, 0, 255, 255}, filter);
+    ExpectNear(out, 31, 15, {127, 0, 0, 255}, filter);  // half way to the black texel
+    ExpectNear(out, 47, 47, {128, 128, 128, 255});   // outside the clip rectangle: untouched
+    picture.status = UiTextureData::Status::WantDestroy;
+    device_->UpdateUiTexture(picture);
+    EXPECT_FALSE(picture.texture);
+    EXPECT_FALSE(picture.texId);
+}
+
+}  // namespace
+}  // namespace vesk::gpu
