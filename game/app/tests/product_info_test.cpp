@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,7 +58,10 @@ TEST_F(Game, TheEngineSeesTheGamesIdentity) {
     EXPECT_EQ(info.hasGameClock, 0);
     EXPECT_EQ(info.aiPort, 8661);
     EXPECT_EQ(vesk::UpdateFromVariable(), "RUDARERA_UPDATE_FROM");
-    EXPECT_EQ(std::string(info.pluginTemplate).rfind("-- %NAME%: a plugin for %G%.\n", 0), 0u);
+    const std::string plugin = info.pluginTemplate;
+    EXPECT_EQ(plugin.rfind("-- %NAME%: a plugin for %G%.\n", 0), 0u);
+    EXPECT_EQ(std::count(plugin.begin(), plugin.end(), '\n'), 25) << plugin;
+    EXPECT_EQ(plugin.back(), '\n');
 }
 
 TEST_F(Game, TheDefaultsFileMatchesTheGoldenFile) {
