@@ -49,6 +49,21 @@ void CheckTargets(const Level& level, std::vector<std::string>& faults) {
         faults.push_back("only " + std::to_string(colours) + " colours refill it, too few for lines of three");
 }
 
+// A collecting level is decided the moment its last glorbit is collected: a target score
+// or rocks left then lose it. Only the wanted colours score, a glorbit at most 20 in a
+// line (more with blasts and combos, which this leaves room for), so a target score far
+// beyond what the collecting pays can't be reached in time.
+void CheckCollectScore(const Level& level, std::vector<std::string>& faults) {
+    if (!HasCollectTarget(level) || level.score <= 0) return;
+    std::int64_t total = 0;
+    for (std::int32_t t : level.rudarera)
+        if (t > 0) total += t;
+    const std::int64_t pays = 40 * total + 100 * CountCells(level, HasRock);
+    if (level.score > pays)
+        faults.push_back("its target score is more than collecting its glorbits pays (about " + std::to_string(pays) +
+                         ")");
+}
+
 void CheckBombs(const Level& level, std::vector<std::string>& faults) {
     for (int y = 0; y < kRows; ++y)
         for (int x = 0; x < kColumns; ++x) {
@@ -128,6 +143,15 @@ void CheckStars(const Level& level, std::vector<std::string>& faults) {
 }
 
 void CheckTutorial(const Level& level, std::vector<std::string>& faults) {
+    bool hinted = false, locked = false;
+    for (const auto& row : level.cells)
+        for (const LevelCell& cell : row) {
+            if (!cell.exists || cell.piece == 0) continue;
+            hinted = hinted || cell.hint;
+            locked = locked || cell.locked;
+        }
+    // Glorbits lock only in a teaching level, one whose shape hints at a move.
+    if (locked && !hinted) faults.push_back("its locks do nothing without a hinted glorbit");
     for (int y = 0; y < kRows; ++y)
         for (int x = 0; x < kColumns; ++x) {
             const LevelCell& cell = level.cells[y][x];
@@ -185,6 +209,7 @@ std::vector<std::string> CheckLevel(const Level& level) {
         CheckLogic(level, faults);
     } else {
         CheckTargets(level, faults);
+        CheckCollectScore(level, faults);
         CheckBombs(level, faults);
         CheckCellsFill(level, faults);
         CheckStars(level, faults);

@@ -121,6 +121,24 @@ std::vector<Case> Cases() {
     }
     {
         Level l = GoodLevel();
+        l.cells[8][1].piece = 3;
+        l.cells[8][1].locked = true;
+        cases.push_back({"a lock without a hint", l, "its locks do nothing without a hinted glorbit"});
+        l.cells[8][2].piece = 4;
+        l.cells[8][2].hint = true;
+        cases.push_back({"a lock beside a hint", l, ""});
+    }
+    {
+        Level l = GoodLevel();
+        l.rudarera = {10, 0, 0, 0, 0, -1};
+        l.score = 400;
+        cases.push_back({"a score that collecting pays", l, ""});
+        l.score = 1000;
+        cases.push_back({"a score beyond what collecting pays", l,
+                         "its target score is more than collecting its glorbits pays (about 400)"});
+    }
+    {
+        Level l = GoodLevel();
         l.stars = {1000, 1300, 1200};
         cases.push_back({"stars that fall", l, "its star scores don't rise"});
     }
