@@ -40,7 +40,7 @@ STYLES = {
         . . . . . . .
         . . . . . . .
         . . . . . . .
-        3l 4l 1l 2l 4l 3l 2l
+        3l 4l 1l 2l 1l 3l 2l
         1l 1l 2h 1h 4l 2l 3l
     """),
     "first_line": _rows("""
