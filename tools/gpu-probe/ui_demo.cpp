@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "engine/gpu/picture_texture.h"
+#include "engine/gpu/ui_font_atlas.h"
 #include "engine/gpu/vulkan/device_vk.h"
 #include "tools/gpu-probe/png.h"
 
@@ -69,16 +70,8 @@ int RunUiDemo(Device& device, int frames, const std::string& screenshot) {
         ImGui::DestroyContext();
         return 1;
     }
-    unsigned char* atlas = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&atlas, &width, &height);
     UiTextureData font;
-    font.width = width;
-    font.height = height;
-    font.pixels.assign(atlas, atlas + static_cast<size_t>(width) * height * 4);
-    device.UpdateUiTexture(font);
-    io.Fonts->SetTexID(font.texId);
+    UploadFontAtlas(device, font);
 
     PictureTexture picture;
     const int side = 128;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/gpu/tests/vulkan_fixture.h"
+#include "engine/gpu/ui_font_atlas.h"
 
 namespace vesk::gpu {
 namespace {
@@ -18,17 +19,8 @@ protected:
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
         ASSERT_TRUE(device_->InitUi());
-        unsigned char* atlas = nullptr;
-        int width = 0;
-        int height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&atlas, &width, &height);
-        font_.width = width;
-        font_.height = height;
-        font_.pixels.assign(atlas, atlas + static_cast<size_t>(width) * height * 4);
-        device_->UpdateUiTexture(font_);
+        ASSERT_TRUE(UploadFontAtlas(*device_, font_));
         ASSERT_EQ(font_.status, UiTextureData::Status::Ok);
-        ASSERT_TRUE(font_.texId);
-        io.Fonts->SetTexID(font_.texId);
         io.DisplaySize = ImVec2(kSide, kSide);
         io.DeltaTime = 1.0f / 60.0f;
     }
