@@ -12,7 +12,8 @@ template <class T>
 T SaturateTo(double value) {
     if (std::isnan(value)) return 0;
     constexpr double lo = double(std::numeric_limits<T>::min());
-    // The largest double below 2^bits, so that the cast back is always in range.
+    // The type's largest value as a double: exact for 32 bits, rounded up to 2^64 for 64 bits.
+    // Everything at or above it saturates, so the cast below only sees values in range.
     constexpr double hi = double(std::numeric_limits<T>::max());
     if (value <= lo) return std::numeric_limits<T>::min();
     if (value >= hi) return std::numeric_limits<T>::max();
@@ -30,7 +31,11 @@ inline std::int32_t Clamp32(std::int64_t value) {
     return std::int32_t(value);
 }
 
-// Adds to a 32-bit counter, stopping at its limits instead of overflowing.
-inline void AddTo(std::int32_t& counter, std::int64_t amount) { counter = Clamp32(std::int64_t(counter) + amount); }
+// Adds to a 32-bit counter, stopping at its limits instead of overflowing, whatever the amount.
+inline void AddTo(std::int32_t& counter, std::int64_t amount) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(std::int64_t(counter), amount, &sum)) sum = amount < 0 ? INT64_MIN : INT64_MAX;
+    counter = Clamp32(sum);
+}
 
 }  // namespace qz
