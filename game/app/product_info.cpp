@@ -1,5 +1,7 @@
 #include "game/app/product_info.h"
 
+#include "engine/commands/access_levels.h"
+
 namespace qz {
 namespace {
 
@@ -74,7 +76,12 @@ std::vector<vesk::api::Item> GameValues() {
     return values;
 }
 
-void RegisterGame() { vesk::productInfoProvider = &GetProductInfo; }
+void RegisterGame() {
+    vesk::productInfoProvider = &GetProductInfo;
+    // AIs that may play are "play"; those that may also change settings and levels are "edit".
+    vesk::cmd::AccessLevelNames[1] = "play";
+    vesk::cmd::AccessLevelNames[2] = "edit";
+}
 
 namespace {
 

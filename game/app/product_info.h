@@ -19,7 +19,7 @@ const vesk::ProductInfo& GetProductInfo();
 // registry (kept in "settings.ini" with every other setting).
 std::vector<vesk::api::Item> GameValues();
 
-// Hands the engine the game's identity hook.
+// Hands the engine the game's identity hook and its names of the AI access levels.
 void RegisterGame();
 
 }  // namespace qz

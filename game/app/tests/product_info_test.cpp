@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/commands/access_levels.h"
 #include "engine/foundation/settings.h"
 #include "engine/foundation/tests/user_home_fixture.h"
 #include "engine/foundation/user_folders.h"
@@ -62,6 +63,19 @@ TEST_F(Game, TheEngineSeesTheGamesIdentity) {
     EXPECT_EQ(plugin.rfind("-- %NAME%: a plugin for %G%.\n", 0), 0u);
     EXPECT_EQ(std::count(plugin.begin(), plugin.end(), '\n'), 25) << plugin;
     EXPECT_EQ(plugin.back(), '\n');
+}
+
+TEST_F(Game, AiAccessLevelsHaveTheGamesNames) {
+    EXPECT_EQ(vesk::cmd::AccessLevelName(0), "watch");
+    EXPECT_EQ(vesk::cmd::AccessLevelName(1), "play");
+    EXPECT_EQ(vesk::cmd::AccessLevelName(2), "edit");
+    EXPECT_EQ(vesk::cmd::AccessLevelName(3), "full");
+    // Saved triggers may carry either set of names.
+    std::uint8_t level = 0;
+    EXPECT_TRUE(vesk::cmd::ParseAccess("Edit", level));
+    EXPECT_EQ(level, 2);
+    EXPECT_TRUE(vesk::cmd::ParseAccess("manage", level));
+    EXPECT_EQ(level, 1);
 }
 
 TEST_F(Game, TheDefaultsFileMatchesTheGoldenFile) {
