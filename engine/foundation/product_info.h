@@ -26,6 +26,8 @@ struct SeriesInfo {
     const char* envPrefix;             // prefix of the series' environment variables
     // Further engine-standard command names with their one-line summaries, or null.
     std::vector<std::pair<std::string, std::string>> (*extraStandardCommands)() = nullptr;
+    // The settings the series declares for its games (setting items), or null.
+    std::vector<api::Item> (*settingItems)() = nullptr;
 };
 
 // Texts are NUL-terminated and owned by the provider; a null pointer means "not given".

@@ -22,6 +22,8 @@
 
 namespace vesk {
 
+struct ProductInfo;
+
 struct Settings {
     // One setting's definition.
     struct Def {
@@ -169,6 +171,9 @@ std::string WriteSettingsIni(const Settings& settings, const std::vector<Setting
 
 // The engine's definitions in file order.
 std::vector<Settings::Def> MakeRegistry();
+// The whole registry for a product: the engine's definitions, then the settings its
+// series declares (layer 1), then the game's own values (layer 2).
+std::vector<Settings::Def> MakeRegistryFor(const ProductInfo& info);
 // Adds one definition per declared setting item, after the key it names or before the
 // first definition that has a section.
 void AddRegistered(std::vector<Settings::Def>& registry, const std::vector<api::Item>& items, api::Layer layer);

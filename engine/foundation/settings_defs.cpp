@@ -149,15 +149,15 @@ void AddRegistered(std::vector<Def>& registry, const std::vector<api::Item>& ite
     }
 }
 
+std::vector<Def> MakeRegistryFor(const ProductInfo& info) {
+    std::vector<Def> defs = MakeRegistry();
+    if (info.series && info.series->settingItems) AddRegistered(defs, info.series->settingItems(), api::Layer::Series);
+    if (info.gameValues) AddRegistered(defs, info.gameValues(), api::Layer::Game);
+    return defs;
+}
+
 const std::vector<Def>& Settings::Defs() {
-    static const std::vector<Def> registry = [] {
-        std::vector<Def> defs = MakeRegistry();
-        // A series' declared settings would be added here with layer 1; the series record
-        // carries no setting items yet.
-        const ProductInfo& info = ProductInfo::Current();
-        if (info.gameValues) AddRegistered(defs, info.gameValues(), api::Layer::Game);
-        return defs;
-    }();
+    static const std::vector<Def> registry = MakeRegistryFor(ProductInfo::Current());
     return registry;
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 
+#include "engine/foundation/product_info.h"
 #include "engine/foundation/settings_numbers.h"
 #include "engine/foundation/tests/user_home_fixture.h"
 #include "engine/foundation/user_folders.h"
@@ -327,6 +328,38 @@ TEST(Settings, DeclaredSettingsArePlacedAfterTheirKeyOrBeforeTheUpdates) {
     EXPECT_EQ(keys[updates - 1], "plain");
     EXPECT_EQ(keys.back(), "last");
     EXPECT_EQ(DefOf(registry, "plain").layer, api::Layer::Series);
+}
+
+std::vector<api::Item> SeriesSettings() {
+    return {api::Item::Setting("seriesTheme", "text", "dusk", "A series' look."),
+            api::Item::Setting("afterMsaa", "bool", "1", "Placed after msaa.", "msaa")};
+}
+
+std::vector<api::Item> OwnValues() { return {api::Item::Setting("best", "text", "0", "The best.")}; }
+
+TEST(Settings, TheRegistryTakesTheSeriesSettingsThenTheGamesValues) {
+    const SeriesInfo series{"Series", u"Series", "", "SER", nullptr, &SeriesSettings};
+    ProductInfo product = ProductInfo::Defaults();
+    product.series = &series;
+    product.gameValues = &OwnValues;
+    const std::vector<Settings::Def> registry = MakeRegistryFor(product);
+    std::vector<std::string> keys;
+    for (const auto& def : registry) keys.push_back(def.key);
+    const auto msaa = std::find(keys.begin(), keys.end(), "msaa");
+    ASSERT_NE(msaa, keys.end());
+    EXPECT_EQ(*(msaa + 1), "afterMsaa");
+    const auto updates = std::find(keys.begin(), keys.end(), "update_check");
+    ASSERT_GE(updates - keys.begin(), 2);
+    EXPECT_EQ(*(updates - 2), "seriesTheme");
+    EXPECT_EQ(*(updates - 1), "best");
+    EXPECT_EQ(DefOf(registry, "seriesTheme").layer, api::Layer::Series);
+    EXPECT_EQ(DefOf(registry, "afterMsaa").layer, api::Layer::Series);
+    EXPECT_EQ(DefOf(registry, "best").layer, api::Layer::Game);
+    EXPECT_EQ(keys.size(), 94u);
+
+    product.series = nullptr;
+    product.gameValues = nullptr;
+    EXPECT_EQ(MakeRegistryFor(product).size(), 91u);
 }
 
 TEST(Settings, NoValueCanAddLinesToTheFile) {
