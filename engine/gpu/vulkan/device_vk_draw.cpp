@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/gpu/vulkan/device_vk.h"
+#include "engine/gpu/vulkan/pipeline_builder.h"
 #include "engine/gpu/vulkan/vulkan_log.h"
 
 namespace vesk::gpu {
@@ -21,7 +22,8 @@ struct Attribute {
 };
 
 // The vertex input of each layout: attributes in location order, and the two strides.
-void VertexInput(VertexLayout layout, std::vector<Attribute>& attributes, std::vector<VkVertexInputBindingDescription>& bindings) {
+void VertexInput(VertexLayout layout, std::vector<Attribute>& attributes,
+                 std::vector<VkVertexInputBindingDescription>& bindings) {
     const VkFormat f2 = VK_FORMAT_R32G32_SFLOAT;
     const VkFormat f3 = VK_FORMAT_R32G32B32_SFLOAT;
     const VkFormat f4 = VK_FORMAT_R32G32B32A32_SFLOAT;
@@ -160,38 +162,17 @@ VkPipeline DeviceVk::GetPipelineVariant(PipelineVk& p) {
     const bool colour = colourFormat_ != VK_FORMAT_UNDEFINED;
     const bool depth = depthFormat_ != VK_FORMAT_UNDEFINED;
 
-    std::vector<VkPipelineShaderStageCreateInfo> stages;
-    VkPipelineShaderStageCreateInfo stage{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
-    stage.stage = VK_SHADER_STAGE_VERTEX_BIT;
-    stage.module = p.vertexModule;
-    stage.pName = "main";
-    stages.push_back(stage);
-    if (p.fragmentModule && colour) {
-        stage.stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-        stage.module = p.fragmentModule;
-        stages.push_back(stage);
-    }
+    PipelineParts parts;
+    parts.stages.push_back(ShaderStage(VK_SHADER_STAGE_VERTEX_BIT, p.vertexModule));
+    if (p.fragmentModule && colour) parts.stages.push_back(ShaderStage(VK_SHADER_STAGE_FRAGMENT_BIT, p.fragmentModule));
 
     std::vector<Attribute> attributes;
-    std::vector<VkVertexInputBindingDescription> bindings;
-    VertexInput(d.layout, attributes, bindings);
-    std::vector<VkVertexInputAttributeDescription> vertexAttributes;
+    VertexInput(d.layout, attributes, parts.bindings);
     for (uint32_t i = 0; i < attributes.size(); ++i) {
-        vertexAttributes.push_back({i, attributes[i].binding, attributes[i].format, attributes[i].offset});
+        parts.attributes.push_back({i, attributes[i].binding, attributes[i].format, attributes[i].offset});
     }
-    VkPipelineVertexInputStateCreateInfo input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
-    input.vertexBindingDescriptionCount = static_cast<uint32_t>(bindings.size());
-    input.pVertexBindingDescriptions = bindings.data();
-    input.vertexAttributeDescriptionCount = static_cast<uint32_t>(vertexAttributes.size());
-    input.pVertexAttributeDescriptions = vertexAttributes.data();
 
-    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
-
-    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+    VkPipelineRasterizationStateCreateInfo& raster = parts.raster;
     raster.polygonMode = VK_POLYGON_MODE_FILL;
     raster.cullMode = d.cull == CullMode::Back    ? VK_CULL_MODE_BACK_BIT
                       : d.cull == CullMode::Front ? VK_CULL_MODE_FRONT_BIT
@@ -205,46 +186,19 @@ VkPipeline DeviceVk::GetPipelineVariant(PipelineVk& p) {
     raster.depthBiasSlopeFactor = d.slopeScaledDepthBias;
     raster.lineWidth = 1.0f;
 
-    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
-    multisample.rasterizationSamples = static_cast<VkSampleCountFlagBits>(targetSamples_);
-
-    VkPipelineDepthStencilStateCreateInfo depthState{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
-    depthState.depthTestEnable = depth && d.depthMode != DepthMode::Off ? VK_TRUE : VK_FALSE;
-    depthState.depthWriteEnable = depth && d.depthMode == DepthMode::TestWrite ? VK_TRUE : VK_FALSE;
-    depthState.depthCompareOp = VK_COMPARE_OP_LESS_OR_EQUAL;
+    parts.depth.depthTestEnable = depth && d.depthMode != DepthMode::Off ? VK_TRUE : VK_FALSE;
+    parts.depth.depthWriteEnable = depth && d.depthMode == DepthMode::TestWrite ? VK_TRUE : VK_FALSE;
+    parts.depth.depthCompareOp = VK_COMPARE_OP_LESS_OR_EQUAL;
 
     const VkPipelineColorBlendAttachmentState attachment = BlendState(d.blend);
-    VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
-    blend.attachmentCount = colour ? 1 : 0;
-    blend.pAttachments = &attachment;
-
-    const VkDynamicState dynamics[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
-                                       VK_DYNAMIC_STATE_BLEND_CONSTANTS};
-    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-    dynamic.dynamicStateCount = 3;
-    dynamic.pDynamicStates = dynamics;
-
-    VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
-    rendering.colorAttachmentCount = colour ? 1 : 0;
-    rendering.pColorAttachmentFormats = &colourFormat_;
-    rendering.depthAttachmentFormat = depthFormat_;
-
-    VkGraphicsPipelineCreateInfo create{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
-    create.pNext = &rendering;
-    create.stageCount = static_cast<uint32_t>(stages.size());
-    create.pStages = stages.data();
-    create.pVertexInputState = &input;
-    create.pInputAssemblyState = &assembly;
-    create.pViewportState = &viewport;
-    create.pRasterizationState = &raster;
-    create.pMultisampleState = &multisample;
-    create.pDepthStencilState = &depthState;
-    create.pColorBlendState = &blend;
-    create.pDynamicState = &dynamic;
-    create.layout = pipelineLayout_;
+    parts.blend = colour ? &attachment : nullptr;
+    parts.dynamics.push_back(VK_DYNAMIC_STATE_BLEND_CONSTANTS);
+    parts.colourFormat = colourFormat_;
+    parts.depthFormat = depthFormat_;
+    parts.samples = targetSamples_;
+    parts.layout = pipelineLayout_;
     VkPipeline pipeline = VK_NULL_HANDLE;
-    if (VkResult r = vkCreateGraphicsPipelines(device_, VK_NULL_HANDLE, 1, &create, nullptr, &pipeline);
-        r != VK_SUCCESS) {
+    if (VkResult r = MakeGraphicsPipeline(device_, parts, pipeline); r != VK_SUCCESS) {
         VulkanLog("a pipeline couldn't be made: %s", VulkanResultName(r));
         return VK_NULL_HANDLE;
     }

@@ -7,6 +7,7 @@
 
 #include "engine/gpu/shaders.h"
 #include "engine/gpu/vulkan/device_vk_ui.h"
+#include "engine/gpu/vulkan/pipeline_builder.h"
 #include "engine/gpu/vulkan/vulkan_log.h"
 
 namespace vesk::gpu {
@@ -147,65 +148,24 @@ const std::array<VkPipeline, 3>* DeviceVk::UiPipelines(VkFormat format) {
     UiState& ui = *ui_;
     if (auto found = ui.pipelines.find(format); found != ui.pipelines.end()) return &found->second;
     std::array<VkPipeline, 3> made{};
-    VkPipelineShaderStageCreateInfo stages[2] = {{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO},
-                                                 {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO}};
-    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-    stages[0].module = ui.vertex;
-    stages[0].pName = "main";
-    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = ui.fragment;
-    stages[1].pName = "main";
-    const VkVertexInputBindingDescription binding{0, sizeof(ImDrawVert), VK_VERTEX_INPUT_RATE_VERTEX};
-    const VkVertexInputAttributeDescription attributes[3] = {
-        {0, 0, VK_FORMAT_R32G32_SFLOAT, static_cast<uint32_t>(offsetof(ImDrawVert, pos))},
-        {1, 0, VK_FORMAT_R32G32_SFLOAT, static_cast<uint32_t>(offsetof(ImDrawVert, uv))},
-        {2, 0, VK_FORMAT_R8G8B8A8_UNORM, static_cast<uint32_t>(offsetof(ImDrawVert, col))}};
-    VkPipelineVertexInputStateCreateInfo input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
-    input.vertexBindingDescriptionCount = 1;
-    input.pVertexBindingDescriptions = &binding;
-    input.vertexAttributeDescriptionCount = 3;
-    input.pVertexAttributeDescriptions = attributes;
-    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
-    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = VK_CULL_MODE_NONE;
-    raster.lineWidth = 1.0f;
-    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
-    multisample.rasterizationSamples = static_cast<VkSampleCountFlagBits>(targetSamples_);
-    VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
-    const VkDynamicState dynamics[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-    dynamic.dynamicStateCount = 2;
-    dynamic.pDynamicStates = dynamics;
-    VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
-    rendering.colorAttachmentCount = 1;
-    rendering.pColorAttachmentFormats = &format;
-    rendering.depthAttachmentFormat = depthFormat_;
+    PipelineParts parts;
+    parts.stages = {ShaderStage(VK_SHADER_STAGE_VERTEX_BIT, ui.vertex),
+                    ShaderStage(VK_SHADER_STAGE_FRAGMENT_BIT, ui.fragment)};
+    parts.bindings = {{0, sizeof(ImDrawVert), VK_VERTEX_INPUT_RATE_VERTEX}};
+    parts.attributes = {{0, 0, VK_FORMAT_R32G32_SFLOAT, static_cast<uint32_t>(offsetof(ImDrawVert, pos))},
+                        {1, 0, VK_FORMAT_R32G32_SFLOAT, static_cast<uint32_t>(offsetof(ImDrawVert, uv))},
+                        {2, 0, VK_FORMAT_R8G8B8A8_UNORM, static_cast<uint32_t>(offsetof(ImDrawVert, col))}};
+    parts.raster.polygonMode = VK_POLYGON_MODE_FILL;
+    parts.raster.cullMode = VK_CULL_MODE_NONE;
+    parts.raster.lineWidth = 1.0f;
+    parts.colourFormat = format;
+    parts.depthFormat = depthFormat_;
+    parts.samples = targetSamples_;
+    parts.layout = ui.layout;
     for (int which = 0; which < 3; ++which) {
         const VkPipelineColorBlendAttachmentState attachment = UiBlendState(which);
-        VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
-        blend.attachmentCount = 1;
-        blend.pAttachments = &attachment;
-        VkGraphicsPipelineCreateInfo create{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
-        create.pNext = &rendering;
-        create.stageCount = 2;
-        create.pStages = stages;
-        create.pVertexInputState = &input;
-        create.pInputAssemblyState = &assembly;
-        create.pViewportState = &viewport;
-        create.pRasterizationState = &raster;
-        create.pMultisampleState = &multisample;
-        create.pDepthStencilState = &depth;
-        create.pColorBlendState = &blend;
-        create.pDynamicState = &dynamic;
-        create.layout = ui.layout;
-        if (VkResult r = vkCreateGraphicsPipelines(device_, VK_NULL_HANDLE, 1, &create, nullptr, &made[which]);
-            r != VK_SUCCESS) {
-            made[which] = VK_NULL_HANDLE;
+        parts.blend = &attachment;
+        if (VkResult r = MakeGraphicsPipeline(device_, parts, made[which]); r != VK_SUCCESS) {
             VulkanLog("a pipeline couldn't be made: %s", VulkanResultName(r));
         }
     }
