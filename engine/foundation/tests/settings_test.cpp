@@ -274,6 +274,66 @@ TEST(Settings, TheRegistryHoldsTheEngineKeys) {
     EXPECT_EQ(DefOf(registry, "won").help, "A level game's record (core/Records).");
 }
 
+// Splits a line at every tab, keeping empty fields.
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (const char c : line) {
+        if (c == '\t') fields.emplace_back();
+        else fields.back() += c;
+    }
+    return fields;
+}
+
+std::vector<std::string> Choices(const std::string& text) {
+    if (text.empty()) return {};
+    std::vector<std::string> choices(1);
+    for (const char c : text) {
+        if (c == ',') choices.emplace_back();
+        else choices.back() += c;
+    }
+    return choices;
+}
+
+// Every engine key as the table of keys describes it, in file order: type, range,
+// choices, flags and the help text the player reads.
+TEST(Settings, EveryEngineKeyIsAsTheTableOfKeysSays) {
+    std::ifstream in(fs::path(VESK_TEST_DATA) / "settings_keys.tsv");
+    ASSERT_TRUE(in);
+    const std::vector<Settings::Def>& registry = Registry();
+    size_t row = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.front() == '#') continue;
+        const std::vector<std::string> f = Fields(line);
+        ASSERT_EQ(f.size(), 6u) << line;
+        ASSERT_LT(row, registry.size()) << line;
+        const Settings::Def& def = registry[row++];
+        const std::string& key = f[0];
+        const std::string& range = f[2];
+        const std::string& flags = f[4];
+        EXPECT_EQ(def.key, key);
+        EXPECT_EQ(def.type, f[1]) << key;
+        double min = -1e9, max = 1e9;
+        if (range == "any") {
+            min = INT32_MIN;
+            max = INT32_MAX;
+        } else if (const size_t to = range.find(" to "); to != std::string::npos) {
+            min = std::stod(range.substr(0, to));
+            max = std::stod(range.substr(to + 4));
+        }
+        EXPECT_EQ(def.min, min) << key;
+        EXPECT_EQ(def.max, max) << key;
+        EXPECT_EQ(def.choices, Choices(f[3])) << key;
+        EXPECT_EQ(def.outside, flags.find('O') != std::string::npos) << key;
+        EXPECT_EQ(def.section, flags.find('U') != std::string::npos ? "Updates" : "") << key;
+        const bool notSaved = flags.find('N') != std::string::npos;
+        EXPECT_EQ(def.saved, !notSaved) << key;
+        EXPECT_EQ(bool(def.format), !notSaved) << key;
+        EXPECT_EQ(def.help, f[5]) << key;
+        EXPECT_EQ(def.layer, api::Layer::Engine) << key;
+    }
+    EXPECT_EQ(row, registry.size());
+}
+
 TEST(Settings, DeclaredSettingsAreKeptAsTexts) {
     std::vector<Settings::Def> registry = MakeRegistry();
     api::Item level = api::Item::Setting("level", "int", "3", "A level.");
