@@ -317,5 +317,32 @@ TEST_F(VulkanDevice, AWindowWithoutNativeHandleHasNoSurface) {
     EXPECT_FALSE(device.Running());
 }
 
+TEST_F(VulkanDevice, AWindowMadeForVulkanGetsItsSurfaceFromSdl) {
+    SDL_DestroyWindow(window_);
+    window_ = SDL_CreateWindow("gpu tests", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 200, 100,
+                               SDL_WINDOW_VULKAN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    Start();
+    device_->BeginFrame(kOrange);
+    std::vector<uint8_t> texel;
+    ASSERT_TRUE(device_->ReadPixels(device_->CurrentSwapImage(), 1, 1, texel));
+    EXPECT_EQ(texel, (std::vector<uint8_t>{255, 128, 0, 255}));
+    device_->Present(true);
+    EXPECT_EQ(device_->Width(), 200);
+}
+
+TEST_F(VulkanDevice, TheGpuTimerMeasuresTheWorkBetweenItsCalls) {
+    Start();
+    EXPECT_EQ(device_->GpuMilliseconds(), 0.0f);
+    for (int i = 0; i < 6; ++i) {
+        device_->BeginFrame(kBlue);
+        device_->BeginGpuTimer();
+        device_->ClearColor(device_->CurrentSwapImage(), kOrange);
+        device_->EndGpuTimer();
+        device_->Present(true);
+    }
+    EXPECT_GT(device_->GpuMilliseconds(), 0.0f);
+}
+
 }  // namespace
 }  // namespace vesk::gpu
