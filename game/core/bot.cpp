@@ -59,7 +59,8 @@ double GuessCells(const World& world, const Weights& w, const std::vector<LogicT
     for (const LogicTap& c : cells) {
         if (w.rocks && world.cells[c.y][c.x].rock) guess += 4;
         if (w.bombs && under[c.y][c.x]) guess += 4;
-        if (w.collect && world.collect[world.cells[c.y][c.x].content - 1] > 0) guess += 1;
+        const std::int32_t colour = world.cells[c.y][c.x].content;
+        if (w.collect && IsColour(colour) && world.collect[colour - 1] > 0) guess += 1;
     }
     return guess;
 }
