@@ -82,7 +82,8 @@ vesk::cmd::Result DescribeGame(GameHost& host) {
     data.Set("score", world.score);
     data.Set("target", level.score);
     if (level.moves > 0) data.Set("moves_left", world.moves);
-    if (level.seconds > 0) data.Set("seconds_left", (world.clock + 29) / 30);
+    // Rounded up in 64 bits: a saved world may carry any clock.
+    if (level.seconds > 0) data.Set("seconds_left", double((std::int64_t(world.clock) + 29) / 30));
     if (std::any_of(level.rudarera.begin(), level.rudarera.end(), [](std::int32_t n) { return n > 0; })) {
         Value collect = Value::Object();
         for (int k = 0; k < kColours; ++k)

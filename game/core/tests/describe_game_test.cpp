@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "game/core/game_commands.h"
 #include "game/core/tests/test_host.h"
 
@@ -85,6 +87,8 @@ TEST_F(Described, TargetsAppearOnlyWhenTheLevelHasThem) {
         {[](World& w) { w.level.seconds = 60, w.clock = 1800; }, "seconds_left", "60"},
         {[](World& w) { w.level.seconds = 60, w.clock = 1; }, "seconds_left", "1"},
         {[](World& w) { w.level.seconds = 60, w.clock = 0; }, "seconds_left", "0"},
+        // A saved world may carry any clock; rounding up must not overflow.
+        {[](World& w) { w.level.seconds = 60, w.clock = INT32_MAX; }, "seconds_left", "71582789"},
         {[](World& w) { w.clock = 90; }, "seconds_left", nullptr},
         {[](World& w) { w.level.rudarera = {0, 12, -1, 0, 3, 0}, w.collect = {0, 9, 0, 0, 0, 0}; }, "collect",
          R"({"2":9,"5":0})"},
