@@ -58,16 +58,17 @@ bool InLine(const World& world, const Piece& g) {
 
 void DrawDisc(std::vector<std::uint8_t>& canvas, const Piece& g, bool ringed) {
     // Where the glorbit stands at this tick, so a falling one is drawn on its way down.
-    const int cx = g.px * kPictureCell / 256 + kPictureCell / 2;
-    const int cy = g.py * kPictureCell / 256 + kPictureCell / 2;
+    // Worked out in 64 bits, since a saved world may place a glorbit anywhere.
+    const std::int64_t cx = std::int64_t(g.px) * kPictureCell / 256 + kPictureCell / 2;
+    const std::int64_t cy = std::int64_t(g.py) * kPictureCell / 256 + kPictureCell / 2;
     const Rgb& fill = DiscColour(g);
     for (int dy = -kDiscRadius; dy <= kDiscRadius; ++dy) {
         for (int dx = -kDiscRadius; dx <= kDiscRadius; ++dx) {
             const int d2 = dx * dx + dy * dy;
             if (d2 > kDiscRadius * kDiscRadius) continue;
-            const int x = cx + dx, y = cy + dy;
+            const std::int64_t x = cx + dx, y = cy + dy;
             if (x < 0 || y < 0 || x >= kCanvasWidth || y >= kCanvasHeight) continue;
-            Paint(canvas, x, y, ringed && d2 >= kRingInside * kRingInside ? kRing : fill);
+            Paint(canvas, int(x), int(y), ringed && d2 >= kRingInside * kRingInside ? kRing : fill);
         }
     }
 }
@@ -92,7 +93,8 @@ std::vector<std::uint8_t> DrawBoardCanvas(const World& world) {
 
 std::string EncodeBoardPng(const std::vector<std::uint8_t>& canvas, int width) {
     if (canvas.size() < kCanvasBytes) return {};
-    const int f = std::max(1, (width + kCanvasWidth - 1) / std::max(width, 1));
+    // The width's share of the canvas, rounded up; in 64 bits so that no width overflows.
+    const int f = int(std::max<std::int64_t>(1, (std::int64_t(width) + kCanvasWidth - 1) / std::max(width, 1)));
     const int w = kCanvasWidth / f, h = kCanvasHeight / f;
     std::vector<std::uint8_t> rgb(std::size_t(w) * std::size_t(h) * 3);
     for (int oy = 0; oy < h; ++oy) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <stb/stb_image.h>
 
 #include "game/core/tests/test_host.h"
@@ -123,6 +124,14 @@ TEST(BoardPicture, DiscsAtTheEdgesAreWholeOrCutAtTheCanvas) {
     EXPECT_EQ(At(canvas, 36, 0), kBlue);
     EXPECT_EQ(At(canvas, 36, 8), kBlue);
     EXPECT_EQ(At(canvas, 36, 9), kInside);
+
+    // A saved world may place a glorbit anywhere: one far off the board draws nothing.
+    Board far;
+    far.Add(3, 0, 0).px = INT32_MAX;
+    far.Add(3, 1, 0).py = INT32_MIN;
+    const auto empty = DrawBoardCanvas(far.world);
+    EXPECT_EQ(At(empty, 12, 12), kInside);
+    EXPECT_EQ(At(empty, 36, 12), kInside);
 }
 
 TEST(BoardPicture, ShrinksByAWholeFactorToTheWidthAsked) {
@@ -133,7 +142,8 @@ TEST(BoardPicture, ShrinksByAWholeFactorToTheWidthAsked) {
         int width, w, h;
     };
     const Case cases[] = {{768, 168, 216}, {2048, 168, 216}, {168, 168, 216}, {167, 84, 108},
-                          {100, 84, 108},  {84, 84, 108},    {83, 56, 72},    {64, 56, 72}};
+                          {100, 84, 108},  {84, 84, 108},    {83, 56, 72},    {64, 56, 72},
+                          {INT_MAX, 168, 216}};
     for (const Case& c : cases) {
         Decoded d = Decode(EncodeBoardPng(canvas, c.width));
         EXPECT_EQ(d.width, c.w) << c.width;
