@@ -83,9 +83,11 @@ double ReadLeadingNumber(std::string_view text) {
         size_t j = i + 1;
         bool negativeExponent = false;
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) negativeExponent = text[j++] == '-';
-        const size_t digits = j;
-        for (; j < text.size() && IsDigit(text[j]); ++j) exponent = std::min<std::int64_t>(exponent * 10 + (text[j] - '0'), kExponentCap);
-        if (j > digits) end = j;
+        const size_t exponentStart = j;
+        for (; j < text.size() && IsDigit(text[j]); ++j) {
+            exponent = std::min<std::int64_t>(exponent * 10 + (text[j] - '0'), kExponentCap);
+        }
+        if (j > exponentStart) end = j;
         if (negativeExponent) exponent = -exponent;
     }
     // from_chars takes neither a leading plus nor white space; both were stepped over above.
