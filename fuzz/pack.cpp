@@ -10,8 +10,6 @@
 #include "game/core/world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    vesk::json::Value input;
-    if (!vesk::json::Parse(std::string_view(reinterpret_cast<const char*>(data), size), input).ok) return 0;
     static const vesk::json::Value baseline = [] {
         vesk::json::Value pack = vesk::json::Value::Object();
         vesk::json::Value style = vesk::json::Value::Object();
@@ -24,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pack.Set("levels", vesk::json::Value::Array()).Append(level);
         return pack;
     }();
-    const vesk::json::Value json = qz::fuzz::Merge(baseline, input);
+    vesk::json::Value json;
+    if (!qz::fuzz::ReadMerged(data, size, baseline, json)) return 0;
     std::vector<qz::Level> levels(1);
     std::string why;
     if (!qz::ReadLevelPack(levels, json, why)) {

@@ -9,10 +9,9 @@
 #include "game/core/session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    vesk::json::Value input;
-    if (!vesk::json::Parse(std::string_view(reinterpret_cast<const char*>(data), size), input).ok) return 0;
     static const vesk::json::Value baseline = qz::fuzz::BaselineSession().WriteReplay();
-    const vesk::json::Value json = qz::fuzz::Merge(baseline, input);
+    vesk::json::Value json;
+    if (!qz::fuzz::ReadMerged(data, size, baseline, json)) return 0;
     qz::Session session;
     std::string why;
     if (!session.Watch(json, why)) {

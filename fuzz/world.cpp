@@ -10,10 +10,9 @@
 #include "game/core/world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    vesk::json::Value input;
-    if (!vesk::json::Parse(std::string_view(reinterpret_cast<const char*>(data), size), input).ok) return 0;
     static const vesk::json::Value baseline = qz::fuzz::BaselineSession().world.ToJson();
-    const vesk::json::Value json = qz::fuzz::Merge(baseline, input);
+    vesk::json::Value json;
+    if (!qz::fuzz::ReadMerged(data, size, baseline, json)) return 0;
     qz::World world;
     std::string why;
     if (!qz::World::FromJson(world, json, why)) {

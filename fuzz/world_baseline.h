@@ -2,7 +2,10 @@
 // Sound documents for the game readers' fuzz targets to start from. A fuzz input that is
 // a JSON object replaces the members it names in one of these, so that the fuzzer reaches
 // past the schema and shape checks into the readers' every field, and into the rules.
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/foundation/json.h"
 #include "game/core/level.h"
@@ -41,11 +44,24 @@ inline Session BaselineSession() {
     return session;
 }
 
+// Reads the fuzz input as JSON and puts its members into the baseline (an input that isn't
+// an object stands alone); false when the input isn't JSON.
+inline bool ReadMerged(const std::uint8_t* data, std::size_t size, const vesk::json::Value& baseline,
+                       vesk::json::Value& out);
+
 // The baseline with the input's members put in; an input that isn't an object stands alone.
 inline vesk::json::Value Merge(vesk::json::Value baseline, const vesk::json::Value& input) {
     if (!input.IsObject()) return input;
     for (const vesk::json::Member& member : input.Members()) baseline.Set(member.key, member.value);
     return baseline;
+}
+
+inline bool ReadMerged(const std::uint8_t* data, std::size_t size, const vesk::json::Value& baseline,
+                       vesk::json::Value& out) {
+    vesk::json::Value input;
+    if (!vesk::json::Parse(std::string_view(reinterpret_cast<const char*>(data), size), input).ok) return false;
+    out = Merge(baseline, input);
+    return true;
 }
 
 }  // namespace qz::fuzz

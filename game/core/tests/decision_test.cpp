@@ -6,14 +6,11 @@ namespace qz {
 namespace {
 
 using fixture::LastValues;
+using fixture::kZigzag;
 using fixture::MakeLevel;
 using fixture::Play;
 using fixture::Started;
 using fixture::Values;
-
-const std::vector<std::string> kZigzag = {
-    "#######", "#######", "#######", "#######", "#######", "#######", "2131415", "1516121", "3452616",
-};
 
 // The tick at which the world decided, or 0 when it never did within limit ticks.
 std::uint64_t TickUntilDecided(World& world, int limit) {

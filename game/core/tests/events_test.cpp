@@ -5,13 +5,10 @@
 namespace qz {
 namespace {
 
+using fixture::kZigzag;
 using fixture::MakeLevel;
 using fixture::Play;
 using fixture::Started;
-
-const std::vector<std::string> kZigzag = {
-    "#######", "#######", "#######", "#######", "#######", "#######", "2131415", "1516121", "3452616",
-};
 
 TEST(EventLog, KeepsAtMost400ByDroppingTheOldest100) {
     World world;

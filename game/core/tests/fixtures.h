@@ -46,6 +46,15 @@ inline Level MakeLevel(const std::vector<std::string>& rows) {
     return level;
 }
 
+// Three rows resting on the bottom, no runs. Colour 1 zigzags through rows 6 and 7, and
+// (5,8) is a 1 below the end of the zigzag.
+inline const std::vector<std::string> kZigzag = {
+    "#######", "#######", "#######", "#######", "#######", "#######",
+    "2131415",  // row 6
+    "1516121",  // row 7
+    "3452616",  // row 8
+};
+
 inline bool Still(const World& world) {
     for (const Piece& p : world.pieces)
         if (p.falling || p.sliding || p.dying != 0) return false;

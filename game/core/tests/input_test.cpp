@@ -7,14 +7,11 @@ namespace {
 
 using fixture::EventNames;
 using fixture::LastValues;
+using fixture::kZigzag;
 using fixture::MakeLevel;
 using fixture::Play;
 using fixture::Started;
 using fixture::Values;
-
-const std::vector<std::string> kZigzag = {
-    "#######", "#######", "#######", "#######", "#######", "#######", "2131415", "1516121", "3452616",
-};
 
 TEST(Queue, RefusalsInOrder) {
     World idle;

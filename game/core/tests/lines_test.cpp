@@ -7,19 +7,11 @@ namespace {
 
 using fixture::EventNames;
 using fixture::LastValues;
+using fixture::kZigzag;
 using fixture::MakeLevel;
 using fixture::Play;
 using fixture::Started;
 using fixture::Values;
-
-// Three rows resting on the bottom, no runs. Colour 1 zigzags through rows 6 and 7, and
-// (5,8) is a 1 below the end of the zigzag.
-const std::vector<std::string> kZigzag = {
-    "#######", "#######", "#######", "#######", "#######", "#######",
-    "2131415",  // row 6
-    "1516121",  // row 7
-    "3452616",  // row 8
-};
 
 TEST(Line, ThreeOfAColourScoreAndExplode) {
     World world = Started(MakeLevel(kZigzag));

@@ -100,6 +100,22 @@ TEST(Session, RewindRefusals) {
     EXPECT_EQ(why, "a recorded game is being watched");
 }
 
+TEST(Session, NoSnapshotsOnceTheOutcomeIsSet) {
+    // Decided at tick 50, the outcome is set at tick 90, a multiple of 15: the steps that
+    // follow, which no longer tick, must not copy the finished world again and again.
+    Session session;
+    session.Start(TimedLevel(60), 4);
+    while (session.world.tick < 50) session.Advance(kTick);
+    session.world.Decide(2, "time");
+    while (session.world.outcome == 0) session.Advance(kTick);
+    ASSERT_EQ(session.world.tick, 90u);
+    const std::size_t kept = session.snapshots.size();
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(session.Advance(kTick), 1u);
+    EXPECT_EQ(session.snapshots.size(), kept);
+    for (const World& snapshot : session.snapshots) EXPECT_EQ(snapshot.outcome, 0);
+    EXPECT_FALSE(session.lastReplay.IsNull());
+}
+
 TEST(Session, RewoundThenReplayedInputsGiveTheSameWorld) {
     Session session;
     session.Start(TimedLevel(60), 5);

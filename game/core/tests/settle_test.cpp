@@ -36,8 +36,7 @@ TEST(Settle, FallsTakeTheirTicksAndLandExactly) {
 }
 
 TEST(Settle, ClearedGlorbitVanishesThenTheOneAboveFallsOneCell) {
-    World world = Started(MakeLevel({"#######", "#######", "#######", "#######", "#######", "#######",
-                                     "2131415", "1516121", "3452616"}));
+    World world = Started(MakeLevel(fixture::kZigzag));
     Play(world, {{0, 7}, {1, 6}, {2, 7}});  // (0,6) colour 2 now stands above a dying glorbit
     const std::int32_t above = world.PieceAt(0, 6)->id;
     // The clearing tick's settle is the first of the 20 that a cleared glorbit lives.

@@ -5,14 +5,11 @@
 namespace qz {
 namespace {
 
+using fixture::kZigzag;
 using fixture::MakeLevel;
 using fixture::Play;
 using fixture::Started;
 using vesk::json::Value;
-
-const std::vector<std::string> kZigzag = {
-    "#######", "#######", "#######", "#######", "#######", "#######", "2131415", "1516121", "3452616",
-};
 
 World Midgame() {
     Level level = MakeLevel(kZigzag);
