@@ -341,7 +341,7 @@ private:
     bool running_ = false;
     int32_t width_ = 1;
     int32_t height_ = 1;
-    int32_t frameLatency_ = 1;
+    std::atomic<int32_t> frameLatency_{1};  // set by the render thread, read by WaitForFrame
     DeviceInfo info_;
     // Drawing state.
     TextureVkRef colourTarget_;

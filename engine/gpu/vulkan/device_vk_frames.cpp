@@ -473,7 +473,7 @@ void DeviceVk::Present(bool vsync) {
 }
 
 void DeviceVk::WaitForFrame() {
-    const uint64_t target = FrameWaitTarget(lastPresented_.load(), frameLatency_);
+    const uint64_t target = FrameWaitTarget(lastPresented_.load(), frameLatency_.load());
     if (target) WaitForSubmit(target);
 }
 

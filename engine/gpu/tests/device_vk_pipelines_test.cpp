@@ -1,0 +1,97 @@
+// Pipelines on the Vulkan device: native pipelines made per combination of targets, the
+// depth-only form, and the validation layer watching the draws.
+#include <gtest/gtest.h>
+
+#include "engine/gpu/shaders.h"
+#include "engine/gpu/tests/vulkan_fixture.h"
+
+namespace vesk::gpu {
+namespace {
+
+using testing::CountMessagesStartingWith;
+using VulkanPipelines = testing::VulkanDeviceTest;
+
+PipelineDesc Desc(const char* vertex, const char* fragment) {
+    const ShaderCode v = EmbeddedShader(vertex);
+    const ShaderCode f = EmbeddedShader(fragment);
+    PipelineDesc desc;
+    desc.vertexSpirv = v.words;
+    desc.vertexSpirvSize = v.bytes;
+    desc.fragmentSpirv = f.words;
+    desc.fragmentSpirvSize = f.bytes;
+    desc.cull = CullMode::None;
+    return desc;
+}
+
+TextureRef Target(Device& device, Format format) {
+    TextureDesc desc;
+    desc.width = 32;
+    desc.height = 32;
+    desc.format = format;
+    desc.renderTarget = true;
+    desc.sampled = false;
+    return device.CreateTexture(desc, nullptr, 0);
+}
+
+TEST_F(VulkanPipelines, EachTargetCombinationGetsItsOwnNativePipelineOnce) {
+    setenv("VESK_VULKAN_VALIDATION", "1", 1);
+    Start();
+    PipelineRef pipeline = device_->CreatePipeline(Desc("fullscreen.vert", "solid.frag"));
+    ASSERT_TRUE(pipeline);
+    TextureRef rgba = Target(*device_, Format::RGBA8);
+    TextureRef srgb = Target(*device_, Format::RGBA8Srgb);
+    TextureRef depth = Target(*device_, Format::Depth32F);
+    ASSERT_TRUE(rgba && srgb && depth);
+    const float colour[4] = {1, 0, 0, 1};
+    struct Step {
+        TextureRef colour, depth;
+        int made;  // native pipelines made so far
+    };
+    const Step steps[] = {{rgba, nullptr, 1}, {srgb, nullptr, 2}, {rgba, nullptr, 2}, {nullptr, depth, 3},
+                          {rgba, depth, 4}, {srgb, nullptr, 4}};
+    for (const Step& s : steps) {
+        device_->SetRenderTarget(s.colour, s.depth);
+        device_->ClearDepth(s.depth, 1.0f);
+        device_->SetViewport(32, 32);
+        device_->SetPipeline(pipeline);
+        device_->SetConstants(0, colour, sizeof colour);
+        device_->Draw(3);
+        EXPECT_EQ(CountMessagesStartingWith("pipeline "), s.made);
+    }
+    device_->Flush();
+    // Drawn into the depth target alone, the pipeline went without its fragment stage.
+    EXPECT_EQ(CountMessagesStartingWith("pipeline 3: colour format 0, depth format 126, 1 samples"), 1);
+    EXPECT_EQ(device_->DrawsSinceSubmit(), 0u);
+    EXPECT_EQ(CountMessagesStartingWith("validation ERROR"), 0);
+    EXPECT_FALSE(device_->IsLost());
+}
+
+TEST_F(VulkanPipelines, PipelinesWithoutVertexCodeAreRefusedAndDrawsWithoutOneSkipped) {
+    Start();
+    PipelineDesc desc = Desc("fullscreen.vert", "solid.frag");
+    desc.vertexSpirv = nullptr;
+    EXPECT_FALSE(device_->CreatePipeline(desc));
+    desc = Desc("fullscreen.vert", "solid.frag");
+    desc.vertexSpirvSize = 0;
+    EXPECT_FALSE(device_->CreatePipeline(desc));
+
+    TextureRef target = Target(*device_, Format::RGBA8);
+    device_->SetRenderTarget(target, nullptr);
+    device_->Draw(3);  // no pipeline
+    EXPECT_EQ(device_->DrawsSinceSubmit(), 0u);
+    PipelineRef pipeline = device_->CreatePipeline(Desc("fullscreen.vert", "solid.frag"));
+    device_->SetPipeline(pipeline);
+    device_->SetRenderTarget(nullptr, nullptr);
+    device_->Draw(3);  // no target
+    EXPECT_EQ(device_->DrawsSinceSubmit(), 0u);
+    // A pipeline dropped while bound leaves the device drawing nothing rather than reading freed memory.
+    device_->SetRenderTarget(target, nullptr);
+    pipeline.reset();
+    device_->Draw(3);
+    EXPECT_EQ(device_->DrawsSinceSubmit(), 0u);
+    device_->Flush();
+    EXPECT_FALSE(device_->IsLost());
+}
+
+}  // namespace
+}  // namespace vesk::gpu
