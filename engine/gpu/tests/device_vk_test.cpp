@@ -155,6 +155,10 @@ TEST_F(VulkanDevice, BeginFrameTwiceKeepsTheImageAlreadyTaken) {
 TEST_F(VulkanDevice, APictureThatNeverComesLosesTheDeviceForGood) {
     Start();
     Frame();
+    TextureDesc desc;
+    desc.renderTarget = true;
+    TextureRef texture = device_->CreateTexture(desc, nullptr, 0);
+    ASSERT_TRUE(texture);
     InjectFaults();
     faults_.acquireNeverComes = true;
     device_->BeginFrame(kBlue);
@@ -169,6 +173,13 @@ TEST_F(VulkanDevice, APictureThatNeverComesLosesTheDeviceForGood) {
     device_->BeginFrame(kBlue);
     device_->Present(true);
     device_->Flush();
+    // Nothing more is recorded or read back.
+    std::vector<uint8_t> texels;
+    device_->ClearColor(texture, kOrange);
+    device_->SetRenderTarget(texture, nullptr);
+    device_->CopyTexture(texture, texture);
+    EXPECT_FALSE(device_->ReadPixels(texture, 1, 1, texels));
+    EXPECT_TRUE(texels.empty());
     EXPECT_EQ(device_->LastSubmit(), submits);
     EXPECT_EQ(faults_.acquireCalls, calls);
     EXPECT_TRUE(device_->GiveUp("something else"));

@@ -45,7 +45,7 @@ void DeviceVk::CopyTextureRegion(const TextureRef& destination, const TextureRef
                                  int32_t height) {
     TextureVkRef to = AsVk(destination);
     TextureVkRef from = AsVk(source);
-    if (!to || !from || width <= 0 || height <= 0) return;
+    if (!to || !from || width <= 0 || height <= 0 || !running_) return;
     FinishRendering();
     TransferTarget(to);
     Transition(from, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
@@ -61,7 +61,7 @@ void DeviceVk::CopyTextureRegion(const TextureRef& destination, const TextureRef
 void DeviceVk::ResolveTexture(const TextureRef& destination, const TextureRef& source) {
     TextureVkRef to = AsVk(destination);
     TextureVkRef from = AsVk(source);
-    if (!to || !from) return;
+    if (!to || !from || !running_) return;
     FinishRendering();
     TransferTarget(to);
     Transition(from, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);

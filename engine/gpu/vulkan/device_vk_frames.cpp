@@ -278,7 +278,19 @@ uint64_t DeviceVk::Submit(VkSemaphore presentSemaphore) {
         values.pWaitSemaphoreValues = &waitValue;
         acquireWaitPending_ = false;
     }
-    if (lost_) return 0;
+    // Nothing recorded reaches the chip any more once the device is lost; the upload
+    // command buffer is set aside so that nothing records into it after it was ended.
+    auto dropUploads = [&] {
+        if (!withUploads) return;
+        uploadOpen_ = false;
+        upload_.submit = 0;
+        reusePools_.push_back(upload_);
+        upload_ = UploadPool{};
+    };
+    if (lost_) {
+        dropUploads();
+        return 0;
+    }
 
     ++submitsMade_;
     bool logged = submitsMade_ <= kLoggedSubmits;
@@ -296,6 +308,7 @@ uint64_t DeviceVk::Submit(VkSemaphore presentSemaphore) {
     const auto start = std::chrono::steady_clock::now();
     if (VkResult r = vkQueueSubmit(queue_, 1, &submit, VK_NULL_HANDLE); r != VK_SUCCESS) {
         GiveUp(std::string("sending to the chip: ") + VulkanResultName(r));
+        dropUploads();
         return 0;
     }
     if (step) {
@@ -305,6 +318,8 @@ uint64_t DeviceVk::Submit(VkSemaphore presentSemaphore) {
                   static_cast<int>(draws), r == VK_SUCCESS ? "done" : VulkanResultName(r), ms);
         if (r != VK_SUCCESS) {
             GiveUp("the chip stopped on submit " + std::to_string(n) + ": " + VulkanResultName(r));
+            lastSubmit_ = n;
+            dropUploads();
             return 0;
         }
     }

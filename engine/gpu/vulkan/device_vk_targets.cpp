@@ -114,7 +114,7 @@ void DeviceVk::RestoreLayouts(bool all) {
 
 bool DeviceVk::OpenRendering() {
     if (rendering_) return true;
-    if (!colourTarget_ && !depthTarget_) return false;
+    if ((!colourTarget_ && !depthTarget_) || !running_) return false;
     Transition(colourTarget_, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
     Transition(depthTarget_, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL);
 
@@ -175,7 +175,7 @@ void DeviceVk::SetRenderTarget(const TextureRef& colour, const TextureRef& depth
 
 void DeviceVk::ClearColor(const TextureRef& texture, const float colour[4]) {
     TextureVkRef target = AsVk(texture);
-    if (!target || target->isDepth) return;
+    if (!target || target->isDepth || !running_) return;
     if (target == colourTarget_) {
         std::copy(colour, colour + 4, clearColour_.begin());
         if (rendering_) {
@@ -199,7 +199,7 @@ void DeviceVk::ClearColor(const TextureRef& texture, const float colour[4]) {
 
 void DeviceVk::ClearDepth(const TextureRef& texture, float depth) {
     TextureVkRef target = AsVk(texture);
-    if (!target || !target->isDepth) return;
+    if (!target || !target->isDepth || !running_) return;
     if (target == depthTarget_) {
         clearDepth_ = depth;
         if (rendering_) {
@@ -228,14 +228,14 @@ void DeviceVk::SetViewport(int32_t width, int32_t height) {
 
 void DeviceVk::SetBlendFactor(float factor) {
     blendFactor_ = std::clamp(factor, 0.0f, 1.0f);
-    if (rendering_) {
+    if (rendering_ && running_) {
         const float constants[4] = {blendFactor_, blendFactor_, blendFactor_, blendFactor_};
         vkCmdSetBlendConstants(recording_, constants);
     }
 }
 
 void DeviceVk::SetTexture(int32_t slot, const TextureRef& texture) {
-    if (slot < 0 || slot >= kTextureSlots) return;
+    if (slot < 0 || slot >= kTextureSlots || !running_) return;
     TextureVkRef bound = AsVk(texture);
     if (bound && !bound->sampled) bound.reset();
     if (slots_[slot] == bound && (!bound || bound->currentLayout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL)) return;
@@ -248,13 +248,13 @@ void DeviceVk::SetTexture(int32_t slot, const TextureRef& texture) {
 }
 
 void DeviceVk::BeginGpuTimer() {
-    if (!timestamps_ || rendering_) return;
+    if (!timestamps_ || rendering_ || !running_) return;
     vkCmdWriteTimestamp(recording_, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, timestamps_, 2 * frameIndex_);
     timerRunning_ = true;
 }
 
 void DeviceVk::EndGpuTimer() {
-    if (!timerRunning_) return;
+    if (!timerRunning_ || !running_) return;
     FinishRendering();
     timerRunning_ = false;
     vkCmdWriteTimestamp(recording_, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, timestamps_, 2 * frameIndex_ + 1);
@@ -278,7 +278,7 @@ void DeviceVk::ReadGpuTimer(Frame& frame) {
 bool DeviceVk::ReadPixels(const TextureRef& texture, int32_t width, int32_t height, std::vector<uint8_t>& out) {
     TextureVkRef source = AsVk(texture);
     if (!source || !source->image || width < 1 || height < 1 || width > source->width || height > source->height ||
-        source->isDepth || source->samples > 1) {
+        source->isDepth || source->samples > 1 || !running_) {
         return false;
     }
     // The read-back is four bytes a texel; a texture with other texels would not fit it.
@@ -299,8 +299,16 @@ bool DeviceVk::ReadPixels(const TextureRef& texture, int32_t width, int32_t heig
     copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     copy.imageExtent = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1};
     vkCmdCopyImageToBuffer(recording_, source->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer, 1, &copy);
-    WaitForSubmit(Submit(VK_NULL_HANDLE));
-    BeginCommands(false);
+    const uint64_t n = Submit(VK_NULL_HANDLE);
+    WaitForSubmit(n);
+    const bool done = n != 0 && !lost_;
+    if (done) BeginCommands(false);
+    if (!done) {
+        // The copy never ran: the buffer holds nothing to give.
+        vkDestroyBuffer(device_, buffer, nullptr);
+        vkFreeMemory(device_, memory, nullptr);
+        return false;
+    }
 
     out.resize(static_cast<size_t>(bytes));
     std::memcpy(out.data(), mapped, out.size());
