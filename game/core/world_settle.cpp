@@ -167,6 +167,11 @@ void World::Settle() {
     if (logicWin) Decide(1, "");
 
     bool slid = false;
+    // Glorbits slide only into empty cells below row 0; on a board without one, the sideways
+    // step only counts the rest delays down (and clears the board after a logic win).
+    bool roomToSlide = false;
+    for (std::int32_t y = 1; y < kRows && !roomToSlide; ++y)
+        for (const Cell& c : cells[y]) roomToSlide |= c.content == 0;
     if (movingColumns < kColumns && !vanished && !pieces.empty()) {
         for (std::size_t i = pieces.size(); i-- > 0;) {
             Piece& g = pieces[i];
@@ -178,7 +183,8 @@ void World::Settle() {
                 --g.restDelay;
                 continue;
             }
-            if (logic || g.sliding || g.falling || g.dying != 0 || g.marked || g.colour == kBomb || g.y == 0)
+            if (!roomToSlide || logic || g.sliding || g.falling || g.dying != 0 || g.marked || g.colour == kBomb ||
+                g.y == 0)
                 continue;
             const std::int32_t nx = balance ? g.x + 1 : g.x - 1;
             if (nx < 0 || nx >= kColumns || moving[nx] || cells[g.y][nx].content != 0) continue;
