@@ -3,25 +3,25 @@ add_executable(gpu-probe ${gpu_probe_srcs})
 target_include_directories(gpu-probe PRIVATE "${PROJECT_SOURCE_DIR}")
 target_link_libraries(gpu-probe PRIVATE vesk_gpu stb)
 if(VESK_TESTS)
+  # gpu_probe_test(NAME ENV env... ARGS arg... [PROPERTIES prop value...]): runs the probe on a
+  # window (skipped without a display), with its own user folder so that each run's
+  # "vulkan.log" is its own when tests run side by side.
+  function(gpu_probe_test name)
+    cmake_parse_arguments(ARG "" "" "ENV;ARGS;PROPERTIES" ${ARGN})
+    add_test(NAME gpu_probe.${name} COMMAND gpu-probe ${ARG_ARGS})
+    set_tests_properties(gpu_probe.${name} PROPERTIES LABELS gpu SKIP_RETURN_CODE 77
+      ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/gpu-probe-home/${name};${ARG_ENV}" ${ARG_PROPERTIES})
+  endfunction()
   # The whole frame cycle on a real window, with the validation layer watching.
-  add_test(NAME gpu_probe.frames_with_validation
-           COMMAND gpu-probe --frames 40 --clear 0.2,0.4,0.6,1 --resize-at 20:800x600)
-  set_tests_properties(gpu_probe.frames_with_validation PROPERTIES LABELS gpu SKIP_RETURN_CODE 77
-                       ENVIRONMENT "VESK_VULKAN_VALIDATION=1")
-  add_test(NAME gpu_probe.info COMMAND gpu-probe --info)
-  set_tests_properties(gpu_probe.info PROPERTIES LABELS gpu SKIP_RETURN_CODE 77
-                       PASS_REGULAR_EXPRESSION "api: Vulkan")
-  # Drawing, uploads, copies and read-back compared texel by texel, validation watching.
-  add_test(NAME gpu_probe.selftest COMMAND gpu-probe --selftest)
-  set_tests_properties(gpu_probe.selftest PROPERTIES LABELS gpu SKIP_RETURN_CODE 77
-                       ENVIRONMENT "VESK_VULKAN_VALIDATION=1")
-  # The interface demo with the picture and the blend quads, validation watching.
-  add_test(NAME gpu_probe.ui_demo COMMAND gpu-probe --ui-demo --frames 10)
-  set_tests_properties(gpu_probe.ui_demo PROPERTIES LABELS gpu SKIP_RETURN_CODE 77
-                       ENVIRONMENT "VESK_VULKAN_VALIDATION=1")
+  gpu_probe_test(frames_with_validation ENV VESK_VULKAN_VALIDATION=1
+                 ARGS --frames 40 --clear 0.2,0.4,0.6,1 --resize-at 20:800x600)
+  gpu_probe_test(info ARGS --info PROPERTIES PASS_REGULAR_EXPRESSION "api: Vulkan")
+  # Drawing, uploads, copies and read-back compared texel by texel.
+  gpu_probe_test(selftest ENV VESK_VULKAN_VALIDATION=1 ARGS --selftest)
+  # The interface demo with the picture and the blend quads.
+  gpu_probe_test(ui_demo ENV VESK_VULKAN_VALIDATION=1 ARGS --ui-demo --frames 10)
   # Stepping makes the first submissions synchronous and logs each one the chip finished.
-  add_test(NAME gpu_probe.step COMMAND gpu-probe --frames 3 --clear 0,0,0,1)
-  set_tests_properties(gpu_probe.step PROPERTIES LABELS gpu SKIP_RETURN_CODE 77 ENVIRONMENT "VESK_VULKAN_STEP=1"
-                       PASS_REGULAR_EXPRESSION "step: submit 1 \\(0 draws\\) done in"
-                       FAIL_REGULAR_EXPRESSION "GIVING UP")
+  gpu_probe_test(step ENV VESK_VULKAN_STEP=1 ARGS --frames 3 --clear 0,0,0,1
+                 PROPERTIES PASS_REGULAR_EXPRESSION "step: submit 1 \\(0 draws\\) done in"
+                            FAIL_REGULAR_EXPRESSION "GIVING UP")
 endif()
