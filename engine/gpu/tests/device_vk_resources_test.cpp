@@ -1,6 +1,9 @@
 // Buffers, textures and their release on the Vulkan device.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "engine/gpu/picture_texture.h"
 #include "engine/gpu/tests/vulkan_fixture.h"
 
@@ -166,6 +169,26 @@ TEST_F(VulkanResources, SampleCountsComeDownToWhatTheChipSupports) {
     EXPECT_EQ(device_->SupportedSamples(1), 1);
     // A count that is not a power of two reads as one sample, which every chip supports.
     EXPECT_EQ(device_->SupportedSamples(3), 3);
+}
+
+TEST_F(VulkanResources, TexturesMadeAndDroppedOnAnotherThreadWhileFramesGoOn) {
+    setenv("VESK_VULKAN_VALIDATION", "1", 1);
+    Start();
+    std::vector<uint8_t> texels(64 * 64 * 4, 0x5A);
+    std::atomic<int> made{0};
+    std::thread loader([&] {
+        for (int i = 0; i < 40; ++i) {
+            TextureRef texture = device_->CreateTexture(Desc(64, 64), texels.data(), 0);
+            made += texture && texture->uiTexture ? 1 : 0;
+        }
+    });
+    for (int i = 0; i < 40; ++i) Frame();
+    loader.join();
+    device_->Flush();
+    Frame();
+    EXPECT_EQ(made.load(), 40);
+    EXPECT_FALSE(device_->IsLost());
+    EXPECT_EQ(CountMessagesStartingWith("validation ERROR"), 0);
 }
 
 }  // namespace
