@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gpu/shaders.h"
+#include "engine/gpu/tests/test_shaders.h"
 #include "engine/gpu/tests/vulkan_fixture.h"
 
 namespace vesk::gpu {
@@ -89,6 +90,76 @@ TEST_F(VulkanPipelines, PipelinesWithoutVertexCodeAreRefusedAndDrawsWithoutOneSk
     pipeline.reset();
     device_->Draw(3);
     EXPECT_EQ(device_->DrawsSinceSubmit(), 0u);
+    device_->Flush();
+    EXPECT_FALSE(device_->IsLost());
+}
+
+TEST_F(VulkanPipelines, EmptySlotsShowTheDefaultTextureOfTheKindTheShaderDeclares) {
+    setenv("VESK_VULKAN_VALIDATION", "1", 1);
+    Start();
+    PipelineDesc desc = Desc("fullscreen.vert", "solid.frag");
+    const ShaderCode fragment = TestShader("defaults.frag");
+    desc.fragmentSpirv = fragment.words;
+    desc.fragmentSpirvSize = fragment.bytes;
+    desc.depthMode = DepthMode::Off;
+    PipelineRef pipeline = device_->CreatePipeline(desc);
+    ASSERT_TRUE(pipeline);
+    const auto* vk = dynamic_cast<const PipelineVk*>(pipeline.get());
+    EXPECT_EQ(vk->imageKinds[0], 6);  // float 3D
+    EXPECT_EQ(vk->imageKinds[1], 1);  // unsigned 2D
+    EXPECT_EQ(vk->imageKinds[2], 5);  // signed 2D array
+    EXPECT_EQ(vk->imageKinds[5], 8);  // signed 3D
+
+    TextureRef target = Target(*device_, Format::RGBA8);
+    const float black[4] = {0, 0, 0, 1};
+    device_->SetRenderTarget(target, nullptr);
+    device_->ClearColor(target, black);
+    device_->SetViewport(32, 32);
+    device_->SetPipeline(pipeline);
+    device_->Draw(3);
+    std::vector<uint8_t> texels;
+    ASSERT_TRUE(device_->ReadPixels(target, 32, 32, texels));
+    for (size_t i = 0; i < texels.size(); ++i) ASSERT_EQ(texels[i], 255) << "byte " << i;
+    EXPECT_EQ(CountMessagesStartingWith("validation ERROR"), 0);
+}
+
+TEST_F(VulkanPipelines, TextureRegionsOutsideTheTextureAreRefused) {
+    Start();
+    TextureDesc volume;
+    volume.width = 8;
+    volume.height = 8;
+    volume.volumeDepth = 4;
+    TextureDesc layered;
+    layered.width = 8;
+    layered.height = 8;
+    layered.layers = 3;
+    TextureRef v = device_->CreateTexture(volume, nullptr, 0);
+    TextureRef l = device_->CreateTexture(layered, nullptr, 0);
+    ASSERT_TRUE(v && l);
+    const std::vector<uint8_t> data(8 * 8 * 4 * 4, 0x33);
+    struct Case {
+        const char* name;
+        const TextureRef* texture;
+        TextureRegion region;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"all slices", &v, {0, 0, 0, 0, 0, 0, 0}, true},
+        {"slices 2 and 3", &v, {0, 0, 8, 8, 0, 2, 2}, true},
+        {"slices up to the last", &v, {0, 0, 8, 8, 0, 3, 0}, true},
+        {"past the last slice", &v, {0, 0, 8, 8, 0, 3, 2}, false},
+        {"a negative slice", &v, {0, 0, 8, 8, 0, -1, 1}, false},
+        {"the last layer", &l, {0, 0, 8, 8, 2}, true},
+        {"a layer too many", &l, {0, 0, 8, 8, 3}, false},
+        {"a negative layer", &l, {0, 0, 8, 8, -1}, false},
+        {"a negative corner", &l, {-1, 0, 2, 2}, false},
+        {"one texel past the bottom", &l, {0, 7, 8, 2}, false},
+        {"a corner past the edge", &l, {8, 0}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(device_->UpdateTexture(*c.texture, c.region, data.data(), 0, 0), c.taken) << c.name;
+    }
+    EXPECT_FALSE(device_->UpdateTexture(l, TextureRegion{}, nullptr, 0, 0));
     device_->Flush();
     EXPECT_FALSE(device_->IsLost());
 }
