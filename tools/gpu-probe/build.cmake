@@ -1,7 +1,7 @@
 file(GLOB gpu_probe_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
 add_executable(gpu-probe ${gpu_probe_srcs})
 target_include_directories(gpu-probe PRIVATE "${PROJECT_SOURCE_DIR}")
-target_link_libraries(gpu-probe PRIVATE vesk_gpu stb)
+target_link_libraries(gpu-probe PRIVATE vesk_gpu qz_app stb)
 if(VESK_TESTS)
   # gpu_probe_test(NAME ENV env... ARGS arg... [PROPERTIES prop value...]): runs the probe on a
   # window (skipped without a display), with its own user folder so that each run's

@@ -25,6 +25,7 @@
 #include "tools/gpu-probe/png.h"
 #include "tools/gpu-probe/selftest.h"
 #include "tools/gpu-probe/ui_demo.h"
+#include "game/app/product_info.h"
 
 namespace {
 
@@ -149,6 +150,8 @@ int RunFrames(vesk::gpu::Device& device, SDL_Window* window, const Options& o) {
 
 int main(int argc, char** argv) {
     vesk::gpu::KeepVulkanLoaded();
+    // The probe is this game's tool: "vulkan.log" goes to the game's user folder.
+    qz::RegisterGame();
     Options o;
     if (!ParseOptions(argc, argv, o)) return Usage();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
