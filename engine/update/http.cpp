@@ -1,0 +1,324 @@
+#include "engine/update/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "engine/foundation/product_info.h"
+#include "engine/foundation/text.h"
+#include "engine/update/http_exchange.h"
+
+namespace vesk {
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string WithNumber(const std::string& text, long number) { return text + " (error " + std::to_string(number) + ")"; }
+
+bool IsRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+constexpr int kMostRedirects = 10;
+
+struct CurlFree {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(char* text) const { curl_free(text); }
+};
+template <typename T>
+using CurlPtr = std::unique_ptr<T, CurlFree>;
+
+bool StartCurl() {
+    static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return started;
+}
+
+// The URL's host when it splits as an http or https address within the lengths the
+// client accepts; false otherwise.
+bool SplitUrl(const std::string& url, std::string& host) {
+    CurlPtr<CURLU> handle(curl_url());
+    if (!handle || url.size() > 4096 || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return false;
+    }
+    char* part = nullptr;
+    if (curl_url_get(handle.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK) return false;
+    const std::string scheme = Lower(CurlPtr<char>(part).get());
+    if (scheme != "http" && scheme != "https") return false;
+    if (curl_url_get(handle.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK) return false;
+    host = CurlPtr<char>(part).get();
+    if (host.empty() || host.size() > 255) return false;
+    std::string pathAndQuery;
+    if (curl_url_get(handle.get(), CURLUPART_PATH, &part, 0) == CURLUE_OK) pathAndQuery = CurlPtr<char>(part).get();
+    if (curl_url_get(handle.get(), CURLUPART_QUERY, &part, 0) == CURLUE_OK) {
+        pathAndQuery += "?" + std::string(CurlPtr<char>(part).get());
+    }
+    return pathAndQuery.size() <= 2047;
+}
+
+// The caller's header lines as a list, one entry a line, line breaks never inside an
+// entry; "Expect:" keeps large bodies from waiting for a "100 Continue".
+CurlPtr<curl_slist> HeaderList(std::string_view lines, bool hasBody) {
+    curl_slist* list = nullptr;
+    std::size_t start = 0;
+    bool any = false;
+    while (start <= lines.size()) {
+        std::size_t end = lines.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = lines.size();
+        const std::string line(lines.substr(start, end - start));
+        if (!line.empty()) {
+            list = curl_slist_append(list, line.c_str());
+            any = true;
+        }
+        start = end + 1;
+    }
+    if (!any && hasBody) list = curl_slist_append(list, "Content-Type: application/x-www-form-urlencoded");
+    list = curl_slist_append(list, "Expect:");
+    return CurlPtr<curl_slist>(list);
+}
+
+// The state the callbacks of one hop share.
+struct Hop {
+    CURL* curl = nullptr;
+    const ExchangeSink* sink = nullptr;
+    const std::atomic<bool>* stop = nullptr;
+    ExchangeOutcome* outcome = nullptr;
+    bool sinkFailed = false;
+    bool stopped = false;
+    bool hasLocation = false;  // the reply head being read names another address
+};
+
+long Status(CURL* curl) {
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& hop = *static_cast<Hop*>(user);
+    const std::string_view line(data, size * count);
+    if (StartsWith(line, "HTTP/")) {  // a new reply head (after a 100 Continue or a redirect)
+        hop.outcome->headers.clear();
+        hop.hasLocation = false;
+    }
+    hop.outcome->headers.append(line);
+    if (StartsWith(Lower(line.substr(0, 9)), "location:")) hop.hasLocation = true;
+    return size * count;
+}
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& hop = *static_cast<Hop*>(user);
+    const std::size_t bytes = size * count;
+    hop.outcome->headReceived = true;
+    hop.outcome->status = std::int32_t(Status(hop.curl));
+    // A reply that sends the client on to another address: its body is not the answer.
+    if (IsRedirect(hop.outcome->status) && hop.hasLocation) return bytes;
+    curl_off_t length = -1;
+    curl_easy_getinfo(hop.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    hop.outcome->contentLength = length > 0 ? std::uint64_t(length) : 0;
+    if (!(*hop.sink)(data, bytes, *hop.outcome)) {
+        hop.sinkFailed = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return bytes;
+}
+
+int OnTick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& hop = *static_cast<Hop*>(user);
+    if (hop.stop && hop.stop->load()) {
+        hop.stopped = true;
+        return 1;
+    }
+    return 0;
+}
+
+std::string UserAgent() {
+    const char16_t* name = ProductInfo::Current().fileBaseName;
+    return name ? ToNarrow(name) : std::string("Vesk");
+}
+
+// Sets up one hop of the request on the handle.
+void Prepare(CURL* curl, const ExchangeRequest& request, const std::string& method, const std::string& url,
+             std::string_view body, curl_slist* headers, const std::string& agent, Hop& hop) {
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, request.allowLocalHttp ? "http,https" : "https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 20000L);  // name resolution and connection
+    // The reply must keep coming: a stall of the caller's seconds ends the request.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(std::max<std::int32_t>(request.timeout, 1)));
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 65536L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (method == "GET") {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnTick);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &hop);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+}
+
+// Turns a failed transfer into the client's kind and text.
+void Fail(ExchangeOutcome& outcome, CURLcode code, const std::string& host) {
+    if (outcome.headReceived || code == CURLE_PARTIAL_FILE) {
+        outcome.kind = HttpError::CutOff;
+        outcome.error = WithNumber("the reply was cut off", code);
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+        outcome.kind = HttpError::Timeout;
+        outcome.error = "no reply in time";
+    } else if (code == CURLE_OUT_OF_MEMORY || code == CURLE_FAILED_INIT) {
+        outcome.kind = HttpError::RequestFailed;
+        outcome.error = WithNumber("couldn't make the request", code);
+    } else {
+        outcome.kind = code == CURLE_COULDNT_RESOLVE_HOST ? HttpError::Unresolved : HttpError::RequestFailed;
+        outcome.error = WithNumber("couldn't reach " + host, code);
+    }
+}
+
+}  // namespace
+
+bool CheckHttpUrl(std::string_view url) {
+    const std::string lower = Lower(url);
+    if (StartsWith(lower, "https://")) return true;
+    if (!StartsWith(lower, "http://")) return false;
+    const std::string_view rest = std::string_view(lower).substr(7);
+    std::string_view host;
+    if (StartsWith(rest, "[")) {
+        const std::size_t close = rest.find(']');
+        host = close == std::string_view::npos ? std::string_view() : rest.substr(0, close + 1);
+    } else {
+        host = rest.substr(0, rest.find_first_of("/:?"));
+    }
+    return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
+}
+
+ExchangeOutcome Exchange(const ExchangeRequest& request, const ExchangeSink& sink) {
+    ExchangeOutcome outcome;
+    std::string method(request.method);
+    std::string url(request.url);
+    std::string_view body = request.body;
+    if (!StartCurl()) {
+        outcome.kind = HttpError::WinHttpStart;
+        outcome.error = WithNumber("couldn't start the web client", CURLE_FAILED_INIT);
+        return outcome;
+    }
+    CurlPtr<CURL> curl(curl_easy_init());
+    if (!curl) {
+        outcome.kind = HttpError::WinHttpStart;
+        outcome.error = WithNumber("couldn't start the web client", CURLE_FAILED_INIT);
+        return outcome;
+    }
+    const std::string agent = UserAgent();
+    for (int hops = 0;; ++hops) {
+        std::string host;
+        if (!SplitUrl(url, host)) {
+            outcome.kind = HttpError::BadAddress;
+            outcome.error = "bad address";
+            return outcome;
+        }
+        if (!StartsWith(Lower(url), "https://") && !(request.allowLocalHttp && CheckHttpUrl(url))) {
+            outcome.kind = HttpError::HttpsOnly;
+            outcome.error = "only https addresses are allowed";
+            return outcome;
+        }
+        if (hops > kMostRedirects) {
+            outcome.kind = HttpError::RequestFailed;
+            outcome.error = "couldn't reach " + host + " (too many redirects)";
+            return outcome;
+        }
+        curl_easy_reset(curl.get());
+        const CurlPtr<curl_slist> headers = HeaderList(request.headers, !body.empty());
+        Hop hop{curl.get(), &sink, request.stop, &outcome};
+        Prepare(curl.get(), request, method, url, body, headers.get(), agent, hop);
+        outcome = ExchangeOutcome();
+        const CURLcode code = curl_easy_perform(curl.get());
+        if (hop.sinkFailed) return outcome;  // the sink named the failure
+        if (hop.stopped) {
+            outcome.kind = HttpError::Stopped;
+            outcome.error = "stopped";
+            return outcome;
+        }
+        if (code != CURLE_OK) {
+            Fail(outcome, code, host);
+            return outcome;
+        }
+        outcome.status = std::int32_t(Status(curl.get()));
+        char* next = nullptr;
+        if (!IsRedirect(outcome.status) || curl_easy_getinfo(curl.get(), CURLINFO_REDIRECT_URL, &next) != CURLE_OK ||
+            !next) {
+            curl_off_t length = -1;
+            curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            outcome.contentLength = length > 0 ? std::uint64_t(length) : 0;
+            outcome.complete = true;
+            return outcome;
+        }
+        url = next;
+        // A redirect after a form post asks for the new address with GET, as browsers do.
+        if (outcome.status == 303 || ((outcome.status == 301 || outcome.status == 302) && method == "POST")) {
+            method = "GET";
+            body = {};
+        }
+    }
+}
+
+HttpResult HttpPerform(std::string_view method, std::string_view url, std::string_view body,
+                       const HttpOptions& options) {
+    HttpResult result;
+    const ExchangeSink sink = [&](const char* data, std::size_t size, ExchangeOutcome& outcome) {
+        result.body.append(data, size);
+        if (options.progress) options.progress(outcome.status, data, size);
+        if (options.stop && options.stop->load()) {
+            outcome.kind = HttpError::Stopped;
+            outcome.error = "stopped";
+            return false;
+        }
+        if (result.body.size() > options.cap) {
+            outcome.kind = HttpError::TooLong;
+            outcome.error = "the reply was too long";
+            return false;
+        }
+        return true;
+    };
+    const ExchangeOutcome outcome =
+        Exchange({method, url, body, options.headers, options.timeout, options.allowLocalHttp, options.stop}, sink);
+    result.ok = outcome.complete;
+    result.status = outcome.status;
+    result.error = outcome.error;
+    result.headers = outcome.headers;
+    result.kind = outcome.kind;
+    return result;
+}
+
+HttpResult HttpRequest(std::string_view method, std::string_view url, std::string_view headers,
+                       std::string_view body, std::uint64_t cap, std::int32_t timeout) {
+    HttpOptions options;
+    options.headers = std::string(headers);
+    options.cap = cap;
+    options.timeout = timeout;
+    return HttpPerform(method, url, body, options);
+}
+
+}  // namespace vesk

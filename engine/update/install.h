@@ -1,0 +1,65 @@
+#pragma once
+// Installing a downloaded executable: the running executable is moved aside to an ".old"
+// name in its folder, the verified ".new" file is moved into its place, and the next start
+// runs the new version. Old executables are deleted once nothing runs them. When the
+// folder needs an administrator, the same swap is made by an elevated copy of the program
+// in its "--install-update" process mode.
+//
+// Each operation has a form that takes the executable's path (used by the tests and the
+// developer tool); the short forms use the running executable.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vesk::updater {
+
+enum InstallResult : int { kInstalled = 0, kNoRights = 1, kInstallFailed = 2 };
+
+// Swaps the verified new file in; on kInstallFailed the error says why. A failed swap
+// leaves the executable at its path.
+int Install(const std::filesystem::path& newPath, std::string& error);
+int InstallAt(const std::filesystem::path& executable, const std::filesystem::path& newPath, std::string& error);
+
+// Runs the swap in an elevated copy of the program (through pkexec) and waits up to 60 s.
+bool InstallElevated(const std::filesystem::path& newPath, std::string& error);
+// The same with the elevating command given (its arguments come before the program's).
+bool InstallElevatedWith(const std::vector<std::string>& elevate, const std::filesystem::path& executable,
+                         const std::filesystem::path& newPath, std::string& error);
+
+// The "--install-update" process mode with the argument after the switch; the exit code:
+// 0 done, 2 not this program's ".new" file (or none), 3 the swap failed.
+int RunInstallUpdate(const std::string& argument);
+
+// The mode's parts, for a given executable: how a remover of old files is started after a
+// swap, and how long "--remove-old" keeps trying.
+struct InstallMode {
+    std::filesystem::path executable;
+    std::function<bool(const std::filesystem::path& executable)> startRemover;
+    int tries = 240;
+    int waitMs = 500;
+};
+int RunInstallUpdateWith(const InstallMode& mode, const std::string& argument);
+
+// The leftover old executables beside the executable (names beginning with its name and
+// ".old", in any case).
+std::vector<std::filesystem::path> ListOldFiles();
+std::vector<std::filesystem::path> ListOldFilesOf(const std::filesystem::path& executable);
+
+// Deletes the file; true when it is gone (or was never there).
+bool DeleteOldFile(const std::filesystem::path& path);
+
+// Deletes what it can of the old executables now and keeps trying the rest on a detached
+// thread for about a minute; what still remains is left for the next start.
+void RemoveOldFiles();
+
+// Waits and tries the files again, up to the given number of times, until none remain;
+// gives those that remain.
+std::vector<std::filesystem::path> DeleteOldFilesRetrying(std::vector<std::filesystem::path> files, int tries,
+                                                          int waitMs);
+
+// How to install the new file by hand, for the player.
+std::string ManualInstallText(const std::filesystem::path& newPath);
+std::string ManualInstallTextFor(const std::filesystem::path& executable, const std::filesystem::path& newPath);
+
+}  // namespace vesk::updater
