@@ -1,0 +1,54 @@
+#pragma once
+// Joins the player's AI access settings and the main thread to the MCP listener and server:
+// Apply turns "aiAccess", "aiPort" and "aiToken" into the server's access level and a
+// started or stopped listener; Pump, once a frame on the main thread, answers queued
+// requests. The script tools block owns one of these; a test may own one too.
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "engine/ai/http_server.h"
+#include "engine/ai/mcp_server.h"
+#include "engine/foundation/settings.h"
+
+namespace vesk::mcp {
+
+// The most requests one Pump answers; the rest wait for the next frame.
+inline constexpr std::size_t kRequestsPerFrame = 32;
+
+// Answers at most `most` queued requests of the listener with the server, in order, and
+// hands each reply (an empty one too) back to its connection. Returns how many it answered.
+std::size_t PumpMcpCalls(HttpServer& listener, Server& server, std::size_t most = kRequestsPerFrame);
+
+class AiAccess {
+public:
+    using Save = std::function<bool(const Settings&)>;
+    using TokenMaker = std::function<bool(std::string&)>;
+
+    AiAccess(Settings& settings, Server& server) : settings_(settings), server_(server) {}
+
+    // The main thread's wake-up, handed to the listener when it starts.
+    HttpServer::Wake wake;
+    // Saves the settings after a new token; the settings file by default.
+    Save save = [](const Settings& s) { return s.Save(); };
+    // Makes a token; the system's generator by default.
+    TokenMaker makeToken = MakeToken;
+
+    // Reads the settings and starts, keeps or stops the listener. A running listener on
+    // the same port is kept with its token and connections; the level changes at once.
+    void Apply();
+    // Answers at most 32 queued requests; main thread only.
+    std::size_t Pump() { return PumpMcpCalls(listener, server_, kRequestsPerFrame); }
+
+    // Empty while AI access runs or is off; otherwise why the listener isn't listening.
+    const std::string& Error() const { return error_; }
+
+    HttpServer listener;
+
+private:
+    Settings& settings_;
+    Server& server_;
+    std::string error_;
+};
+
+}  // namespace vesk::mcp

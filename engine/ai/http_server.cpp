@@ -1,0 +1,241 @@
+#include "engine/ai/http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <system_error>
+
+#include "engine/ai/socket_io.h"
+
+namespace vesk::mcp {
+namespace {
+
+constexpr std::size_t kReadPiece = 16384;
+
+bool SendResponse(int socket, int status, std::string_view reason, std::string_view body = {},
+                  std::string_view extraHeaders = {}) {
+    return SendAll(socket, ResponseHead(status, reason, body.size(), extraHeaders)) && SendAll(socket, body);
+}
+
+}  // namespace
+
+HttpServer::~HttpServer() { Stop(); }
+
+bool HttpServer::Start(std::uint16_t port, std::string token, Wake wake, std::string& error) {
+    Stop();
+    if (token.empty()) {
+        // Without a token every program on the computer could play: never listen so.
+        error = "there's no token to check clients against";
+        return false;
+    }
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) {
+        error = "couldn't open a socket";
+        return false;
+    }
+    // Here this lets the port be taken again while old connections linger, yet a port
+    // that another socket listens on still can't be bound.
+    const int yes = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(s, 8) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(s);
+        error = "port " + std::to_string(port) +
+                " is in use (another copy of the game, or another program). Choose another port.";
+        return false;
+    }
+    listener_ = s;
+    port_ = ntohs(address.sin_port);
+    token_ = std::move(token);
+    wake_ = std::move(wake);
+    stopping_ = false;
+    running_ = true;
+    acceptThread_ = std::thread(&HttpServer::AcceptLoop, this);
+    return true;
+}
+
+void HttpServer::Stop() {
+    if (!running_) return;
+    stopping_ = true;
+    shutdown(listener_, SHUT_RDWR);  // ends the accept thread's wait
+    acceptThread_.join();
+    close(listener_);
+    listener_ = -1;
+    {
+        std::lock_guard lock(mutex_);
+        for (Connection& c : connections_) {
+            if (!c.done) shutdown(c.socket, SHUT_RDWR);
+        }
+    }
+    answered_.notify_all();
+    for (Connection& c : connections_) c.thread.join();
+    std::lock_guard lock(mutex_);
+    connections_.clear();
+    queue_.clear();
+    answers_.clear();
+    waiting_.clear();
+    running_ = false;
+}
+
+void HttpServer::AcceptLoop() {
+    while (!stopping_) {
+        const int s = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (s < 0) {
+            if (stopping_) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        std::list<Connection> finished;
+        bool full = false;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto it = connections_.begin(); it != connections_.end();) {
+                auto next = std::next(it);
+                if (it->done) finished.splice(finished.end(), connections_, it);
+                it = next;
+            }
+            full = int(connections_.size()) >= limits.connections;
+            if (!full) {
+                connections_.emplace_back();
+                Connection* c = &connections_.back();
+                c->socket = s;
+                try {
+                    c->thread = std::thread(&HttpServer::ServeConnection, this, c);
+                } catch (const std::system_error&) {
+                    connections_.pop_back();
+                    close(s);
+                }
+            }
+        }
+        for (Connection& c : finished) c.thread.join();
+        if (full) {
+            SetTimeouts(s, 1, 1);
+            SendResponse(s, 503, "Service Unavailable", {}, "Connection: close\r\n");
+            close(s);
+        }
+    }
+}
+
+bool HttpServer::TokenMatches(const std::string& authorization) const {
+    return SameSecret(authorization, "Bearer " + token_);
+}
+
+void HttpServer::ServeConnection(Connection* connection) {
+    const int s = connection->socket;
+    SetTimeouts(s, limits.idleSeconds, limits.idleSeconds);
+    std::string buffer;
+    RequestReader reader;
+    bool keep = true;
+    while (keep && !stopping_) {
+        HttpRequest request;
+        RequestReader::Status status;
+        while ((status = reader.Next(buffer, request)) == RequestReader::Status::NeedMore) {
+            if (stopping_ || !ReceiveSome(s, buffer, kReadPiece)) {
+                status = RequestReader::Status::Close;
+                break;
+            }
+        }
+        if (status == RequestReader::Status::TooLarge) SendResponse(s, 413, "Payload Too Large");
+        if (status != RequestReader::Status::Ready) break;
+        keep = Answer(s, request);
+    }
+    EndConnection(connection);
+}
+
+bool HttpServer::Answer(int s, const HttpRequest& request) {
+    const bool keep = !request.close;
+    if (request.path != "/mcp") return SendResponse(s, 404, "Not Found") && keep;
+    const auto& headers = request.headers;
+    if (!IsLoopbackHost(request.Header("host"))) {
+        ++refused_;
+        SendResponse(s, 421, "Misdirected Request");
+        return false;
+    }
+    if (!IsAllowedOrigin(request.Header("origin"), headers.count("origin") > 0)) {
+        ++refused_;
+        SendResponse(s, 403, "Forbidden");
+        return false;
+    }
+    if (!TokenMatches(request.Header("authorization"))) {
+        ++refused_;
+        SendResponse(s, 401, "Unauthorized", {}, "WWW-Authenticate: Bearer\r\n");
+        return false;
+    }
+    if (request.method != "POST") {
+        ++refused_;
+        return SendResponse(s, 405, "Method Not Allowed", {}, "Allow: POST\r\n") && keep;
+    }
+
+    std::uint64_t id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextId_++;
+        queue_.emplace_back(id, request.body);
+        waiting_.insert(id);
+    }
+    if (wake_) wake_();
+
+    std::string reply;
+    bool answered;
+    {
+        std::unique_lock lock(mutex_);
+        answered = WaitForAnswer(lock, id, limits.answerSeconds);
+        waiting_.erase(id);
+        if (answered) {
+            auto found = answers_.find(id);
+            reply = std::move(found->second);
+            answers_.erase(found);
+        }
+    }
+    if (!answered) {
+        SendResponse(s, 504, "Gateway Timeout");
+        return false;
+    }
+    if (reply.empty()) return SendResponse(s, 202, "Accepted") && keep;
+    return SendResponse(s, 200, "OK", reply) && keep;
+}
+
+void HttpServer::EndConnection(Connection* connection) {
+    std::lock_guard lock(mutex_);
+    close(connection->socket);
+    connection->done = true;
+}
+
+bool HttpServer::WaitForAnswer(std::unique_lock<std::mutex>& lock, std::uint64_t id, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    answered_.wait_until(lock, deadline, [&] { return stopping_ || answers_.count(id) > 0; });
+    return answers_.count(id) > 0;
+}
+
+bool HttpServer::TakeRequest(std::uint64_t& id, std::string& body) {
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) return false;
+    id = queue_.front().first;
+    body = std::move(queue_.front().second);
+    queue_.pop_front();
+    return true;
+}
+
+void HttpServer::StoreAnswer(std::uint64_t id, std::string reply) {
+    {
+        std::lock_guard lock(mutex_);
+        if (waiting_.count(id) > 0) answers_[id] = std::move(reply);
+    }
+    answered_.notify_all();
+}
+
+std::size_t HttpServer::QueuedCount() {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+}  // namespace vesk::mcp

@@ -1,0 +1,61 @@
+#include "engine/ai/socket_io.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace vesk::mcp {
+
+bool SendAll(int socket, std::string_view bytes) {
+    constexpr std::size_t kPiece = 1 << 20;
+    while (!bytes.empty()) {
+        const ssize_t sent = send(socket, bytes.data(), std::min(bytes.size(), kPiece), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        bytes.remove_prefix(std::size_t(sent));
+    }
+    return true;
+}
+
+bool ReceiveSome(int socket, std::string& into, std::size_t most) {
+    const std::size_t old = into.size();
+    into.resize(old + most);
+    ssize_t got;
+    do {
+        got = recv(socket, into.data() + old, most, 0);
+    } while (got < 0 && errno == EINTR);
+    into.resize(old + std::size_t(got > 0 ? got : 0));
+    return got > 0;
+}
+
+int ConnectLoopback(std::uint16_t port) {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+void SetTimeouts(int socket, int receiveSeconds, int sendSeconds) {
+    timeval receive{receiveSeconds, 0};
+    timeval sendTime{sendSeconds, 0};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof receive);
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &sendTime, sizeof sendTime);
+}
+
+void CloseSocket(int socket) {
+    if (socket >= 0) close(socket);
+}
+
+}  // namespace vesk::mcp

@@ -1,0 +1,184 @@
+#include "engine/ai/stdio_bridge.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "engine/ai/socket_io.h"
+#include "engine/foundation/json.h"
+#include "engine/foundation/product_info.h"
+
+extern char** environ;
+
+namespace vesk::mcp {
+namespace {
+
+constexpr std::size_t kReadPiece = 65536;
+constexpr std::size_t kReceivePiece = 16384;
+
+bool Blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+std::string Title() {
+    const char* title = ProductInfo::Current().title;
+    return title ? title : "";
+}
+
+// Takes the next whole line out of the buffer (without its line feed and one final CR).
+bool TakeLine(std::string& buffer, std::string& line) {
+    const std::size_t end = buffer.find('\n');
+    if (end == std::string::npos) return false;
+    line.assign(buffer, 0, end);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    buffer.erase(0, end + 1);
+    return true;
+}
+
+bool ReadMore(int input, std::string& buffer) {
+    char piece[kReadPiece];
+    ssize_t got;
+    do {
+        got = read(input, piece, sizeof piece);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return false;
+    buffer.append(piece, std::size_t(got));
+    return true;
+}
+
+std::filesystem::path RunningExecutable() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
+// Answers one line; empty when nothing is to be written.
+std::string AnswerLine(const BridgeIo& io, const std::string& line, bool& started) {
+    Settings settings;
+    io.loadSettings(settings);
+    if (settings.aiAccess <= 0 || settings.aiToken.empty()) {
+        return BridgeError(line, Title() + "'s AI access is off. The player can turn it on in Game > AI access.");
+    }
+    const auto port = std::uint16_t(settings.aiPort);
+    std::string reply;
+    int status = io.post(port, settings.aiToken, line, reply);
+    if (status == 0 && !started) {
+        started = io.startGame();
+        for (int i = 0; i < io.retries && status == 0; ++i) {
+            io.sleep(io.retryMilliseconds);
+            status = io.post(port, settings.aiToken, line, reply);
+        }
+    }
+    if (status == 0) {
+        return BridgeError(line, Title() + " isn't running (or not listening on port " + std::to_string(settings.aiPort) +
+                                     "). Start it and try again.");
+    }
+    if (status == 401) return BridgeError(line, "The game refused the token. If the player made a new one, try again.");
+    if (status == 200 && !reply.empty()) return reply;
+    return {};
+}
+
+}  // namespace
+
+void WriteLine(std::FILE* file, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fputc('\n', file);
+    std::fflush(file);
+}
+
+std::string BridgeError(std::string_view line, const std::string& message) {
+    json::Value request;
+    if (!json::Parse(line, request).ok || !request.IsObject()) return {};
+    for (const json::Member& m : request.Members()) {
+        if (m.key != "id") continue;
+        json::Value error = json::Value::Object();
+        error.Set("code", -32000);
+        error.Set("message", message);
+        json::Value reply = json::Value::Object();
+        reply.Set("jsonrpc", "2.0");
+        reply.Set("id", m.value);
+        reply.Set("error", std::move(error));
+        return json::ToText(reply);
+    }
+    return {};
+}
+
+int PostToGame(std::uint16_t port, const std::string& token, std::string_view body, std::string& reply) {
+    reply.clear();
+    const int s = ConnectLoopback(port);
+    if (s < 0) return 0;
+    const std::string head = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                             "\r\nAuthorization: Bearer " + token +
+                             "\r\nContent-Type: application/json\r\nAccept: application/json\r\nConnection: "
+                             "close\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n";
+    if (!SendAll(s, head) || !SendAll(s, body)) {
+        CloseSocket(s);
+        return 0;
+    }
+    std::string answer;
+    while (ReceiveSome(s, answer, kReceivePiece)) {
+    }
+    CloseSocket(s);
+    const std::size_t space = answer.find(' ');
+    if (space == std::string::npos) return 0;
+    int status = 0;
+    for (std::size_t i = space + 1; i < answer.size() && answer[i] >= '0' && answer[i] <= '9' && status < 1000; ++i) {
+        status = status * 10 + (answer[i] - '0');
+    }
+    const std::size_t blank = answer.find("\r\n\r\n");
+    if (blank != std::string::npos) reply = answer.substr(blank + 4);
+    return status;
+}
+
+bool StartGameDetached() {
+    const std::filesystem::path exe = RunningExecutable();
+    if (exe.empty()) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    // The game must not hold the client's pipes: its standard streams go nowhere, and it
+    // leaves the bridge's session so that the client ending the bridge leaves it running.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, exe.parent_path().c_str());
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    const std::string program = exe.string();
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return failed == 0;
+}
+
+int RunStdioBridge(const BridgeIo& io) {
+    std::string buffer, line;
+    bool started = false;
+    for (;;) {
+        if (!TakeLine(buffer, line)) {
+            if (!ReadMore(io.input, buffer)) break;
+            continue;
+        }
+        if (Blank(line)) continue;
+        const std::string answer = AnswerLine(io, line, started);
+        if (!answer.empty()) WriteLine(io.output, answer);
+    }
+    return 0;
+}
+
+int RunStdioBridge() {
+    BridgeIo io;
+    io.loadSettings = [](Settings& settings) {
+        settings.ApplyProductDefaults();
+        settings.Load();
+    };
+    io.sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    return RunStdioBridge(io);
+}
+
+}  // namespace vesk::mcp

@@ -1,0 +1,49 @@
+#pragma once
+// The "--mcp" process mode: a bridge between a desktop MCP client that speaks one JSON-RPC
+// message per line over standard input and output, and the running game's loopback
+// listener. It reads the player's settings afresh for every line, posts the line with the
+// token, and writes the game's reply as one line. When the game isn't running it starts
+// it once and waits for it to listen. It parses a message only to answer it with an error.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/foundation/settings.h"
+
+namespace vesk::mcp {
+
+// Runs until standard input ends; returns the exit code 0.
+int RunStdioBridge();
+
+// Posts the body to the game at 127.0.0.1:port with the token; the HTTP status of the
+// answer, or 0 when no connection could be made or no answer read.
+int PostToGame(std::uint16_t port, const std::string& token, std::string_view body, std::string& reply);
+
+// The -32000 error reply for a request line, or an empty text for anything else (not
+// JSON, not an object, or a notification).
+std::string BridgeError(std::string_view line, const std::string& message);
+
+// Starts this executable again as a detached process in its own folder; whether it started.
+bool StartGameDetached();
+
+// Writes the text and a line feed, and flushes.
+void WriteLine(std::FILE* file, std::string_view text);
+
+// What the bridge does outside itself, so a test can stand in for any of it.
+struct BridgeIo {
+    int input = 0;                   // read one chunk at a time
+    std::FILE* output = stdout;
+    std::function<void(Settings&)> loadSettings;  // fills fresh settings for each line
+    std::function<int(std::uint16_t, const std::string&, std::string_view, std::string&)> post = PostToGame;
+    std::function<bool()> startGame = StartGameDetached;
+    std::function<void(int milliseconds)> sleep;
+    int retries = 60;                // tries after starting the game
+    int retryMilliseconds = 500;     // apart
+};
+
+// The bridge's loop over the given input, output and helpers; returns 0.
+int RunStdioBridge(const BridgeIo& io);
+
+}  // namespace vesk::mcp

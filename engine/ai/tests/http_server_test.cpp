@@ -1,0 +1,241 @@
+#include "engine/ai/http_server.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/ai/tests/loopback.h"
+#include "engine/ai/tests/test_commands.h"
+
+namespace vesk::mcp {
+namespace {
+
+using testing::Eventually;
+using testing::Post;
+using testing::RawClient;
+using testing::Response;
+
+const std::string kToken(48, 'a');
+const std::string kPing = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+const std::string kPong = R"({"jsonrpc":"2.0","id":1,"result":{}})";
+
+class Listener : public ::testing::Test {
+protected:
+    testing::TestCommands commands;
+    Server server{commands.registry};
+    HttpServer listener;
+    testing::MainThread main{listener, server};
+
+    void Start(bool pump = true) {
+        std::string error;
+        ASSERT_TRUE(listener.Start(0, kToken, main.Wake(), error)) << error;
+        ASSERT_NE(listener.Port(), 0);
+        if (pump) main.Run();
+    }
+};
+
+// Every check in order, each on a fresh connection, then a ping on the same connection to
+// see whether it was kept.
+TEST_F(Listener, ChecksOfARequest) {
+    Start();
+    struct Case {
+        std::string request;
+        int status;
+        const char* extraHeader;  // "name: value" the answer must carry, or ""
+        bool refused;
+        bool kept;
+    };
+    const std::string body = kPing;
+    const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    const Case cases[] = {
+        {Post(kToken, body), 200, "", false, true},
+        {"POST /mcp?x=1 HTTP/1.1\r\nHost: localhost:9\r\nAuthorization: Bearer " + kToken + "\r\n" + length, 200, "", false, true},
+        {"POST /MCP HTTP/1.1\r\nHost: 127.0.0.1\r\n" + length, 404, "", false, true},
+        {"POST /mcp/ HTTP/1.1\r\nHost: 127.0.0.1\r\n" + length, 404, "", false, true},
+        {"POST /nope HTTP/1.1\r\nConnection: close\r\n" + length, 404, "", false, false},
+        {"POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + kToken + "\r\n" + length, 421, "", true, false},
+        {"POST /mcp HTTP/1.1\r\nHost: 127.0.0.2\r\nAuthorization: Bearer " + kToken + "\r\n" + length, 421, "", true, false},
+        {"POST /mcp HTTP/1.1\r\nHost: [::1]:8661\r\nAuthorization: Bearer " + kToken + "\r\n" + length, 200, "", false, true},
+        {Post(kToken, body, "Origin: http://localhost:5173\r\n"), 200, "", false, true},
+        {Post(kToken, body, "Origin: null\r\n"), 200, "", false, true},
+        {Post(kToken, body, "Origin: http://localhost.evil.com\r\n"), 403, "", true, false},
+        {Post("", body), 401, "www-authenticate: Bearer", true, false},
+        {Post(kToken + "b", body), 401, "www-authenticate: Bearer", true, false},
+        {"POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: bearer " + kToken + "\r\n" + length, 401,
+         "www-authenticate: Bearer", true, false},
+        {"GET /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + kToken + "\r\n\r\n", 405, "allow: POST", true, true},
+        {"post /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + kToken + "\r\n" + length, 405, "allow: POST",
+         true, true},
+        {Post(kToken, R"({"method":"notifications/initialized"})"), 202, "", false, true},
+        {Post(kToken, body, "Connection: close\r\n"), 200, "", false, false},
+    };
+    for (const Case& c : cases) {
+        const int refusedBefore = listener.Refused();
+        RawClient client(listener.Port());
+        ASSERT_TRUE(client.Connected());
+        const Response r = client.Exchange(c.request);
+        const std::string what = c.request.substr(0, 60);
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.head.Header("cache-control"), "no-store") << what;
+        EXPECT_EQ(r.head.Header("content-type"), r.body.empty() ? "text/plain" : "application/json") << what;
+        if (c.status == 200) EXPECT_EQ(r.body, kPong) << what;
+        if (c.status != 200) EXPECT_EQ(r.body, "") << what;
+        if (*c.extraHeader) {
+            const std::string header = c.extraHeader;
+            const std::size_t colon = header.find(':');
+            EXPECT_EQ(r.head.Header(header.substr(0, colon)), header.substr(colon + 2)) << what;
+        }
+        EXPECT_EQ(listener.Refused() - refusedBefore, c.refused ? 1 : 0) << what;
+        if (c.kept) {
+            EXPECT_EQ(client.Exchange(Post(kToken, kPing)).body, kPong) << what;
+        } else {
+            EXPECT_TRUE(client.Closed()) << what;
+        }
+    }
+}
+
+TEST_F(Listener, RequestsOnOneConnectionAreAnsweredInOrder) {
+    Start();
+    RawClient client(listener.Port());
+    std::string both;
+    for (int id = 1; id <= 3; ++id) both += Post(kToken, R"({"id":)" + std::to_string(id) + R"(,"method":"ping"})");
+    ASSERT_TRUE(client.Send(both));
+    for (int id = 1; id <= 3; ++id) {
+        Response r;
+        ASSERT_TRUE(client.Read(r));
+        EXPECT_EQ(r.body, R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"result":{}})");
+    }
+    // A chunked body too.
+    const Response chunked = client.Exchange(
+        "POST /mcp HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\nAuthorization: Bearer " + kToken +
+        "\r\n\r\n5\r\n{\"id\"\r\n13\r\n:1,\"method\":\"ping\"}\r\n0\r\n\r\n");
+    EXPECT_EQ(chunked.body, kPong);
+}
+
+TEST_F(Listener, BodySizeLimit) {
+    Start();
+    // Exactly the limit is read and answered.
+    std::string body = kPing;
+    body.insert(0, kMaxBody - body.size(), ' ');
+    RawClient client(listener.Port());
+    EXPECT_EQ(client.Exchange(Post(kToken, body)).body, kPong);
+    // One byte more is refused before it is sent, and the connection is closed.
+    RawClient over(listener.Port());
+    const Response r = over.Exchange("POST /mcp HTTP/1.1\r\nHost: localhost\r\nContent-Length: 16777217\r\n\r\n");
+    EXPECT_EQ(r.status, 413);
+    EXPECT_TRUE(over.Closed());
+}
+
+TEST_F(Listener, AHeadThatNeverEndsOrAPeerThatSaysNothingIsClosed) {
+    listener.limits.idleSeconds = 1;
+    Start();
+    RawClient flood(listener.Port());
+    flood.Send("POST /mcp HTTP/1.1\r\nX: " + std::string(kMaxHead + 10, 'x'));
+    EXPECT_TRUE(flood.Closed());
+    RawClient silent(listener.Port());
+    EXPECT_TRUE(silent.Closed());
+}
+
+TEST_F(Listener, NoAnswerInTimeIs504) {
+    listener.limits.answerSeconds = 0.05;
+    Start(false);  // nobody pumps
+    RawClient client(listener.Port());
+    EXPECT_EQ(client.Exchange(Post(kToken, kPing)).status, 504);
+    EXPECT_TRUE(client.Closed());
+    // The late answer is dropped rather than kept.
+    std::uint64_t id = 0;
+    std::string body;
+    ASSERT_TRUE(listener.TakeRequest(id, body));
+    EXPECT_EQ(body, kPing);
+    listener.StoreAnswer(id, "late");
+    EXPECT_FALSE(listener.TakeRequest(id, body));
+}
+
+TEST_F(Listener, StopEndsAWaitingRequest) {
+    Start(false);
+    RawClient client(listener.Port());
+    ASSERT_TRUE(client.Send(Post(kToken, kPing)));
+    ASSERT_TRUE(Eventually([&] { return listener.QueuedCount() == 1; }));
+    listener.Stop();
+    EXPECT_FALSE(listener.Running());
+    Response r;
+    if (client.Read(r)) EXPECT_EQ(r.status, 504);
+    EXPECT_TRUE(client.Closed());
+    EXPECT_EQ(listener.QueuedCount(), 0u);
+}
+
+TEST_F(Listener, ConnectionsBeyondTheLimitAreTurnedAway) {
+    listener.limits.connections = 2;
+    Start();
+    RawClient a(listener.Port()), b(listener.Port());
+    EXPECT_EQ(a.Exchange(Post(kToken, kPing)).status, 200);
+    EXPECT_EQ(b.Exchange(Post(kToken, kPing)).status, 200);
+    RawClient c(listener.Port());
+    Response r;
+    ASSERT_TRUE(c.Read(r));
+    EXPECT_EQ(r.status, 503);
+    EXPECT_TRUE(c.Closed());
+    // A connection that ends makes room again.
+    a.Send(Post(kToken, kPing, "Connection: close\r\n"));
+    ASSERT_TRUE(a.Read(r));
+    ASSERT_TRUE(a.Closed());
+    bool served = false;
+    for (int attempt = 0; attempt < 200 && !served; ++attempt) {
+        RawClient d(listener.Port());
+        served = d.Exchange(Post(kToken, kPing)).status == 200;
+    }
+    EXPECT_TRUE(served);
+}
+
+TEST_F(Listener, StartFailures) {
+    Start(false);
+    HttpServer second;
+    std::string error;
+    EXPECT_FALSE(second.Start(listener.Port(), kToken, nullptr, error));
+    EXPECT_EQ(error, "port " + std::to_string(listener.Port()) +
+                         " is in use (another copy of the game, or another program). Choose another port.");
+    EXPECT_FALSE(second.Running());
+    EXPECT_FALSE(second.Start(0, "", nullptr, error));
+    EXPECT_FALSE(second.Running());
+
+    // A restart on the same port with a new token refuses the old one.
+    const std::uint16_t port = listener.Port();
+    ASSERT_TRUE(listener.Start(port, std::string(48, 'b'), nullptr, error)) << error;
+    RawClient client(port);
+    EXPECT_EQ(client.Exchange(Post(kToken, kPing)).status, 401);
+}
+
+TEST_F(Listener, ThePumpAnswers32RequestsAFrame) {
+    listener.limits.connections = 64;
+    Start(false);
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 40; ++i) {
+        clients.push_back(std::make_unique<RawClient>(listener.Port()));
+        ASSERT_TRUE(clients.back()->Send(Post(kToken, R"({"method":"notifications/x"})")));
+        // One at a time, so the listener's short backlog never overflows.
+        ASSERT_TRUE(Eventually([&] { return listener.QueuedCount() == std::size_t(i + 1); }));
+    }
+    EXPECT_EQ(PumpMcpCalls(listener, server), 32u);
+    EXPECT_EQ(listener.QueuedCount(), 8u);
+    EXPECT_EQ(PumpMcpCalls(listener, server), 8u);
+    EXPECT_EQ(PumpMcpCalls(listener, server), 0u);
+    for (auto& client : clients) {
+        Response r;
+        ASSERT_TRUE(client->Read(r));
+        EXPECT_EQ(r.status, 202);
+        EXPECT_EQ(r.head.Header("content-length"), "0");
+    }
+}
+
+TEST(Token, FortyEightLowerCaseHexDigitsEachTimeNew) {
+    std::string a, b;
+    ASSERT_TRUE(MakeToken(a));
+    ASSERT_TRUE(MakeToken(b));
+    EXPECT_EQ(a.size(), 48u);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(SameSecret(a, a));
+    EXPECT_FALSE(SameSecret(a, b));
+    EXPECT_FALSE(SameSecret(a, a.substr(1)));
+}
+
+}  // namespace
+}  // namespace vesk::mcp

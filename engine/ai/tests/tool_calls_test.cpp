@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include "engine/ai/mcp_server.h"
+#include "engine/ai/tests/test_commands.h"
+#include "engine/commands/access_levels.h"
+
+namespace vesk::mcp {
+namespace {
+
+json::Value Json(std::string_view text) {
+    json::Value v;
+    EXPECT_TRUE(json::Parse(text, v).ok) << text;
+    return v;
+}
+
+class ToolCalls : public ::testing::Test {
+protected:
+    testing::TestCommands commands;
+    Server server{commands.registry};
+    std::vector<CallInfo> reported;
+    std::vector<std::string> beforeRun;
+
+    void SetUp() override {
+        server.afterCall = [this](const CallInfo& info) { reported.push_back(info); };
+        server.beforeRun = [this](const cmd::Command& c) { beforeRun.push_back(c.name); };
+        server.clientName = "Tester";
+    }
+
+    json::Value Call(const char* params) {
+        bool protocolError = true;
+        int code = 0;
+        std::string message;
+        json::Value result = server.CallTool(Json(params), protocolError, code, message);
+        EXPECT_FALSE(protocolError) << message;
+        return result;
+    }
+};
+
+TEST(ArgumentsToSettings, ConvertsEachKindOfValue) {
+    struct Case {
+        const char* arguments;
+        bool ok;
+        const char* settings;  // "name=value;" in name order
+        const char* error;
+    };
+    const Case cases[] = {
+        {"null", true, "", ""},
+        {"{}", true, "", ""},
+        {R"({"a":true,"b":false})", true, "a=true;b=false;", ""},
+        {R"({"n":3,"f":2.5,"t":0.1,"big":1e20,"neg":-7,"near":2.0000000000001})", true,
+         "big=1e+20;f=2.5;n=3;near=2;neg=-7;t=0.10000000000000001;", ""},
+        {R"({"huge":1e15})", true, "huge=1000000000000000;", ""},
+        {R"({"s":"text with spaces","Upper":"kept as given"})", true, "Upper=kept as given;s=text with spaces;", ""},
+        {R"({"skip":null,"k":1})", true, "k=1;", ""},
+        {"[]", false, "", "arguments must be an object"},
+        {"\"x\"", false, "", "arguments must be an object"},
+        {"5", false, "", "arguments must be an object"},
+        {R"({"a":1,"o":{"x":1},"z":2})", false, "a=1;", "`o` should be a number, true/false or text"},
+        {R"({"l":[1]})", false, "", "`l` should be a number, true/false or text"},
+    };
+    for (const Case& c : cases) {
+        cmd::SettingTexts settings;
+        std::string error;
+        EXPECT_EQ(ArgumentsToSettings(Json(c.arguments), settings, error), c.ok) << c.arguments;
+        std::string flat;
+        for (const auto& [k, v] : settings) flat += k + "=" + v + ";";
+        EXPECT_EQ(flat, c.settings) << c.arguments;
+        EXPECT_EQ(error, c.error) << c.arguments;
+    }
+}
+
+TEST_F(ToolCalls, ResultsOfCommands) {
+    server.level = 3;
+    struct Case {
+        const char* params;
+        const char* result;
+    };
+    const Case cases[] = {
+        {R"({"name":"game_move","arguments":{"steps":4}})",
+         R"({"content":[{"type":"text","text":"moved 4"}],"isError":false})"},
+        {R"({"name":"game_move","arguments":null})", R"({"content":[{"type":"text","text":"moved 1"}],"isError":false})"},
+        {R"({"name":"game_move"})", R"({"content":[{"type":"text","text":"moved 1"}],"isError":false})"},
+        {R"({"name":"game_move","arguments":{"steps":null}})",
+         R"({"content":[{"type":"text","text":"moved 1"}],"isError":false})"},
+        {R"({"name":"level_edit"})", R"({"content":[{"type":"text","text":"Done."}],"isError":false})"},
+        {R"({"name":"script_run_all"})", R"({"content":[{"type":"text","text":"Failed."}],"isError":true})"},
+        {R"({"name":"info_data"})",
+         R"({"content":[{"type":"text","text":"here\n{\"n\":3}"}],"structuredContent":{"n":3},"isError":false})"},
+        {R"({"name":"info_data","arguments":{"kind":"bare"}})",
+         R"({"content":[{"type":"text","text":"{\"n\":3}"}],"structuredContent":{"n":3},"isError":false})"},
+        {R"({"name":"info_data","arguments":{"kind":"array"}})",
+         R"({"content":[{"type":"text","text":"here\n[]"}],"isError":false})"},
+        {R"({"name":"info_data","arguments":{"picture":true}})",
+         R"({"content":[{"type":"text","text":"here\n{\"n\":3}"},{"type":"image","data":"iVBORw0K","mimeType":"image/png"}],)"
+         R"("structuredContent":{"n":3},"isError":false})"},
+        {R"({"name":"game_move","arguments":{"steps":"lots"}})", nullptr},  // the registry's refusal
+    };
+    for (const Case& c : cases) {
+        const json::Value result = Call(c.params);
+        if (c.result) {
+            EXPECT_EQ(json::ToText(result), c.result) << c.params;
+        } else {
+            EXPECT_TRUE(result["isError"].AsBool()) << c.params;
+            EXPECT_FALSE(result["content"][0]["text"].AsString().empty());
+        }
+    }
+}
+
+TEST_F(ToolCalls, RefusalsByLevel) {
+    const char* const saved[] = {cmd::AccessLevelNames[1], cmd::AccessLevelNames[2]};
+    cmd::AccessLevelNames[1] = "play";
+    cmd::AccessLevelNames[2] = "edit";
+    struct Case {
+        std::uint8_t level;
+        const char* tool;
+        const char* refusal;  // empty: allowed
+    };
+    const Case cases[] = {
+        {0, "game_move", "Move needs \"play\" access, and the player has allowed \"watch\". They can change it in Game > AI access."},
+        {1, "level_edit", "Edit a level needs \"edit\" access, and the player has allowed \"play\". They can change it in Game > AI access."},
+        {2, "script_run_all", "Run everything needs \"full\" access, and the player has allowed \"edit\". They can change it in Game > AI access."},
+        {0, "info_look", ""},
+        {2, "level_edit", ""},
+        {3, "view_window", "view.window isn't available to AIs."},
+        {7, "view_window", "view.window isn't available to AIs."},
+    };
+    for (const Case& c : cases) {
+        server.level = c.level;
+        reported.clear();
+        beforeRun.clear();
+        commands.runs.clear();
+        const json::Value result = Call((std::string(R"({"name":")") + c.tool + R"(","arguments":{"x":1}})").c_str());
+        ASSERT_EQ(reported.size(), 1u);
+        if (*c.refusal) {
+            json::Value expected = json::Value::Object();
+            expected.Set("content", json::Value::Array()).Append(TextContent(c.refusal));
+            expected.Set("isError", true);
+            EXPECT_EQ(result, expected) << c.tool;
+            EXPECT_FALSE(reported[0].ok);
+            EXPECT_EQ(reported[0].text, c.refusal);
+            EXPECT_TRUE(beforeRun.empty());
+            EXPECT_TRUE(commands.runs.empty());
+        } else {
+            EXPECT_EQ(beforeRun.size(), 1u) << c.tool;
+        }
+    }
+    // A level above 3 is named as full.
+    cmd::Command high = *commands.registry.Find("script.run_all");
+    high.access = 5;
+    std::string why;
+    server.level = 3;
+    EXPECT_FALSE(server.CheckAccess(high, why));
+    EXPECT_NE(why.find("needs \"full\" access, and the player has allowed \"full\""), std::string::npos) << why;
+    cmd::AccessLevelNames[1] = saved[0];
+    cmd::AccessLevelNames[2] = saved[1];
+}
+
+TEST_F(ToolCalls, EveryCallThatReachesACommandIsReported) {
+    server.level = 1;
+    Call(R"({"name":"game_move","arguments":{"note":"go on","steps":2.0}})");
+    Call(R"({"name":"game_move","arguments":[1,2]})");
+    Call(R"({"name":"game_move","arguments":{"steps":4,"where":{"x":1}}})");
+    Call(R"({"name":"info_look"})");
+    ASSERT_EQ(reported.size(), 4u);
+
+    EXPECT_EQ(reported[0].tool, "game_move");
+    EXPECT_EQ(reported[0].line, "game.move steps=2 note=\"go on\"");
+    EXPECT_TRUE(reported[0].ok);
+    EXPECT_FALSE(reported[0].readOnly);
+    EXPECT_EQ(reported[0].text, "moved 2");
+    EXPECT_EQ(reported[0].client, "Tester");
+
+    // An array of arguments runs nothing; an object argument stops with what came before it.
+    EXPECT_FALSE(reported[1].ok);
+    EXPECT_EQ(reported[1].text, "arguments must be an object");
+    EXPECT_EQ(reported[1].line, "game.move");
+    EXPECT_FALSE(reported[2].ok);
+    EXPECT_EQ(reported[2].text, "`where` should be a number, true/false or text");
+    EXPECT_EQ(reported[2].line, "game.move steps=4");
+
+    EXPECT_TRUE(reported[3].readOnly);
+    EXPECT_EQ(beforeRun, (std::vector<std::string>{"game.move", "info.look"}));
+    EXPECT_EQ(commands.runs.size(), 2u);
+}
+
+TEST_F(ToolCalls, UnknownToolsAndTheToolHandler) {
+    bool protocolError = false;
+    int code = 0;
+    std::string message;
+    EXPECT_TRUE(server.CallTool(Json(R"({"name":"game.move"})"), protocolError, code, message).IsNull());
+    EXPECT_TRUE(protocolError);
+    EXPECT_EQ(code, -32602);
+    EXPECT_EQ(message, "Unknown tool: game.move");
+    EXPECT_TRUE(reported.empty());
+
+    // By name, an unknown tool is a failed result instead.
+    EXPECT_EQ(json::ToText(server.CallToolByName("nope", json::Value())),
+              R"({"content":[{"type":"text","text":"Unknown tool: nope"}],"isError":true})");
+    // By name, arguments that are not an object count as none.
+    EXPECT_EQ(server.CallToolByName("game_move", Json("[1]"))["content"][0]["text"].AsString(), "moved 1");
+
+    // A tool handler that takes the call skips the access check and every callable.
+    server.level = 0;
+    reported.clear();
+    beforeRun.clear();
+    server.toolHandler = [](const std::string& tool, const json::Value& args, json::Value& result) {
+        if (tool != "script_run_all") return false;
+        result = json::Value::Object();
+        result.Set("handled", args["x"]);
+        return true;
+    };
+    EXPECT_EQ(json::ToText(Call(R"({"name":"script_run_all","arguments":{"x":9}})")), R"({"handled":9})");
+    EXPECT_TRUE(reported.empty());
+    EXPECT_TRUE(beforeRun.empty());
+    EXPECT_TRUE(Call(R"({"name":"game_move"})")["isError"].AsBool());  // declined: the level rule holds
+}
+
+}  // namespace
+}  // namespace vesk::mcp

@@ -1,0 +1,146 @@
+// The tool side of the MCP server: who may run what, arguments to settings, and a
+// command's result as an MCP tool result.
+#include <cmath>
+#include <cstdio>
+
+#include "engine/ai/mcp_server.h"
+#include "engine/commands/access_levels.h"
+#include "engine/commands/command_line.h"
+#include "engine/commands/tool_description.h"
+#include "engine/foundation/base64.h"
+
+namespace vesk::mcp {
+namespace {
+
+std::string NumberSetting(double number) {
+    char text[64];
+    if (std::fabs(number - std::nearbyint(number)) < 1e-9 && std::fabs(number) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", number);
+    } else {
+        std::snprintf(text, sizeof text, "%.17g", number);
+    }
+    return text;
+}
+
+json::Value FailedResult(std::string text) {
+    json::Value content = json::Value::Array();
+    content.Append(TextContent(std::move(text)));
+    json::Value result = json::Value::Object();
+    result.Set("content", std::move(content));
+    result.Set("isError", true);
+    return result;
+}
+
+json::Value ToolResult(const cmd::Result& ran) {
+    std::string text = ran.text;
+    if (!ran.data.IsNull()) {
+        if (!text.empty()) text += '\n';
+        json::Write(text, ran.data);
+    }
+    if (text.empty()) text = ran.ok ? "Done." : "Failed.";
+    json::Value content = json::Value::Array();
+    content.Append(TextContent(std::move(text)));
+    if (!ran.image.empty()) {
+        json::Value picture = json::Value::Object();
+        picture.Set("type", "image");
+        picture.Set("data", Base64Encode(ran.image));
+        picture.Set("mimeType", "image/png");
+        content.Append(std::move(picture));
+    }
+    json::Value result = json::Value::Object();
+    result.Set("content", std::move(content));
+    if (ran.data.IsObject()) result.Set("structuredContent", ran.data);
+    result.Set("isError", !ran.ok);
+    return result;
+}
+
+}  // namespace
+
+bool ArgumentsToSettings(const json::Value& arguments, cmd::SettingTexts& settings, std::string& error) {
+    if (arguments.IsNull()) return true;
+    if (!arguments.IsObject()) {
+        error = "arguments must be an object";
+        return false;
+    }
+    for (const json::Member& m : arguments.Members()) {
+        switch (m.value.GetKind()) {
+            case json::Kind::Null: break;
+            case json::Kind::Bool: settings[m.key] = m.value.AsBool() ? "true" : "false"; break;
+            case json::Kind::Number: settings[m.key] = NumberSetting(m.value.AsNumber()); break;
+            case json::Kind::String: settings[m.key] = m.value.AsString(); break;
+            default:
+                error = "`" + m.key + "` should be a number, true/false or text";
+                return false;
+        }
+    }
+    return true;
+}
+
+bool Server::CheckAccess(const cmd::Command& command, std::string& why) const {
+    if (command.drivesWindow) {
+        why = command.name + " isn't available to AIs.";
+        return false;
+    }
+    if (accessCheck) return accessCheck(command, why);
+    if (level >= command.access) return true;
+    why = command.title + " needs \"" + cmd::AccessLevelName(command.access) + "\" access, and the player has allowed \"" +
+          cmd::AccessLevelName(level) + "\". They can change it in Game > AI access.";
+    return false;
+}
+
+json::Value Server::CallTool(const json::Value& params, bool& protocolError, int& code, std::string& message) {
+    protocolError = false;
+    const std::string tool = params.Find("name").AsString();
+    const json::Value& arguments = params.Find("arguments");
+    if (toolHandler) {
+        json::Value handled;
+        if (toolHandler(tool, arguments, handled)) return handled;
+    }
+    const std::string commandName = cmd::CommandForTool(tool, *registry);
+    const cmd::Command* command = commandName.empty() ? nullptr : registry->Find(commandName);
+    if (!command) {
+        protocolError = true;
+        code = -32602;
+        message = "Unknown tool: " + tool;
+        return json::Value();
+    }
+    // The registry may change while the command runs; keep what the report needs.
+    CallInfo info;
+    info.tool = tool;
+    info.ok = true;
+    info.readOnly = command->readOnly;
+    info.client = clientName;
+
+    cmd::SettingTexts settings;
+    std::string why;
+    const bool allowed = CheckAccess(*command, why);
+    if (!allowed || !ArgumentsToSettings(arguments, settings, why)) {
+        info.ok = false;
+        info.line = cmd::FormatLine(commandName, settings, command);
+        info.text = why;
+        json::Value result = FailedResult(std::move(why));
+        if (afterCall) afterCall(info);
+        return result;
+    }
+    info.line = cmd::FormatLine(commandName, settings, command);
+    if (beforeRun) beforeRun(*command);
+    const cmd::Result ran = registry->Run(commandName, settings);
+    info.ok = ran.ok;
+    info.text = ran.text;
+    json::Value result = ToolResult(ran);
+    if (afterCall) afterCall(info);
+    return result;
+}
+
+json::Value Server::CallToolByName(std::string_view tool, const json::Value& arguments) {
+    json::Value params = json::Value::Object();
+    params.Set("name", std::string(tool));
+    params.Set("arguments", arguments.IsObject() ? arguments : json::Value::Object());
+    bool protocolError = false;
+    int code = 0;
+    std::string message;
+    json::Value result = CallTool(params, protocolError, code, message);
+    return protocolError ? FailedResult(std::move(message)) : result;
+}
+
+}  // namespace vesk::mcp
