@@ -373,14 +373,17 @@ void DeviceVk::WaitForSubmit(uint64_t n) {
 
 bool DeviceVk::GiveUp(const std::string& reason) {
     if (lost_) return true;
-    VulkanLog("GIVING UP: %s", reason.c_str());
     {
+        // The render thread and the main thread may give up at the same moment: the one
+        // that takes the lost mutex first is the one whose reason stays and is logged.
         std::lock_guard lock(lostMutex_);
+        if (lost_) return true;
+        VulkanLog("GIVING UP: %s", reason.c_str());
         lostReason_ = reason;
+        lost_.exchange(true);
     }
-    const bool was = lost_.exchange(true);
     running_ = false;
-    return was;
+    return false;
 }
 
 bool DeviceVk::IsLost(std::string* reason) {

@@ -1,0 +1,46 @@
+// The Vulkan device's lost state when two threads or a hung chip are involved.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "engine/gpu/tests/log_file.h"
+#include "engine/gpu/tests/vulkan_fixture.h"
+
+namespace vesk::gpu {
+namespace {
+
+using testing::CountMessagesStartingWith;
+using VulkanLost = testing::VulkanDeviceTest;
+
+// The render thread and the main thread may both find the chip hung at the same moment.
+// Whichever gives up first is the one the player reads about; the other changes nothing.
+TEST(VulkanGiveUp, TwoThreadsGivingUpAtOnceKeepTheFirstReasonAndLogOnce) {
+    testing::UsePrivateLogFolder();
+    constexpr int kRounds = 150;
+    for (int round = 0; round < kRounds; ++round) {
+        DeviceVk device;
+        std::atomic<int> ready{0};
+        bool wasLost[2] = {};
+        const std::string reasons[2] = {"render thread " + std::to_string(round), "main thread " + std::to_string(round)};
+        auto giveUp = [&](int who) {
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            wasLost[who] = device.GiveUp(reasons[who]);
+        };
+        std::thread other(giveUp, 1);
+        giveUp(0);
+        other.join();
+        ASSERT_NE(wasLost[0], wasLost[1]) << "exactly one of them gives up first, round " << round;
+        std::string reason;
+        ASSERT_TRUE(device.IsLost(&reason));
+        EXPECT_EQ(reason, reasons[wasLost[0] ? 1 : 0]) << "round " << round;
+    }
+    EXPECT_EQ(CountMessagesStartingWith("GIVING UP: "), kRounds);
+}
+
+}  // namespace
+}  // namespace vesk::gpu
