@@ -46,6 +46,8 @@ void DeviceVk::CopyTextureRegion(const TextureRef& destination, const TextureRef
     TextureVkRef to = AsVk(destination);
     TextureVkRef from = AsVk(source);
     if (!to || !from || width <= 0 || height <= 0 || !running_) return;
+    // A region beyond either texture would have the chip read or write outside the images.
+    if (width > std::min(to->width, from->width) || height > std::min(to->height, from->height)) return;
     FinishRendering();
     TransferTarget(to);
     Transition(from, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
