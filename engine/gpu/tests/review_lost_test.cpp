@@ -42,5 +42,28 @@ TEST(VulkanGiveUp, TwoThreadsGivingUpAtOnceKeepTheFirstReasonAndLogOnce) {
     EXPECT_EQ(CountMessagesStartingWith("GIVING UP: "), kRounds);
 }
 
+// When the chip stops answering while ReadPixels waits for its copy, the copy may still
+// be writing into the read-back buffer: that buffer goes to the release queue instead of
+// being destroyed under the chip's feet.
+TEST_F(VulkanLost, AReadBackWhoseWaitGaveUpLeavesItsBufferToTheReleaseQueue) {
+    Start();
+    TextureDesc desc;
+    desc.width = 8;
+    desc.height = 8;
+    desc.renderTarget = true;
+    TextureRef texture = device_->CreateTexture(desc, nullptr, 0);
+    ASSERT_TRUE(texture);
+    device_->Flush();
+    InjectFaults();
+    faults_.holdSubmissions = true;
+    faults_.waitNeverEnds = true;
+    const size_t before = device_->PendingReleases();
+    std::vector<uint8_t> texels = {7};
+    EXPECT_FALSE(device_->ReadPixels(texture, 8, 8, texels));
+    EXPECT_EQ(texels, std::vector<uint8_t>{7});
+    EXPECT_TRUE(device_->IsLost());
+    EXPECT_EQ(device_->PendingReleases(), before + 1);
+}
+
 }  // namespace
 }  // namespace vesk::gpu

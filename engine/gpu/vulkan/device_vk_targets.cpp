@@ -304,9 +304,17 @@ bool DeviceVk::ReadPixels(const TextureRef& texture, int32_t width, int32_t heig
     const bool done = n != 0 && !lost_;
     if (done) BeginCommands(false);
     if (!done) {
-        // The copy never ran: the buffer holds nothing to give.
-        vkDestroyBuffer(device_, buffer, nullptr);
-        vkFreeMemory(device_, memory, nullptr);
+        // The buffer holds nothing to give. When the copy was sent, the chip that stopped
+        // answering may still be writing into it, so it goes the way of every release.
+        if (n == 0) {
+            vkDestroyBuffer(device_, buffer, nullptr);
+            vkFreeMemory(device_, memory, nullptr);
+        } else {
+            DeferRelease([this, buffer, memory] {
+                vkDestroyBuffer(device_, buffer, nullptr);
+                vkFreeMemory(device_, memory, nullptr);
+            });
+        }
         return false;
     }
 
