@@ -1,0 +1,221 @@
+#include "engine/ai/stdio_bridge.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/ai/tests/loopback.h"
+#include "engine/ai/tests/test_commands.h"
+#include "game/app/product_info.h"
+
+namespace vesk::mcp {
+namespace {
+
+TEST(BridgeError, OnlyRequestsWithAnIdGetOne) {
+    struct Case {
+        const char* line;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {R"({"id":4,"method":"x"})", R"({"jsonrpc":"2.0","id":4,"error":{"code":-32000,"message":"M"}})"},
+        {R"({"id":"s"})", R"({"jsonrpc":"2.0","id":"s","error":{"code":-32000,"message":"M"}})"},
+        {R"({"id":null,"method":"x"})", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32000,"message":"M"}})"},
+        {R"({"method":"notifications/x"})", ""},
+        {R"([{"id":1}])", ""},
+        {"not json", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BridgeError(c.line, "M"), c.reply) << c.line;
+}
+
+// Runs the bridge over the input with the helpers given and returns what it wrote.
+std::string RunBridge(const std::string& input, BridgeIo io) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    EXPECT_EQ(write(fds[1], input.data(), input.size()), ssize_t(input.size()));
+    close(fds[1]);
+    std::FILE* out = std::tmpfile();
+    io.input = fds[0];
+    io.output = out;
+    EXPECT_EQ(RunStdioBridge(io), 0);
+    close(fds[0]);
+    std::string written(std::size_t(std::ftell(out)), '\0');
+    std::rewind(out);
+    EXPECT_EQ(std::fread(written.data(), 1, written.size(), out), written.size());
+    std::fclose(out);
+    return written;
+}
+
+struct FakeGame {
+    int status = 200;
+    std::vector<std::string> bodies, tokens;
+    int starts = 0, sleeps = 0;
+    bool running = true;
+    bool startsWhenAsked = true;
+    std::string token = std::string(48, 'a');
+    int access = 2;
+
+    BridgeIo Io() {
+        BridgeIo io;
+        io.loadSettings = [this](Settings& s) {
+            s.aiAccess = access;
+            s.aiPort = 8661;
+            s.aiToken = token;
+        };
+        io.post = [this](std::uint16_t port, const std::string& t, std::string_view body, std::string& reply) {
+            EXPECT_EQ(port, 8661);
+            if (!running) return 0;
+            bodies.emplace_back(body);
+            tokens.push_back(t);
+            reply = status == 200 ? "{\"echo\":" + std::string(body) + "}" : "";
+            return status;
+        };
+        io.startGame = [this] {
+            ++starts;
+            return startsWhenAsked;
+        };
+        io.sleep = [this](int ms) {
+            EXPECT_EQ(ms, 500);
+            if (++sleeps == 3) running = true;  // the game listens after a while
+        };
+        return io;
+    }
+};
+
+TEST(StdioBridge, LinesAndAnswers) {
+    qz::RegisterGame();
+    FakeGame game;
+    EXPECT_EQ(RunBridge("{\"id\":1}\r\n\n  \t\n{\"id\":2}\nnot json\n{\"id\":3}", game.Io()),
+              "{\"echo\":{\"id\":1}}\n{\"echo\":{\"id\":2}}\n{\"echo\":not json}\n");
+    // The CR is gone, blank lines are skipped, and text after the last line feed is never sent.
+    EXPECT_EQ(game.bodies, (std::vector<std::string>{"{\"id\":1}", "{\"id\":2}", "not json"}));
+}
+
+TEST(StdioBridge, StatusesOtherThan200) {
+    qz::RegisterGame();
+    struct Case {
+        int status;
+        const char* output;
+    };
+    const Case cases[] = {
+        {401, R"({"jsonrpc":"2.0","id":1,"error":{"code":-32000,"message":"The game refused the token. If the player made a new one, try again."}})" "\n"},
+        {202, ""}, {404, ""}, {405, ""}, {413, ""}, {421, ""}, {403, ""}, {504, ""},
+    };
+    for (const Case& c : cases) {
+        FakeGame game;
+        game.status = c.status;
+        EXPECT_EQ(RunBridge("{\"id\":1,\"method\":\"ping\"}\n{\"method\":\"n\"}\n", game.Io()), c.output) << c.status;
+    }
+}
+
+TEST(StdioBridge, AccessOffAnswersRequestsOnly) {
+    qz::RegisterGame();
+    const std::string off =
+        R"({"jsonrpc":"2.0","id":7,"error":{"code":-32000,"message":"Orbalune's AI access is off. The player can turn it on in Game > AI access."}})" "\n";
+    FakeGame game;
+    game.access = 0;
+    EXPECT_EQ(RunBridge("{\"method\":\"n\"}\n{\"id\":7,\"method\":\"ping\"}\n", game.Io()), off);
+    game.access = 1;
+    game.token.clear();
+    EXPECT_EQ(RunBridge("{\"id\":7,\"method\":\"ping\"}\n", game.Io()), off);
+    EXPECT_TRUE(game.bodies.empty());
+}
+
+TEST(StdioBridge, StartsTheGameOnceAndWaitsForIt) {
+    qz::RegisterGame();
+    FakeGame game;
+    game.running = false;
+    EXPECT_EQ(RunBridge("{\"id\":1}\n", game.Io()), "{\"echo\":{\"id\":1}}\n");
+    EXPECT_EQ(game.starts, 1);
+    EXPECT_EQ(game.sleeps, 3);
+
+    // A game that never listens: 60 tries 500 ms apart, then the error; the next line
+    // finds no game and answers at once, without starting it again.
+    FakeGame gone;
+    gone.running = false;
+    BridgeIo io = gone.Io();
+    io.sleep = [&](int) { ++gone.sleeps; };
+    const std::string notRunning =
+        R"({"jsonrpc":"2.0","id":1,"error":{"code":-32000,"message":"Orbalune isn't running (or not listening on port 8661). Start it and try again."}})" "\n";
+    EXPECT_EQ(RunBridge("{\"id\":1}\n{\"id\":1}\n", io), notRunning + notRunning);
+    EXPECT_EQ(gone.starts, 1);
+    EXPECT_EQ(gone.sleeps, 60);
+
+    // A start that failed is tried again by the next line.
+    FakeGame failing;
+    failing.running = false;
+    failing.startsWhenAsked = false;
+    io = failing.Io();
+    io.sleep = [](int) {};
+    RunBridge("{\"id\":1}\n{\"id\":2}\n", io);
+    EXPECT_EQ(failing.starts, 2);
+}
+
+TEST(StdioBridge, SettingsAreReadForEveryLine) {
+    FakeGame game;
+    BridgeIo io = game.Io();
+    int line = 0;
+    io.loadSettings = [&](Settings& s) {
+        s.aiAccess = 1;
+        s.aiPort = 8661;
+        s.aiToken = std::string(48, ++line == 1 ? 'a' : 'b');
+    };
+    RunBridge("{\"id\":1}\n{\"id\":2}\n", io);
+    EXPECT_EQ(game.tokens, (std::vector<std::string>{std::string(48, 'a'), std::string(48, 'b')}));
+}
+
+// The bridge against a real listener and server, over loopback.
+TEST(StdioBridge, EndToEnd) {
+    qz::RegisterGame();
+    testing::TestCommands commands;
+    Server server(commands.registry);
+    HttpServer listener;
+    testing::MainThread main(listener, server);
+    std::string error;
+    const std::string token(48, 'e');
+    ASSERT_TRUE(listener.Start(0, token, main.Wake(), error)) << error;
+    main.Run();
+
+    BridgeIo io;
+    io.loadSettings = [&](Settings& s) {
+        s.aiAccess = 1;
+        s.aiPort = listener.Port();
+        s.aiToken = token;
+    };
+    io.startGame = [] {
+        ADD_FAILURE() << "the game is running";
+        return false;
+    };
+    io.sleep = [](int) {};
+    const std::string out = RunBridge(
+        "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"initialize\",\"params\":{\"protocolVersion\":\"2025-11-25\",\"clientInfo\":{\"name\":\"bridge test\"}}}\n"
+        "{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n"
+        "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"tools/call\",\"params\":{\"name\":\"game_move\",\"arguments\":{\"steps\":5}}}\n"
+        "{oops\n",
+        io);
+    std::vector<json::Value> replies;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+        replies.emplace_back();
+        ASSERT_TRUE(json::Parse(out.substr(start, end - start), replies.back()).ok) << out;
+    }
+    ASSERT_EQ(replies.size(), 3u) << out;
+    EXPECT_EQ(replies[0]["result"]["serverInfo"]["name"].AsString(), "rudarera");
+    EXPECT_EQ(replies[1]["result"]["content"][0]["text"].AsString(), "moved 5");
+    EXPECT_EQ(replies[2]["error"]["code"].AsNumber(), -32700);
+    main.Halt();
+    EXPECT_EQ(server.clientName, "bridge test");
+}
+
+TEST(StdioBridge, PostToGameWithNoGame) {
+    HttpServer probe;
+    std::string error, reply = "stale";
+    ASSERT_TRUE(probe.Start(0, "t", nullptr, error));
+    const std::uint16_t port = probe.Port();
+    probe.Stop();
+    EXPECT_EQ(PostToGame(port, "t", "{}", reply), 0);
+    EXPECT_EQ(reply, "");
+}
+
+}  // namespace
+}  // namespace vesk::mcp
