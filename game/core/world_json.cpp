@@ -158,7 +158,7 @@ bool World::FromJson(World& world, const Value& json, std::string& why) {
         Cell& cell = w.cells[i / kColumns][i % kColumns];
         cell.content = Int32Of(entry[0], -1);
         cell.piece = Uint32Of(entry[1]);
-        cell.rock = Int32Of(entry[2]) != 0;
+        cell.rock = entry[2].AsNumber() != 0;  // any number but 0, fractions included
     }
     w.pieces.clear();
     for (const Value& entry : json["pieces"].Elements()) w.pieces.push_back(PieceFromJson(entry));

@@ -1,0 +1,159 @@
+// Checks of the written documents' member order, the medal table's every row and the
+// reading of outside values that the other session, world and level tests leave out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/core/medals.h"
+#include "game/core/session.h"
+#include "game/core/tests/fixtures.h"
+
+namespace qz {
+namespace {
+
+using vesk::json::Value;
+
+std::vector<std::string> Keys(const Value& object) {
+    std::vector<std::string> keys;
+    for (const auto& member : object.Members()) keys.push_back(member.key);
+    return keys;
+}
+
+Level Board() {
+    Level level = fixture::MakeLevel(fixture::kZigzag);
+    level.number = 4;
+    level.id = "level004";
+    level.seconds = 30;
+    return level;
+}
+
+// Every document is written with its members in one fixed order, which other programs
+// reading these files rely on.
+TEST(ReviewFormats, MembersAreWrittenInTheirOrder) {
+    Session session;
+    session.Start(Board(), 21);
+    session.Advance(0.2);
+    Level user = Board();
+    user.user = true;
+    Session idle;
+
+    struct Case {
+        const char* name;
+        Value document;
+        std::vector<std::string> keys;
+    };
+    const std::vector<std::string> levelKeys = {"number", "id",    "type",       "score", "seconds", "moves",
+                                                "rudarera", "stars", "background", "map",   "rows"};
+    std::vector<std::string> userKeys = levelKeys;
+    userKeys.insert(userKeys.end() - 1, "user");
+    const Case cases[] = {
+        {"replay", session.WriteReplay(), {"schema", "seed", "level", "ticks", "score", "log"}},
+        {"session", session.ToJson(), {"schema", "speed", "seed", "world"}},
+        {"idle session", idle.ToJson(), {"schema", "speed", "seed"}},
+        {"world",
+         session.world.ToJson(),
+         {"schema", "level",      "tick",       "rng",   "outcome", "ending", "why",    "endIn",        "nextId",
+          "score",  "combo",      "moves",      "movesUsed", "outOfMoves", "clock",  "collect", "points",
+          "balance", "tutorialWait", "pressed", "markColour", "cells",   "pieces", "line",   "log"}},
+        {"level", WriteLevel(Board()), levelKeys},
+        {"player's level", WriteLevel(user), userKeys},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Keys(c.document), c.keys) << c.name;
+
+    std::string why;
+    session.world.QueueTouch(2, 8, why);
+    session.world.QueueRelease(-1, -1, why);
+    session.Advance(0.1);
+    const Value log = session.WriteReplay()["log"];
+    ASSERT_FALSE(log.Elements().empty());
+    for (const Value& entry : log.Elements())
+        EXPECT_EQ(Keys(entry), (std::vector<std::string>{"tick", "kind", "x", "y"}));
+}
+
+TEST(ReviewFormats, SpeedsAsText) {
+    struct Case {
+        std::uint8_t speed;
+        const char* text;
+        std::uint8_t readBack;
+    };
+    const Case cases[] = {{0, "pause", 0}, {1, "1", 1}, {2, "2", 2}, {3, "1", 1}, {4, "4", 4}, {8, "1", 1}};
+    for (const Case& c : cases) {
+        Session session;
+        session.speed = c.speed;
+        const Value json = session.ToJson();
+        EXPECT_EQ(json["speed"].AsString(), c.text) << int(c.speed);
+        Session back;
+        back.speed = 2;
+        std::string why;
+        ASSERT_TRUE(back.FromJson(json, why)) << why;
+        EXPECT_EQ(back.speed, c.readBack) << int(c.speed);
+    }
+}
+
+// A saved board cell holds a rock whenever its third number is anything but 0.
+TEST(ReviewWorldJson, RockIsAThirdNumberOtherThanZero) {
+    Session session;
+    session.Start(Board(), 3);
+    struct Case {
+        Value third;
+        bool rock;
+    };
+    const Case cases[] = {{Value(0), false}, {Value(1), true},     {Value(0.5), true}, {Value(-0.25), true},
+                          {Value(7), true},  {Value(), false}, {Value("1"), false}};
+    for (const Case& c : cases) {
+        Value json = session.world.ToJson();
+        Value cells = json["cells"];
+        cells.Elements()[10].Elements()[2] = c.third;
+        json.Set("cells", cells);
+        World world;
+        std::string why;
+        ASSERT_TRUE(World::FromJson(world, json, why)) << why;
+        EXPECT_EQ(world.cells[1][3].rock, c.rock) << vesk::json::ToText(c.third);
+    }
+}
+
+TEST(ReviewMedalTable, EveryRow) {
+    const std::vector<Medal> expected = {
+        {"friends_joined", "Card-carrying", "Join Vesk Friends", 0, "", 0, "friends"},
+        {"friends_1", "Plus one", "Make your first friend", 0, "friends", 1, "friends"},
+        {"friends_5", "High five", "Have 5 friends", 1, "friends", 5, "friends"},
+        {"friends_10", "Ten deep", "Have 10 friends", 1, "friends", 10, "friends"},
+        {"friends_25", "The crowd", "Have 25 friends", 2, "friends", 25, "friends"},
+        {"friends_50", "Fifty strong", "Have 50 friends", 2, "friends", 50, "friends"},
+        {"friends_100", "The hundred", "Have 100 friends", 3, "friends", 100, "friends"},
+        {"first_line", "Join the dots", "Clear a line of three or more", 0, "", 0, "feats"},
+        {"long_line", "Row, row, row", "Blow up a row with a line of seven or more", 1, "", 0, "feats"},
+        {"triple_blast", "Triple blast", "Blow up three rows with a line of eight or more", 2, "", 0, "feats"},
+        {"combo_5", "Chain reaction", "Make a combo of five", 2, "", 0, "feats"},
+        {"three_stars", "Star turn", "Win a level with three stars", 1, "", 0, "feats"},
+        {"logic_won", "Lights out", "Win a logic level", 1, "", 0, "feats"},
+        {"level_1", "Hello, Rudarera", "Win level 1", 0, "furthest", 1, "progress"},
+        {"level_10", "Into double figures", "Win level 10", 0, "furthest", 10, "progress"},
+        {"level_25", "Quarter century", "Win level 25", 1, "furthest", 25, "progress"},
+        {"level_50", "Half a hundred", "Win level 50", 1, "furthest", 50, "progress"},
+        {"level_100", "The ton", "Win level 100", 2, "furthest", 100, "progress"},
+        {"level_150", "Far out", "Win level 150", 2, "furthest", 150, "progress"},
+        {"level_200", "Deep space", "Win level 200", 2, "furthest", 200, "progress"},
+        {"level_234", "Every last one", "Win all 234 levels", 3, "furthest", 234, "progress"},
+        {"rudarera_1000", "Glorbit mover", "Clear 1,000 glorbits", 1, "rudarera", 1000, "totals"},
+        {"rudarera_10000", "Glorbit mountain", "Clear 10,000 glorbits", 2, "rudarera", 10000, "totals"},
+        {"rocks_25", "Rock breaker", "Break 25 rocks", 1, "rocks", 25, "totals"},
+    };
+    const auto& table = MedalTable();
+    ASSERT_EQ(table.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Medal& got = table[i];
+        const Medal& want = expected[i];
+        EXPECT_EQ(got.id, want.id) << i;
+        EXPECT_EQ(got.title, want.title) << want.id;
+        EXPECT_EQ(got.description, want.description) << want.id;
+        EXPECT_EQ(got.tier, want.tier) << want.id;
+        EXPECT_EQ(got.counter, want.counter) << want.id;
+        EXPECT_EQ(got.threshold, want.threshold) << want.id;
+        EXPECT_EQ(got.group, want.group) << want.id;
+    }
+}
+
+}  // namespace
+}  // namespace qz
