@@ -1,6 +1,7 @@
 #include "engine/update/updater.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -339,6 +340,11 @@ bool Download(const Source& source, const std::string& executableName, const Man
         return !cancel.load();
     };
     if (!FetchFile(source, fetch, error)) return false;
+    // The new program can be run by whoever can read it, as the running one.
+    struct stat info;
+    if (::stat(fetch.target.c_str(), &info) == 0) {
+        ::chmod(fetch.target.c_str(), (info.st_mode & 0777) | ((info.st_mode & 0444) >> 2));
+    }
     outPath = fetch.target;
     return true;
 }
