@@ -1,0 +1,601 @@
+#include "engine/script/luau/lower.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "engine/script/luau/parser.h"
+
+namespace vesk::script::luau {
+namespace {
+
+// Helpers the lowered text calls, each defined on line 1 only when used. Both capture the
+// library functions when the chunk starts, so a script that reuses those names later
+// does not change how its loops and texts work.
+constexpr std::string_view kIterHelper =
+    "local __vx_iter; do local type, getmetatable, rawget, next = type, getmetatable, rawget, next; "
+    "__vx_iter = function(f, s, c) if type(f) == \"table\" then local m = getmetatable(f); "
+    "if type(m) == \"table\" then local i = rawget(m, \"__iter\"); if i then return i(f) end; "
+    "if rawget(m, \"__call\") then return f, s, c end end; return next, f, nil end; return f, s, c end end; ";
+constexpr std::string_view kStringHelper = "local __vx_str = tostring; ";
+// Joining texts: numbers become text through tostring, as Luau shows them, and a value
+// that cannot be joined fails at the caller's line.
+constexpr std::string_view kConcatHelper =
+    "local __vx_cat; do local type, tostring, getmetatable, rawget, error = type, tostring, getmetatable, rawget, "
+    "error; __vx_cat = function(a, b) local ta, tb = type(a), type(b); "
+    "if (ta == \"string\" or ta == \"number\") and (tb == \"string\" or tb == \"number\") then "
+    "if ta == \"number\" then a = tostring(a) end; if tb == \"number\" then b = tostring(b) end; return a .. b end; "
+    "local ma, mb = getmetatable(a), getmetatable(b); "
+    "if (type(ma) == \"table\" and rawget(ma, \"__concat\")) or (type(mb) == \"table\" and rawget(mb, \"__concat\")) "
+    "then return a .. b end; error(\"attempt to concatenate \" .. ta .. \" with \" .. tb, 2) end end; ";
+
+std::string Quote(std::string_view bytes) {
+    std::string out = "\"";
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\%03u", c);
+            out += buffer;
+        }
+    }
+    return out + "\"";
+}
+
+// A float literal Lua reads back as exactly this double.
+std::string FloatLiteral(double value) {
+    if (std::isinf(value)) return "1e999";
+    char buffer[40];
+    for (int precision = 15; precision <= 17; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+        if (std::strtod(buffer, nullptr) == value) break;
+    }
+    std::string text = buffer;
+    if (text.find_first_of(".en") == std::string::npos) text += ".0";
+    return text;
+}
+
+bool IsLuaOnlyKeyword(std::string_view name) { return name == "goto"; }
+
+struct LoopLabel {
+    int id = 0;
+    bool used = false;
+};
+
+class Lowerer {
+public:
+    std::string error;
+    Position errorAt;
+
+    std::string Run(const Block& root) {
+        functions_.push_back({true, {}});
+        EmitBlock(root);
+        Sync(root.close.line);
+        std::string prelude;
+        if (usesIter_) prelude += kIterHelper;
+        if (usesString_) prelude += kStringHelper;
+        if (usesConcat_) prelude += kConcatHelper;
+        return prelude + out_;
+    }
+
+private:
+    struct FunctionState {
+        bool vararg = false;
+        std::vector<LoopLabel> loops;
+    };
+
+    void Sync(int line) {
+        while (line_ < line) {
+            out_ += '\n';
+            ++line_;
+        }
+    }
+
+    void Put(std::string_view text) {
+        if (!out_.empty() && out_.back() != '\n' && out_.back() != ' ') out_ += ' ';
+        out_ += text;
+        for (char c : text)
+            if (c == '\n') ++line_;
+    }
+
+    void Put(std::string_view text, Position at) {
+        Sync(at.line);
+        Put(text);
+    }
+
+    void Fail(Position at, std::string message) {
+        if (error.empty()) {
+            error = std::move(message);
+            errorAt = at;
+        }
+    }
+
+    std::string LocalName(const std::string& name) const {
+        return IsLuaOnlyKeyword(name) ? "__vx_" + name : name;
+    }
+
+    // ---- statements ----
+
+    void EmitBlock(const Block& block) {
+        for (const Stat* stat : block.body) EmitStat(*stat);
+    }
+
+    void EmitNames(const std::vector<Local*>& locals) {
+        for (std::size_t i = 0; i < locals.size(); ++i) {
+            if (i) Put(",");
+            Put(LocalName(locals[i]->name), locals[i]->location.begin);
+        }
+    }
+
+    void EmitList(const std::vector<Expr*>& list) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i) Put(",");
+            EmitExpr(*list[i]);
+        }
+    }
+
+    // A loop body with the label that its continue statements jump to at its end.
+    void EmitLoopBody(const Block& body) {
+        functions_.back().loops.push_back({++labels_, false});
+        EmitBlock(body);
+        const LoopLabel label = functions_.back().loops.back();
+        functions_.back().loops.pop_back();
+        if (label.used) Put("::__vx_continue" + std::to_string(label.id) + "::", body.close);
+    }
+
+    void EmitStat(const Stat& stat) {
+        switch (stat.kind) {
+        case StatKind::Error:
+        case StatKind::TypeAlias:
+            return;
+        case StatKind::Expr:
+            EmitExpr(*stat.targets[0]);
+            Put(";");
+            return;
+        case StatKind::Local:
+            Put("local", stat.keyword);
+            EmitNames(stat.locals);
+            if (!stat.values.empty()) {
+                Put("=");
+                EmitList(stat.values);
+            }
+            Put(";");
+            return;
+        case StatKind::Assign:
+            EmitList(stat.targets);
+            Put("=");
+            EmitList(stat.values);
+            Put(";");
+            return;
+        case StatKind::CompoundAssign:
+            EmitCompound(stat);
+            return;
+        case StatKind::LocalFunction:
+            Put("local function", stat.function->keyword);
+            EmitNames(stat.locals);
+            EmitFunctionBody(*stat.function);
+            return;
+        case StatKind::Function:
+            Put("function", stat.keyword);
+            EmitFunctionName(*stat.targets[0]);
+            EmitFunctionBody(*stat.function);
+            return;
+        case StatKind::If:
+            Put("if", stat.keyword);
+            for (std::size_t i = 0; i < stat.blocks.size(); ++i) {
+                if (i < stat.values.size()) {
+                    if (i) Put("elseif", stat.blocks[i - 1]->close);
+                    EmitExpr(*stat.values[i]);
+                    Put("then");
+                } else {
+                    Put("else", stat.blocks[i - 1]->close);
+                }
+                EmitBlock(*stat.blocks[i]);
+            }
+            Put("end", stat.blocks.back()->close);
+            return;
+        case StatKind::While:
+            Put("while", stat.keyword);
+            EmitExpr(*stat.values[0]);
+            Put("do");
+            EmitLoopBody(*stat.blocks[0]);
+            Put("end", stat.blocks[0]->close);
+            return;
+        case StatKind::Repeat:
+            EmitRepeat(stat);
+            return;
+        case StatKind::NumericFor:
+            Put("for", stat.keyword);
+            EmitNames(stat.locals);
+            Put("=");
+            EmitList(stat.values);
+            Put("do");
+            EmitLoopBody(*stat.blocks[0]);
+            Put("end", stat.blocks[0]->close);
+            return;
+        case StatKind::GenericFor:
+            Put("for", stat.keyword);
+            EmitNames(stat.locals);
+            Put("in __vx_iter(");
+            usesIter_ = true;
+            EmitList(stat.values);
+            Put(") do");
+            EmitLoopBody(*stat.blocks[0]);
+            Put("end", stat.blocks[0]->close);
+            return;
+        case StatKind::Do:
+            Put("do", stat.keyword);
+            EmitBlock(*stat.blocks[0]);
+            Put("end", stat.blocks[0]->close);
+            return;
+        case StatKind::Return:
+            // Wrapped so a continue label may follow it at the end of a loop body.
+            Put("do return", stat.keyword);
+            EmitList(stat.values);
+            Put("end");
+            return;
+        case StatKind::Break:
+            Put("break", stat.keyword);
+            Put(";");
+            return;
+        case StatKind::Continue: {
+            LoopLabel& label = functions_.back().loops.back();
+            label.used = true;
+            Put("goto __vx_continue" + std::to_string(label.id), stat.keyword);
+            Put(";");
+            return;
+        }
+        }
+    }
+
+    // Writes `left op (right)`, joining texts through the join helper.
+    void EmitCombined(const std::string& left, const std::string& op, const Expr& right) {
+        if (op == "..") {
+            usesConcat_ = true;
+            Put("(__vx_cat(" + left + ", (");
+            EmitExpr(right);
+            Put(")))");
+            return;
+        }
+        Put(left + " " + op + " (");
+        EmitExpr(right);
+        Put(")");
+    }
+
+    void EmitCompound(const Stat& stat) {
+        const Expr& target = *stat.targets[0];
+        if (target.kind == ExprKind::Local || target.kind == ExprKind::Global) {
+            const std::string name = target.kind == ExprKind::Local || !IsLuaOnlyKeyword(target.text)
+                                         ? LocalName(target.text)
+                                         : "_ENV[\"" + target.text + "\"]";
+            Put(name + " =", target.location.begin);
+            EmitCombined(name, stat.op, *stat.values[0]);
+            Put(";");
+            return;
+        }
+        // The object and key are evaluated once, as the compound assignment does.
+        Put("do local __vx_o", target.location.begin);
+        if (target.kind == ExprKind::IndexExpr) Put(", __vx_k");
+        Put("=");
+        EmitExpr(*target.object);
+        std::string slot;
+        if (target.kind == ExprKind::IndexExpr) {
+            Put(",");
+            EmitExpr(*target.index);
+            slot = "__vx_o[__vx_k]";
+        } else {
+            slot = "__vx_o[" + Quote(target.text) + "]";
+        }
+        Put("; " + slot + " =");
+        EmitCombined(slot, stat.op, *stat.values[0]);
+        Put("end;");
+    }
+
+    // Whether the block holds a continue of the loop whose body it is.
+    static bool HasContinue(const Block& block) {
+        for (const Stat* stat : block.body) {
+            if (stat->kind == StatKind::Continue) return true;
+            if (stat->kind == StatKind::If || stat->kind == StatKind::Do)
+                for (const Block* inner : stat->blocks)
+                    if (HasContinue(*inner)) return true;
+        }
+        return false;
+    }
+
+    struct LocalFinder : Visitor {
+        const std::set<const Local*>* locals = nullptr;
+        const Local* found = nullptr;
+        bool VisitExpr(const Expr& e) override {
+            if (!found && e.kind == ExprKind::Local && locals->count(e.local)) found = e.local;
+            return true;
+        }
+    };
+
+    void EmitRepeat(const Stat& stat) {
+        const Block& body = *stat.blocks[0];
+        // A continue jumps to the condition. When a local is declared after it, the jump
+        // would enter that local's scope, so the body gets a block of its own; that only
+        // works while the condition reads none of the body's locals.
+        std::size_t firstContinue = body.body.size();
+        for (std::size_t i = 0; i < body.body.size(); ++i) {
+            const Stat* s = body.body[i];
+            Block single;
+            single.body.push_back(const_cast<Stat*>(s));
+            if (HasContinue(single)) {
+                firstContinue = i;
+                break;
+            }
+        }
+        bool localAfterContinue = false;
+        std::set<const Local*> bodyLocals;
+        int continueLine = 0;
+        for (std::size_t i = 0; i < body.body.size(); ++i) {
+            const Stat* s = body.body[i];
+            if (s->kind == StatKind::Local || s->kind == StatKind::LocalFunction) {
+                for (const Local* local : s->locals) bodyLocals.insert(local);
+                if (i > firstContinue) localAfterContinue = true;
+            }
+            if (i == firstContinue) continueLine = s->location.begin.line + 1;
+        }
+        const bool wrap = firstContinue < body.body.size() && localAfterContinue;
+        if (wrap) {
+            LocalFinder finder;
+            finder.locals = &bodyLocals;
+            Walk(*stat.values[0], finder);
+            if (finder.found)
+                Fail(stat.values[0]->location.begin,
+                     "Local " + finder.found->name +
+                         " used as the repeat loop condition is undefined because continue statement on line " +
+                         std::to_string(continueLine) + " jumps over it");
+        }
+        Put("repeat", stat.keyword);
+        if (wrap) Put("do");
+        functions_.back().loops.push_back({++labels_, false});
+        EmitBlock(body);
+        const LoopLabel label = functions_.back().loops.back();
+        functions_.back().loops.pop_back();
+        if (wrap) Put("end", body.close);
+        if (label.used) Put("::__vx_continue" + std::to_string(label.id) + "::", body.close);
+        Put("until", body.close);
+        EmitExpr(*stat.values[0]);
+        Put(";");
+    }
+
+    void EmitFunctionName(const Expr& name) {
+        if (name.kind == ExprKind::IndexName) {
+            EmitFunctionName(*name.object);
+            if (IsLuaOnlyKeyword(name.text)) Fail(name.indexLocation.begin, "'goto' cannot name a function here");
+            Put(std::string(name.method ? ":" : ".") + name.text, name.indexLocation.begin);
+            return;
+        }
+        EmitExpr(name);
+    }
+
+    void EmitFunctionBody(const Function& function) {
+        Put("(");
+        bool first = true;
+        for (const Local* param : function.params) {
+            if (!first) Put(",");
+            first = false;
+            Put(LocalName(param->name), param->location.begin);
+        }
+        if (function.vararg) Put(first ? "..." : ", ...");
+        Put(")");
+        functions_.push_back({function.vararg, {}});
+        EmitBlock(*function.body);
+        functions_.pop_back();
+        Put("end", function.body->close);
+    }
+
+    // ---- expressions ----
+
+    static bool NeedsParens(const Expr& e) {
+        return e.kind == ExprKind::Binary || e.kind == ExprKind::Unary;
+    }
+
+    void EmitOperand(const Expr& e) {
+        if (NeedsParens(e)) {
+            Put("(");
+            EmitExpr(e);
+            Put(")");
+        } else {
+            EmitExpr(e);
+        }
+    }
+
+    static bool AlwaysTruthy(const Expr& e) {
+        return e.kind == ExprKind::Number || e.kind == ExprKind::String || e.kind == ExprKind::Table ||
+               e.kind == ExprKind::Function || e.kind == ExprKind::True || e.kind == ExprKind::Interp;
+    }
+
+    void EmitIfElse(const Expr& e) {
+        // args: condition, value, condition, value, ..., else value.
+        bool simple = true;
+        for (std::size_t i = 1; i + 1 < e.args.size(); i += 2)
+            if (!AlwaysTruthy(*e.args[i])) simple = false;
+        if (simple) {
+            Put("(", e.location.begin);
+            for (std::size_t i = 0; i + 1 < e.args.size(); i += 2) {
+                EmitOperand(*e.args[i]);
+                Put("and");
+                EmitOperand(*e.args[i + 1]);
+                Put("or");
+            }
+            EmitOperand(*e.args.back());
+            Put(")");
+            return;
+        }
+        // Only the chosen branch may be evaluated, so the choice runs in a function of its own.
+        const bool vararg = functions_.back().vararg;
+        Put(vararg ? "((function(...)" : "((function()", e.location.begin);
+        functions_.push_back({vararg, {}});
+        for (std::size_t i = 0; i + 1 < e.args.size(); i += 2) {
+            Put(i == 0 ? "if" : "elseif");
+            EmitExpr(*e.args[i]);
+            Put("then return");
+            EmitExpr(*e.args[i + 1]);
+        }
+        Put("else return");
+        EmitExpr(*e.args.back());
+        functions_.pop_back();
+        Put(vararg ? "end end)(...))" : "end end)())");
+    }
+
+    static bool IsText(const Expr& e) { return e.kind == ExprKind::String || e.kind == ExprKind::Interp; }
+
+    void EmitConcat(const Expr& e) {
+        if (IsText(*e.object) && IsText(*e.index)) {
+            EmitExpr(*e.object);
+            Put("..");
+            EmitExpr(*e.index);
+            return;
+        }
+        // In parentheses, so a returned join is never a tail call that would hide the line.
+        usesConcat_ = true;
+        Put("(__vx_cat(", e.location.begin);
+        EmitExpr(*e.object);
+        Put(",");
+        EmitExpr(*e.index);
+        Put("))");
+    }
+
+    void EmitInterp(const Expr& e) {
+        usesString_ = true;
+        Put("(", e.location.begin);
+        Put(Quote(e.strings[0]));
+        for (std::size_t i = 0; i < e.args.size(); ++i) {
+            Put(".. __vx_str(");
+            EmitExpr(*e.args[i]);
+            Put(") ..");
+            Put(Quote(i + 1 < e.strings.size() ? e.strings[i + 1] : std::string()));
+        }
+        Put(")");
+    }
+
+    void EmitExpr(const Expr& e) {
+        switch (e.kind) {
+        case ExprKind::Error:
+            Fail(e.location.begin, "Expected expression");
+            return;
+        case ExprKind::Nil: Put("nil", e.location.begin); return;
+        case ExprKind::True: Put("true", e.location.begin); return;
+        case ExprKind::False: Put("false", e.location.begin); return;
+        case ExprKind::Varargs: Put("...", e.location.begin); return;
+        case ExprKind::Number: Put(FloatLiteral(e.number), e.location.begin); return;
+        case ExprKind::String:
+            Put(e.raw.size() >= 2 && e.raw[0] == '[' ? e.raw : Quote(e.text), e.location.begin);
+            return;
+        case ExprKind::Local:
+            Put(LocalName(e.text), e.location.begin);
+            return;
+        case ExprKind::Global:
+            Put(IsLuaOnlyKeyword(e.text) ? "_ENV[\"" + e.text + "\"]" : e.text, e.location.begin);
+            return;
+        case ExprKind::Group:
+            Put("(", e.location.begin);
+            EmitExpr(*e.object);
+            Put(")");
+            return;
+        case ExprKind::IndexName:
+            EmitExpr(*e.object);
+            if (IsLuaOnlyKeyword(e.text)) Put("[\"" + e.text + "\"]", e.indexLocation.begin);
+            else Put("." + e.text, e.indexLocation.begin);
+            return;
+        case ExprKind::IndexExpr:
+            EmitExpr(*e.object);
+            Put("[");
+            EmitExpr(*e.index);
+            Put("]");
+            return;
+        case ExprKind::Call:
+            if (e.method) {
+                const Expr& callee = *e.object;
+                EmitExpr(*callee.object);
+                if (IsLuaOnlyKeyword(callee.text)) Fail(callee.indexLocation.begin, "'goto' cannot name a method");
+                Put(":" + callee.text, callee.indexLocation.begin);
+            } else {
+                EmitExpr(*e.object);
+            }
+            Put("(");
+            EmitList(e.args);
+            Put(")");
+            return;
+        case ExprKind::Function:
+            Put("function", e.location.begin);
+            EmitFunctionBody(*e.function);
+            return;
+        case ExprKind::Table:
+            Put("{", e.location.begin);
+            for (const TableItem& item : e.items) {
+                if (item.kind == TableItem::Kind::Record) {
+                    if (IsLuaOnlyKeyword(item.key->text)) Put("[\"" + item.key->text + "\"] =", item.key->location.begin);
+                    else Put(item.key->text + " =", item.key->location.begin);
+                } else if (item.kind == TableItem::Kind::General) {
+                    Put("[");
+                    EmitExpr(*item.key);
+                    Put("] =");
+                }
+                EmitExpr(*item.value);
+                Put(",");
+            }
+            Put("}");
+            return;
+        case ExprKind::Unary:
+            Put(e.text, e.location.begin);
+            EmitOperand(*e.object);
+            return;
+        case ExprKind::Binary:
+            if (e.text == "..") {
+                EmitConcat(e);
+                return;
+            }
+            EmitOperand(*e.object);
+            Put(e.text);
+            EmitOperand(*e.index);
+            return;
+        case ExprKind::IfElse:
+            EmitIfElse(e);
+            return;
+        case ExprKind::Interp:
+            EmitInterp(e);
+            return;
+        }
+    }
+
+    std::string out_;
+    int line_ = 0;
+    int labels_ = 0;
+    bool usesIter_ = false;
+    bool usesString_ = false;
+    bool usesConcat_ = false;
+    std::vector<FunctionState> functions_;
+};
+
+}  // namespace
+
+LowerResult LowerLuau(std::string_view source, std::string_view /*chunkName*/) {
+    LowerResult result;
+    ParseResult parsed = Parse(source);
+    if (!parsed.errors.empty()) {
+        const ParseError& first = parsed.errors.front();
+        result.error = first.message;
+        result.line = first.location.begin.line + 1;
+        result.column = first.location.begin.column;
+        return result;
+    }
+    Lowerer lowerer;
+    std::string lua = lowerer.Run(*parsed.root);
+    if (!lowerer.error.empty()) {
+        result.error = lowerer.error;
+        result.line = lowerer.errorAt.line + 1;
+        result.column = lowerer.errorAt.column;
+        return result;
+    }
+    result.ok = true;
+    result.lua = std::move(lua);
+    return result;
+}
+
+}  // namespace vesk::script::luau

@@ -1,0 +1,32 @@
+#pragma once
+// Parses Luau-syntax text into a syntax tree. Errors do not stop the parse: each is
+// recorded and the parser carries on, so a text with mistakes still gives a partial
+// tree and every mistake it can find.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/script/luau/ast.h"
+
+namespace vesk::script::luau {
+
+struct ParseError {
+    Location location;
+    std::string message;
+};
+
+struct ParseResult {
+    std::unique_ptr<Arena> arena;
+    Block* root = nullptr;  // always set; partial when there are errors
+    std::vector<ParseError> errors;
+};
+
+// Nesting deeper than this (blocks, expressions, types) is an error instead of a deep stack.
+inline constexpr int kMaxNesting = 200;
+// The parse gives up after this many errors.
+inline constexpr int kMaxErrors = 100;
+
+ParseResult Parse(std::string_view source);
+
+}  // namespace vesk::script::luau
