@@ -1,0 +1,197 @@
+// The executable swap in a scratch folder: the ".old" names, failures midway that leave a
+// working program at its path, the "--install-update" process mode, removing old files
+// and the elevated step's outcomes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/foundation/tests/pack_test_support.h"
+#include "engine/update/install.h"
+
+namespace vesk::updater {
+namespace {
+
+namespace fs = std::filesystem;
+using test::GetFile;
+using test::PutFile;
+
+class InstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PutFile(Exe(), "old program");
+        fs::permissions(Exe(), fs::perms(0755));
+        PutFile(New(), "new program");
+        fs::permissions(New(), fs::perms(0644));
+    }
+
+    fs::path Exe() const { return scratch_ / "Game"; }
+    fs::path New() const { return scratch_ / "Game.new"; }
+    fs::path Old(int number = 1) const {
+        return scratch_ / ("Game.old" + (number > 1 ? std::to_string(number) : std::string()));
+    }
+    // An old name that can't be deleted: a folder that holds something.
+    void Lock(const fs::path& path) const { PutFile((fs::create_directories(path), path / "in-use"), "x"); }
+    InstallMode Mode() {
+        InstallMode mode;
+        mode.executable = Exe();
+        mode.startRemover = [this](const fs::path& exe) {
+            removerStartedFor_ = exe;
+            return true;
+        };
+        mode.tries = 3;
+        mode.waitMs = 1;
+        return mode;
+    }
+
+    test::ScratchFolder scratch_;
+    fs::path removerStartedFor_;
+    std::string error_;
+};
+
+TEST_F(InstallTest, SwapsTheNewProgramIn) {
+    PutFile(Old(), "a deletable leftover");
+    ASSERT_EQ(InstallAt(Exe(), New(), error_), kInstalled) << error_;
+    EXPECT_EQ(GetFile(Exe()), "new program");
+    EXPECT_EQ(GetFile(Old()), "old program");
+    EXPECT_FALSE(fs::exists(New()));
+    EXPECT_EQ(fs::status(Exe()).permissions() & fs::perms(0777), fs::perms(0755));  // runnable like the old one
+}
+
+TEST_F(InstallTest, FindsAFreeOldName) {
+    const struct {
+        int locked;    // .old, then .old2 ... up to this many are locked
+        int expected;  // the name the running program moves to
+    } cases[] = {{1, 2}, {2, 3}, {10, 11}};
+    for (const auto& c : cases) {
+        fs::remove_all(scratch_.Path());
+        fs::create_directories(scratch_.Path());
+        SetUp();
+        for (int i = 1; i <= c.locked; ++i) Lock(Old(i));
+        ASSERT_EQ(InstallAt(Exe(), New(), error_), kInstalled) << c.locked << ": " << error_;
+        EXPECT_EQ(GetFile(Old(c.expected)), "old program") << c.locked;
+        EXPECT_EQ(GetFile(Exe()), "new program") << c.locked;
+    }
+}
+
+TEST_F(InstallTest, EveryOldNameLockedLeavesTheProgramInPlace) {
+    for (int i = 1; i <= 49; ++i) Lock(Old(i));
+    EXPECT_EQ(InstallAt(Exe(), New(), error_), kInstallFailed);
+    EXPECT_EQ(error_, "couldn't rename the running game (error " + std::to_string(EEXIST) + ")");
+    EXPECT_EQ(GetFile(Exe()), "old program");
+    EXPECT_EQ(GetFile(New()), "new program");
+}
+
+TEST_F(InstallTest, AFailedSecondMoveMovesTheProgramBack) {
+    fs::remove(New());
+    EXPECT_EQ(InstallAt(Exe(), New(), error_), kInstallFailed);
+    EXPECT_EQ(error_, "couldn't move the new version into place (error " + std::to_string(ENOENT) + ")");
+    EXPECT_EQ(GetFile(Exe()), "old program");
+    EXPECT_FALSE(fs::exists(Old()));
+}
+
+TEST_F(InstallTest, NoRightsIsItsOwnAnswer) {
+    // The folder may not be written by whoever installs: as the superuser may write
+    // anywhere, a child process gives up its rights first.
+    fs::permissions(scratch_.Path(), fs::perms(0555));
+    int result = -1;
+    if (::geteuid() != 0) {
+        result = InstallAt(Exe(), New(), error_);
+    } else {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+            std::string error;
+            ::_exit(InstallAt(Exe(), New(), error));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        result = WEXITSTATUS(status);
+    }
+    fs::permissions(scratch_.Path(), fs::perms(0755));
+    EXPECT_EQ(result, kNoRights);
+    EXPECT_EQ(GetFile(Exe()), "old program");
+    EXPECT_EQ(GetFile(New()), "new program");
+}
+
+TEST_F(InstallTest, TheProcessModeSwapsOnlyThisProgramsNewFile) {
+    PutFile(scratch_ / "Other.new", "x");
+    const struct {
+        std::string argument;
+        int code;
+    } refused[] = {
+        {"", 2},
+        {(scratch_ / "Other.new").string(), 2},
+        {(scratch_ / "Game").string(), 2},
+        {(scratch_ / "Game.NEW").string(), 2},
+        {"Game.new", 2},  // relative to the working folder, which is elsewhere
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(RunInstallUpdateWith(Mode(), c.argument), c.code) << c.argument;
+        EXPECT_EQ(GetFile(Exe()), "old program") << c.argument;
+    }
+    EXPECT_TRUE(removerStartedFor_.empty());
+
+    // Another spelling of the same file is the same file.
+    const std::string roundabout = (scratch_ / "sub" / ".." / "Game.new").string();
+    fs::create_directories(scratch_ / "sub");
+    EXPECT_EQ(RunInstallUpdateWith(Mode(), roundabout), 0);
+    EXPECT_EQ(GetFile(Exe()), "new program");
+    EXPECT_EQ(removerStartedFor_, Exe());
+    EXPECT_EQ(RunInstallUpdateWith(Mode(), New().string()), 2);  // it's gone now
+}
+
+TEST_F(InstallTest, TheProcessModeReportsAFailedSwap) {
+    for (int i = 1; i <= 49; ++i) Lock(Old(i));
+    EXPECT_EQ(RunInstallUpdateWith(Mode(), New().string()), 3);
+    EXPECT_EQ(GetFile(Exe()), "old program");
+    EXPECT_TRUE(removerStartedFor_.empty());
+}
+
+TEST_F(InstallTest, OldFilesAreFoundInAnyCaseAndDeleted) {
+    PutFile(scratch_ / "GAME.OLD2", "x");
+    PutFile(scratch_ / "Game.old", "x");
+    PutFile(scratch_ / "Game.older-notes", "x");  // begins with the name and ".old" too
+    PutFile(scratch_ / "Gamer.old", "x");
+    Lock(Old(3));
+    EXPECT_EQ(ListOldFilesOf(Exe()).size(), 4u);
+    EXPECT_EQ(RunInstallUpdateWith(Mode(), "--remove-old"), 0);
+    std::vector<fs::path> left = ListOldFilesOf(Exe());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], Old(3));  // the locked one stays for the next start
+    EXPECT_TRUE(fs::exists(scratch_ / "Gamer.old"));
+    EXPECT_TRUE(DeleteOldFile(scratch_ / "never-there"));
+    EXPECT_FALSE(DeleteOldFile(Old(3)));
+    EXPECT_EQ(DeleteOldFilesRetrying({Old(3), scratch_ / "Gamer.old"}, 2, 1), std::vector<fs::path>{Old(3)});
+}
+
+TEST_F(InstallTest, TheElevatedStepsOutcomes) {
+    const struct {
+        std::vector<std::string> elevate;
+        bool ok;
+        const char* error;
+    } cases[] = {
+        {{"/bin/true"}, true, ""},
+        {{"/bin/false"}, false, "the administrator step couldn't swap the files"},
+        {{"/bin/sh", "-c", "exit 3"}, false, "the administrator step couldn't swap the files"},
+        {{"/bin/sh", "-c", "exit 126"}, false, "the system didn't allow the update (it needs an administrator)"},
+        {{"/bin/sh", "-c", "kill -9 $$"}, false, "the administrator step couldn't swap the files"},
+        {{(scratch_ / "no-such-helper").string()}, false,
+         "the system didn't allow the update (it needs an administrator)"},
+    };
+    for (const auto& c : cases) {
+        error_.clear();
+        EXPECT_EQ(InstallElevatedWith(c.elevate, Exe(), New(), error_), c.ok) << c.elevate[0];
+        EXPECT_EQ(error_, c.error) << c.elevate.back();
+    }
+}
+
+TEST(ManualInstallText, SaysWhatToRename) {
+    EXPECT_EQ(ManualInstallTextFor("/opt/orbalune/Orbalune", "/home/p/Downloads/Orbalune.new"),
+              "To install it by hand: close the game, delete (or rename) Orbalune, and rename Orbalune.new to "
+              "Orbalune. The new file is in /home/p/Downloads.");
+}
+
+}  // namespace
+}  // namespace vesk::updater
