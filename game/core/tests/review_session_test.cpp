@@ -113,6 +113,49 @@ TEST(ReviewWorldJson, RockIsAThirdNumberOtherThanZero) {
     }
 }
 
+// What a replay leaves out takes its default, and the recording starts afresh with its seed.
+TEST(ReviewWatch, MissingMembersTakeTheirDefaults) {
+    Session recorded;
+    recorded.Start(Board(), 42);
+    std::string why;
+    recorded.world.QueueTouch(2, 8, why);
+    recorded.Advance(0.2);
+    const Value good = recorded.WriteReplay();
+    struct Case {
+        const char* name;
+        void (*change)(Value&);
+        std::uint64_t seed;
+        std::uint64_t end;
+        std::size_t inputs;
+    };
+    const Case cases[] = {
+        {"as written", [](Value&) {}, 42, 6, 1},
+        {"empty seed", [](Value& v) { v.Set("seed", ""); }, 1, 6, 1},
+        {"no seed", [](Value& v) { v.Set("seed", Value()); }, 1, 6, 1},
+        {"seed with text after it", [](Value& v) { v.Set("seed", " 17 and more"); }, 17, 6, 1},
+        {"no ticks", [](Value& v) { v.Set("ticks", Value()); }, 42, 0, 1},
+        {"no log", [](Value& v) { v.Set("log", Value()); }, 42, 6, 0},
+    };
+    for (const Case& c : cases) {
+        Value replay = good;
+        c.change(replay);
+        Session session;
+        session.speed = 0;
+        session.Start(Board(), 9);
+        session.snapshots.push_back(session.world);
+        ASSERT_TRUE(session.Watch(replay, why)) << c.name << ": " << why;
+        EXPECT_EQ(session.seed, c.seed) << c.name;
+        EXPECT_EQ(session.replayEnd, c.end) << c.name;
+        EXPECT_EQ(session.replayLog.size(), c.inputs) << c.name;
+        EXPECT_EQ(session.starts, 2) << c.name;
+        EXPECT_EQ(session.speed, 0) << c.name;
+        EXPECT_TRUE(session.watching) << c.name;
+        EXPECT_TRUE(session.snapshots.empty()) << c.name;
+        EXPECT_EQ(session.world.tick, 0u) << c.name;
+        EXPECT_EQ(session.level, recorded.level) << c.name;
+    }
+}
+
 TEST(ReviewMedalTable, EveryRow) {
     const std::vector<Medal> expected = {
         {"friends_joined", "Card-carrying", "Join Vesk Friends", 0, "", 0, "friends"},
