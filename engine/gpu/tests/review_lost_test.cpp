@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/gpu/tests/log_file.h"
 #include "engine/gpu/tests/vulkan_fixture.h"
@@ -62,6 +63,29 @@ TEST_F(VulkanLost, AReadBackWhoseWaitGaveUpLeavesItsBufferToTheReleaseQueue) {
     EXPECT_FALSE(device_->ReadPixels(texture, 8, 8, texels));
     EXPECT_EQ(texels, std::vector<uint8_t>{7});
     EXPECT_TRUE(device_->IsLost());
+    EXPECT_EQ(device_->PendingReleases(), before + 1);
+}
+
+// With stepping on, the wait after a submission may fail after the submission was made:
+// the staging memory and the upload commands it carried are the chip's until it has passed
+// that submission, so they go to the release queue like those of any other submission.
+TEST_F(VulkanLost, AFailedStepKeepsTheUploadsItCarriedForTheChip) {
+    setenv("VESK_VULKAN_STEP", "1", 1);
+    Start();
+    Frame();
+    unsetenv("VESK_VULKAN_STEP");
+    if (CountMessagesStartingWith("  step: ") == 0) GTEST_SKIP() << "stepping is read once per process";
+    TextureDesc desc;
+    desc.width = 4;
+    desc.height = 4;
+    const std::vector<uint8_t> texels(4 * 4 * 4, 0x33);
+    TextureRef texture = device_->CreateTexture(desc, texels.data(), 0);
+    ASSERT_TRUE(texture);
+    device_->WaitCalls().waitIdle = [](VkQueue) { return VK_ERROR_DEVICE_LOST; };
+    const size_t before = device_->PendingReleases();
+    device_->Flush();
+    EXPECT_EQ(LostReason(),
+              "the chip stopped on submit " + std::to_string(device_->LastSubmit()) + ": VK_ERROR_DEVICE_LOST");
     EXPECT_EQ(device_->PendingReleases(), before + 1);
 }
 

@@ -80,6 +80,7 @@ struct VkWaitCalls {
     std::function<VkResult(VkDevice, VkSwapchainKHR, uint64_t timeoutNs, VkSemaphore, uint32_t* image)> acquire;
     std::function<VkResult(VkDevice, VkSemaphore timeline, uint64_t value, uint64_t timeoutNs)> waitTimeline;
     std::function<uint64_t(VkDevice, VkSemaphore timeline)> timelineValue;
+    std::function<VkResult(VkQueue)> waitIdle;  // the wait after a stepped submission
     std::function<std::chrono::steady_clock::time_point()> now;
 };
 

@@ -311,18 +311,15 @@ uint64_t DeviceVk::Submit(VkSemaphore presentSemaphore) {
         dropUploads();
         return 0;
     }
+    VkResult stepped = VK_SUCCESS;
     if (step) {
-        const VkResult r = vkQueueWaitIdle(queue_);
+        stepped = calls_.waitIdle(queue_);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         VulkanLog("  step: submit %llu (%d draws) %s in %.1f ms", static_cast<unsigned long long>(n),
-                  static_cast<int>(draws), r == VK_SUCCESS ? "done" : VulkanResultName(r), ms);
-        if (r != VK_SUCCESS) {
-            GiveUp("the chip stopped on submit " + std::to_string(n) + ": " + VulkanResultName(r));
-            lastSubmit_ = n;
-            dropUploads();
-            return 0;
-        }
+                  static_cast<int>(draws), stepped == VK_SUCCESS ? "done" : VulkanResultName(stepped), ms);
     }
+    // The submission was made: its upload pool and staging buffers stay the chip's until it
+    // has passed n, even when the chip stopped answering on it.
     lastSubmit_ = n;
     if (withUploads) {
         uploadOpen_ = false;
@@ -337,6 +334,10 @@ uint64_t DeviceVk::Submit(VkSemaphore presentSemaphore) {
                                      for (StagingBuffer& buffer : carried) DestroyMapped(buffer);
                                  }});
         }
+    }
+    if (stepped != VK_SUCCESS) {
+        GiveUp("the chip stopped on submit " + std::to_string(n) + ": " + VulkanResultName(stepped));
+        return 0;
     }
     return n;
 }

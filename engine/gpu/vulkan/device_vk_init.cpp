@@ -64,6 +64,7 @@ DeviceVk::DeviceVk() {
         if (vkGetSemaphoreCounterValue(device, timeline, &value) != VK_SUCCESS) return uint64_t{0};
         return value;
     };
+    calls_.waitIdle = [](VkQueue queue) { return vkQueueWaitIdle(queue); };
     calls_.now = [] { return std::chrono::steady_clock::now(); };
 }
 
