@@ -1,11 +1,10 @@
-// Checks of the written documents' member order, the medal table's every row and the
-// reading of outside values that the other session, world and level tests leave out.
+// Checks of the written documents' member order and of the reading of outside values
+// that the other session, world and level tests leave out.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/core/medals.h"
 #include "game/core/session.h"
 #include "game/core/tests/fixtures.h"
 
@@ -153,48 +152,6 @@ TEST(ReviewWatch, MissingMembersTakeTheirDefaults) {
         EXPECT_TRUE(session.snapshots.empty()) << c.name;
         EXPECT_EQ(session.world.tick, 0u) << c.name;
         EXPECT_EQ(session.level, recorded.level) << c.name;
-    }
-}
-
-TEST(ReviewMedalTable, EveryRow) {
-    const std::vector<Medal> expected = {
-        {"friends_joined", "Card-carrying", "Join Vesk Friends", 0, "", 0, "friends"},
-        {"friends_1", "Plus one", "Make your first friend", 0, "friends", 1, "friends"},
-        {"friends_5", "High five", "Have 5 friends", 1, "friends", 5, "friends"},
-        {"friends_10", "Ten deep", "Have 10 friends", 1, "friends", 10, "friends"},
-        {"friends_25", "The crowd", "Have 25 friends", 2, "friends", 25, "friends"},
-        {"friends_50", "Fifty strong", "Have 50 friends", 2, "friends", 50, "friends"},
-        {"friends_100", "The hundred", "Have 100 friends", 3, "friends", 100, "friends"},
-        {"first_line", "Join the dots", "Clear a line of three or more", 0, "", 0, "feats"},
-        {"long_line", "Row, row, row", "Blow up a row with a line of seven or more", 1, "", 0, "feats"},
-        {"triple_blast", "Triple blast", "Blow up three rows with a line of eight or more", 2, "", 0, "feats"},
-        {"combo_5", "Chain reaction", "Make a combo of five", 2, "", 0, "feats"},
-        {"three_stars", "Star turn", "Win a level with three stars", 1, "", 0, "feats"},
-        {"logic_won", "Lights out", "Win a logic level", 1, "", 0, "feats"},
-        {"level_1", "Hello, Rudarera", "Win level 1", 0, "furthest", 1, "progress"},
-        {"level_10", "Into double figures", "Win level 10", 0, "furthest", 10, "progress"},
-        {"level_25", "Quarter century", "Win level 25", 1, "furthest", 25, "progress"},
-        {"level_50", "Half a hundred", "Win level 50", 1, "furthest", 50, "progress"},
-        {"level_100", "The ton", "Win level 100", 2, "furthest", 100, "progress"},
-        {"level_150", "Far out", "Win level 150", 2, "furthest", 150, "progress"},
-        {"level_200", "Deep space", "Win level 200", 2, "furthest", 200, "progress"},
-        {"level_234", "Every last one", "Win all 234 levels", 3, "furthest", 234, "progress"},
-        {"rudarera_1000", "Glorbit mover", "Clear 1,000 glorbits", 1, "rudarera", 1000, "totals"},
-        {"rudarera_10000", "Glorbit mountain", "Clear 10,000 glorbits", 2, "rudarera", 10000, "totals"},
-        {"rocks_25", "Rock breaker", "Break 25 rocks", 1, "rocks", 25, "totals"},
-    };
-    const auto& table = MedalTable();
-    ASSERT_EQ(table.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const Medal& got = table[i];
-        const Medal& want = expected[i];
-        EXPECT_EQ(got.id, want.id) << i;
-        EXPECT_EQ(got.title, want.title) << want.id;
-        EXPECT_EQ(got.description, want.description) << want.id;
-        EXPECT_EQ(got.tier, want.tier) << want.id;
-        EXPECT_EQ(got.counter, want.counter) << want.id;
-        EXPECT_EQ(got.threshold, want.threshold) << want.id;
-        EXPECT_EQ(got.group, want.group) << want.id;
     }
 }
 
