@@ -293,8 +293,10 @@ uint64_t DeviceVk::Submit(VkSemaphore presentSemaphore) {
     }
 
     ++submitsMade_;
+    // The extra submissions to log count from the moment they were asked for, so a
+    // re-creation among the first 12 submissions still logs 12 from its own on.
     bool logged = submitsMade_ <= kLoggedSubmits;
-    if (!logged && extraSubmitsToLog_ > 0) {
+    if (extraSubmitsToLog_ > 0) {
         --extraSubmitsToLog_;
         logged = true;
     }
