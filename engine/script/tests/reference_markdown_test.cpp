@@ -61,7 +61,8 @@ TEST_F(ReferenceMarkdownTest, HoldsTheGeneratedLinesAsWritten) {
         // An engine command with a required setting whose help holds a bar.
         "#### `script.run` Run a script\n\nRuns a Luau file.\n\n*VESK. Access: full.*\n\n"
         "| Setting | Type | Default | Meaning |\n|---|---|---|---|\n"
-        "| `path` | text | **required** | The script's file \\| or name |\n\n```lua\nqz.script.run{path = \"...\"}\n```\n\n",
+        "| `path` | text | **required** | The script's file \\| or name |\n\n"
+        "```lua\nqz.script.run{path = \"...\"}\n```\n\n",
         "#### `settings.list` List the settings\n\nLists them.\n\n*VESK. Access: watch; a question (changes "
         "nothing).*\n\n```lua\nqz.settings.list{}\n```\n\n",
         "### when (VESK)\n\n#### `when` When something happens\n\nSets a trigger.\n\n*VESK. Access: full.*\n\n",
@@ -128,6 +129,26 @@ TEST_F(ReferenceMarkdownTest, EveryContentsLinkReachesAHeadingOfThePage) {
         EXPECT_NE(page.find("<h2 id=\"" + (*it)[1].str() + "\">"), std::string::npos) << (*it)[1].str();
     }
     EXPECT_EQ(links, 18);
+}
+
+// Every element the page opens is closed, in order (meta is the only empty element written).
+TEST_F(ReferenceMarkdownTest, ThePageOfTheReferenceIsBalanced) {
+    const std::string page = MarkdownToHtml(Write({{"a.luau", "print(\"<b>\")"}}), "Puzzle Box");
+    std::regex tag("<(/?)([a-z0-9]+)[^>]*>");
+    std::vector<std::string> open;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), tag); it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[2].str();
+        if (name == "meta") continue;
+        if ((*it)[1].str().empty()) {
+            open.push_back(name);
+        } else {
+            ASSERT_FALSE(open.empty()) << "stray </" << name << ">";
+            ASSERT_EQ(open.back(), name) << "at offset " << it->position();
+            open.pop_back();
+        }
+    }
+    EXPECT_TRUE(open.empty());
+    EXPECT_NE(page.find("print(&quot;&lt;b&gt;&quot;)"), std::string::npos);
 }
 
 TEST_F(ReferenceMarkdownTest, ExamplesWithTheirUsesLines) {
