@@ -71,8 +71,11 @@ void ParseHead(std::string_view head, HttpRequest& out) {
 }
 
 RequestReader::Status RequestReader::ReadHead(std::string& buffer, HttpRequest& out) {
+    // The head's length decides, not how its bytes arrived: a buffer this long without the
+    // empty line can only hold a longer head.
     const std::size_t end = buffer.find("\r\n\r\n");
-    if (end == std::string::npos) return buffer.size() > kMaxHead ? Status::Close : Status::NeedMore;
+    if (end == std::string::npos) return buffer.size() >= kMaxHead + 4 ? Status::Close : Status::NeedMore;
+    if (end > kMaxHead) return Status::Close;
     ParseHead(std::string_view(buffer).substr(0, end), out);
     buffer.erase(0, end + 4);
     out.close = Lower(out.Header("connection")) == "close";

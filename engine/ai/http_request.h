@@ -10,7 +10,7 @@
 
 namespace vesk::mcp {
 
-// A head longer than this without its empty line ends the connection.
+// A head (the text before its empty line) longer than this ends the connection.
 inline constexpr std::size_t kMaxHead = 65536;
 // The largest body accepted, declared or chunked.
 inline constexpr std::size_t kMaxBody = 16777216;

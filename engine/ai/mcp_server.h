@@ -35,6 +35,8 @@ json::Value MakeError(const json::Value& id, int code, std::string message);
 json::Value MakeResult(const json::Value& id, json::Value result);
 // {"type":"text","text":text}
 json::Value TextContent(std::string text);
+// A failed tool result: {"content":[TextContent(text)],"isError":true}
+json::Value FailedToolResult(std::string text);
 
 // Turns a tool call's JSON arguments into command settings. Null means none; anything but
 // an object fails. Members that are arrays or objects stop the conversion with an error;

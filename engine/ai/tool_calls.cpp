@@ -22,15 +22,6 @@ std::string NumberSetting(double number) {
     return text;
 }
 
-json::Value FailedResult(std::string text) {
-    json::Value content = json::Value::Array();
-    content.Append(TextContent(std::move(text)));
-    json::Value result = json::Value::Object();
-    result.Set("content", std::move(content));
-    result.Set("isError", true);
-    return result;
-}
-
 json::Value ToolResult(const cmd::Result& ran) {
     std::string text = ran.text;
     if (!ran.data.IsNull()) {
@@ -55,6 +46,15 @@ json::Value ToolResult(const cmd::Result& ran) {
 }
 
 }  // namespace
+
+json::Value FailedToolResult(std::string text) {
+    json::Value content = json::Value::Array();
+    content.Append(TextContent(std::move(text)));
+    json::Value result = json::Value::Object();
+    result.Set("content", std::move(content));
+    result.Set("isError", true);
+    return result;
+}
 
 bool ArgumentsToSettings(const json::Value& arguments, cmd::SettingTexts& settings, std::string& error) {
     if (arguments.IsNull()) return true;
@@ -118,7 +118,7 @@ json::Value Server::CallTool(const json::Value& params, bool& protocolError, int
         info.ok = false;
         info.line = cmd::FormatLine(commandName, settings, command);
         info.text = why;
-        json::Value result = FailedResult(std::move(why));
+        json::Value result = FailedToolResult(std::move(why));
         if (afterCall) afterCall(info);
         return result;
     }
@@ -140,7 +140,7 @@ json::Value Server::CallToolByName(std::string_view tool, const json::Value& arg
     int code = 0;
     std::string message;
     json::Value result = CallTool(params, protocolError, code, message);
-    return protocolError ? FailedResult(std::move(message)) : result;
+    return protocolError ? FailedToolResult(std::move(message)) : result;
 }
 
 }  // namespace vesk::mcp

@@ -50,6 +50,8 @@ TEST(RequestReader, ReadsRequestsSplitAnywhere) {
         {"POST /mcp HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1000001\r\n", S::Close, "", ""},
         {"POST /mcp HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffffffffffff\r\n", S::Close, "", ""},
         {"POST /mcp HTTP/1.1\r\nX: " + big, S::Close, "", ""},
+        {"POST /mcp HTTP/1.1\r\nX: " + big + "\r\n\r\n", S::Close, "", ""},
+        {"POST /mcp HTTP/1.1\r\nX: " + std::string(kMaxHead - 23, 'h') + "\r\n\r\n", S::Ready, "", ""},
         {"POST /mcp HTTP/1.1\r\nContent-Length: 10\r\n\r\nshort", S::NeedMore, "short", ""},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ai/mcp_server.h"
+#include "engine/ai/trigger_runner.h"
 #include "engine/ai/tests/test_commands.h"
 #include "engine/commands/access_levels.h"
 
@@ -213,6 +214,50 @@ TEST_F(ToolCalls, UnknownToolsAndTheToolHandler) {
     EXPECT_TRUE(reported.empty());
     EXPECT_TRUE(beforeRun.empty());
     EXPECT_TRUE(Call(R"({"name":"game_move"})")["isError"].AsBool());  // declined: the level rule holds
+}
+
+}  // namespace
+}  // namespace vesk::mcp
+
+namespace vesk::mcp {
+namespace {
+
+TEST_F(ToolCalls, AFiredTriggerRunsAtTheLevelAndUnderTheNameOfWhoSetIt) {
+    struct Case {
+        std::string run;
+        std::uint8_t access;
+        std::string by;
+        std::string text;  // empty: not compared
+        bool isError;
+        const char* client;
+    };
+    const Case cases[] = {
+        {"game.move steps=3", 1, "Claude", "moved 3", false, "Claude, when line"},
+        {"game.move steps=3", 0, "", "Move needs \"" + cmd::AccessLevelName(1) + "\" access, and the player has allowed \"watch\". They can change it in Game > AI access.",
+         true, "a trigger, when line"},
+        {"game.move steps=\"3", 3, "x", "", true, nullptr},  // a line that does not read
+        {"nothing.here", 3, "x", "Unknown tool: nothing_here", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        reported.clear();
+        Trigger trigger;
+        trigger.event = "line";
+        trigger.run = c.run;
+        trigger.access = c.access;
+        trigger.by = c.by;
+        const json::Value result = RunTrigger(server, trigger);
+        EXPECT_EQ(result["isError"].AsBool(), c.isError) << c.run;
+        if (!c.text.empty()) EXPECT_EQ(result["content"][0]["text"].AsString(), c.text) << c.run;
+        if (c.client) {
+            ASSERT_EQ(reported.size(), 1u) << c.run;
+            EXPECT_EQ(reported[0].client, c.client);
+        } else {
+            EXPECT_TRUE(reported.empty()) << c.run;
+        }
+    }
+    Trigger quiet;
+    quiet.event = "line";
+    EXPECT_TRUE(RunTrigger(server, quiet).IsNull());
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+#include "engine/ai/desktop_client.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/foundation/json.h"
+
+namespace vesk::mcp {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Put(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class DesktopClient : public ::testing::Test {
+protected:
+    fs::path root;
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("vesk-desktop-client-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
+};
+
+const std::string kEntry = R"("rudarera":{"command":"/opt/game/Rudarera","args":["--mcp"]})";
+
+TEST_F(DesktopClient, WhatTheFileBecomes) {
+    struct Case {
+        const char* before;  // null: no file
+        std::string after;   // compact JSON of the file afterwards
+        bool backup;
+    };
+    const std::string fresh = R"({"mcpServers":{)" + kEntry + "}}";
+    const std::string kept = R"({"theme":"dark","mcpServers":{"other":{"command":"x"},)" + kEntry + R"(},"last":[1,2]})";
+    const Case cases[] = {
+        {nullptr, fresh, false},
+        {" \r\n\t", fresh, false},
+        {"{}", fresh, true},
+        {R"({"theme":"dark","mcpServers":{"other":{"command":"x"}},"last":[1,2]})", kept, true},
+        {R"({"theme":"dark","mcpServers":{"other":{"command":"x"},"rudarera":{"command":"old"}},"last":[1,2]})", kept, true},
+        {R"({"mcpServers":5})", fresh, true},
+        // Two objects one after the other become one, with the servers of both.
+        {R"({"theme":"dark","mcpServers":{"other":{"command":"x"}}} {"last":[1,2],"mcpServers":{"b":{"command":"}{"}}})",
+         R"({"theme":"dark","mcpServers":{"other":{"command":"x"},"b":{"command":"}{"},)" + kEntry + R"(},"last":[1,2]})", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root);
+        const fs::path file = root / "Claude" / kDesktopClientFile;
+        if (c.before) Put(file, c.before);
+        std::string status;
+        ASSERT_TRUE(AddToDesktopClient({root / "Claude"}, "/opt/game/Rudarera", "rudarera", status)) << status;
+        EXPECT_EQ(status, "Added the game to Claude Desktop (1 config file; the old one is kept as .bak). Quit Claude "
+                          "Desktop completely and start it again to see it.");
+        json::Value written;
+        const std::string text = Slurp(file);
+        ASSERT_TRUE(json::Parse(text, written).ok) << text;
+        EXPECT_EQ(json::ToText(written), c.after) << (c.before ? c.before : "(none)");
+        EXPECT_EQ(text, json::ToText(written, 2));
+        EXPECT_EQ(fs::exists(file.string() + ".bak"), c.backup);
+        if (c.backup) EXPECT_EQ(Slurp(file.string() + ".bak"), c.before);
+    }
+}
+
+TEST_F(DesktopClient, FilesLeftAlone) {
+    struct Case {
+        const char* before;
+        const char* statusEnd;
+    };
+    const Case cases[] = {
+        {"[1,2]", " isn't a JSON object; it was left alone."},
+        {"{\"a\":", "), so it was left alone. Fix it, or add the lines below by hand."},
+        {"{} [1]", "), so it was left alone. Fix it, or add the lines below by hand."},
+        {"{\"a\":\"}\"", "), so it was left alone. Fix it, or add the lines below by hand."},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = root / "Claude" / kDesktopClientFile;
+        Put(file, c.before);
+        std::string status;
+        EXPECT_FALSE(AddToDesktopClient({root / "Claude"}, "/x", "rudarera", status));
+        EXPECT_EQ(status.substr(0, file.string().size()), file.string()) << status;
+        EXPECT_TRUE(status.size() > strlen(c.statusEnd) && status.ends_with(c.statusEnd)) << status;
+        EXPECT_EQ(Slurp(file), c.before);
+        EXPECT_FALSE(fs::exists(file.string() + ".bak"));
+    }
+}
+
+TEST_F(DesktopClient, RegisteringTwiceKeepsOneEntryAndTheFileBeforeTheSecondRun) {
+    const fs::path folder = root / "Claude";
+    std::string status;
+    ASSERT_TRUE(AddToDesktopClient({folder}, "/old/path", "rudarera", status));
+    const std::string first = Slurp(folder / kDesktopClientFile);
+    ASSERT_TRUE(AddToDesktopClient({folder, root / "Second"}, "/new/path", "rudarera", status));
+    EXPECT_NE(status.find("(2 config files;"), std::string::npos) << status;
+    EXPECT_EQ(Slurp(folder.string() + "/" + kDesktopClientFile + ".bak"), first);
+    json::Value now;
+    ASSERT_TRUE(json::Parse(Slurp(folder / kDesktopClientFile), now).ok);
+    EXPECT_EQ(now["mcpServers"].Size(), 1u);
+    EXPECT_EQ(now["mcpServers"]["rudarera"]["command"].AsString(), "/new/path");
+
+    EXPECT_FALSE(AddToDesktopClient({}, "/x", "rudarera", status));
+    EXPECT_EQ(status, "Couldn't find where Claude Desktop keeps its settings.");
+}
+
+TEST(DesktopClientFolders, FromTheEnvironment) {
+    FolderEnvironment env;
+    env.home = "/home/p";
+    using Paths = std::vector<fs::path>;
+    EXPECT_EQ(FindDesktopClientConfigs(env, ""), (Paths{"/home/p/.config/Claude"}));
+    EXPECT_EQ(FindDesktopClientConfigs(env, "/xdg"), (Paths{"/xdg/Claude"}));
+    EXPECT_EQ(FindDesktopClientConfigs(env, "relative"), (Paths{"/home/p/.config/Claude"}));
+    env.home.clear();
+    EXPECT_EQ(FindDesktopClientConfigs(env, ""), Paths{});
+}
+
+}  // namespace
+}  // namespace vesk::mcp
