@@ -173,7 +173,8 @@ std::vector<fs::path> ListOldFilesOf(const fs::path& executable) {
     std::vector<fs::path> old;
     const std::string start = Lower(executable.filename().string() + ".old");
     std::error_code failed;
-    for (fs::directory_iterator it(executable.parent_path(), failed), end; !failed && it != end;
+    const fs::path folder = executable.has_parent_path() ? executable.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(folder, failed), end; !failed && it != end;
          it.increment(failed)) {
         if (Lower(it->path().filename().string()).rfind(start, 0) == 0) old.push_back(it->path());
     }
