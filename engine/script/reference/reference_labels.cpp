@@ -1,6 +1,7 @@
 #include "engine/script/reference/reference_labels.h"
 
 #include "engine/foundation/product_info.h"
+#include "engine/script/reference/markdown_html.h"
 
 namespace vesk::script {
 namespace {
@@ -41,20 +42,7 @@ std::string TableCell(std::string_view text) {
     return out;
 }
 
-std::string Anchor(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 'A' && byte <= 'Z') {
-            out += char(byte - 'A' + 'a');
-        } else if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte >= 0x80) {
-            out += c;
-        } else if (byte == ' ' || byte == '-') {
-            out += '-';
-        }
-    }
-    return out;
-}
+std::string Anchor(std::string_view text) { return HeadingId(text); }
 
 std::string_view GroupOf(std::string_view name) { return name.substr(0, name.find('.')); }
 

@@ -24,8 +24,8 @@ ReferenceLabels CurrentReferenceLabels();
 // The text with "|" written "\|" and every line break (CR or LF) as a space.
 std::string TableCell(std::string_view text);
 
-// ASCII letters and digits lowered, spaces and hyphens as '-', other ASCII dropped; bytes
-// from 0x80 are kept, so a link matches the id the page gives the heading.
+// A heading's anchor for a link: the same id the page gives the heading (HeadingId), so that
+// every contents link reaches its section.
 std::string Anchor(std::string_view text);
 
 // The part of a command's name before its first '.', or the whole name.

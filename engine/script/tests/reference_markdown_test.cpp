@@ -195,7 +195,7 @@ TEST(ReferenceLabelsText, CellsAndAnchors) {
     EXPECT_EQ(Anchor("The console: checks, help and the debugger"), "the-console-checks-help-and-the-debugger");
     EXPECT_EQ(Anchor("AI access (MCP)"), "ai-access-mcp");
     EXPECT_EQ(Anchor("VESK commands"), "vesk-commands");
-    EXPECT_EQ(Anchor("snake_case"), "snakecase");
+    EXPECT_EQ(Anchor("snake_case Caf\xC3\xA9"), "snake_case-caf\xC3\xA9");
     EXPECT_EQ(GroupOf("game.line"), "game");
     EXPECT_EQ(GroupOf("when"), "when");
 }
