@@ -5,6 +5,7 @@ import functools
 import hashlib
 import http.server
 import os
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -104,6 +105,21 @@ with tempfile.TemporaryDirectory() as root:
     expect(os.access("game", os.X_OK), "the new program can be run")
     removed = run("remove-old", "game").stdout
     expect(removed.startswith("deleted ") and not os.path.exists("game.old"), removed)
+
+    # A certificate nobody vouches for is refused, even on this computer.
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", "tls.key",
+                    "-out", "tls.crt"], capture_output=True, check=True, timeout=60)
+    tls = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain("tls.crt", "tls.key")
+    tls.socket = context.wrap_socket(tls.socket, server_side=True)
+    threading.Thread(target=tls.serve_forever, daemon=True).start()
+    try:
+        got = run("get", "https://127.0.0.1:%d/rudarera_latest.txt" % tls.server_address[1], ok=False).stdout
+        expect("kind 5" in got and "couldn't reach 127.0.0.1 (error 60)" in got, got)
+    finally:
+        tls.shutdown()
 
 for failure in failures:
     print("FAIL:", failure)
