@@ -49,4 +49,35 @@ std::string AwayReport::Summary(const std::string& lookedAfter) const {
     return report.client + " looked after " + lookedAfter + " from " + report.from + " to " + report.to + text;
 }
 
+void AwayReport::DrawWith(ReportUi& ui, const std::string& lookedAfter, const Hooks& hooks, float scale) {
+    if (!shown) return;
+    if (ui.Begin("While you were away", 560 * scale, &shown)) {
+        ui.WrappedText(Summary(lookedAfter));
+        if (!sources.empty()) {
+            std::vector<std::vector<std::string>> rows{{"", "Before", "Now"}};
+            for (std::size_t i = 0; i < sources.size(); ++i) {
+                const auto text = [i](const std::vector<std::string>& texts) { return i < texts.size() ? texts[i] : std::string(); };
+                rows.push_back({sources[i].name, text(report.before), text(report.after)});
+            }
+            ui.Table("away", rows);
+        }
+        if (ui.TreeNode("What it did")) {
+            for (const std::string& line : report.lines) ui.Text(line);
+            ui.TreePop();
+        }
+        ui.Spacing();
+        if (ui.Button("Keep it", true, "", false)) shown = false;
+        const bool canUndo = hooks.canUndo && hooks.canUndo();
+        if (ui.Button("Undo its building and hiring", canUndo, hooks.undoTooltip, true) && canUndo) {
+            if (hooks.undo) hooks.undo();
+            shown = false;
+        }
+        if (ui.Button("AI access...", true, "", true)) {
+            if (hooks.openAiAccess) hooks.openAiAccess();
+            shown = false;
+        }
+    }
+    ui.End();
+}
+
 }  // namespace vesk::app

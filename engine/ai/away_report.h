@@ -13,6 +13,32 @@
 
 namespace vesk::app {
 
+// The few widgets the "While you were away" window is drawn with. ImGuiReportUi draws them
+// with the interface library; a test can record them instead.
+class ReportUi {
+public:
+    virtual ~ReportUi() = default;
+    // Begins a window the player can close (which clears *open), that can't be collapsed and
+    // sizes itself to its content; when it opens it is `width` wide and centred at half the
+    // width and 40 % of the height of the main work area. End is called either way.
+    virtual bool Begin(const char* title, float width, bool* open) = 0;
+    virtual void End() = 0;
+    virtual void WrappedText(const std::string& text) = 0;
+    // A table with lines between its rows; the first row is the heading.
+    virtual void Table(const char* id, const std::vector<std::vector<std::string>>& rows) = 0;
+    // A tree node, closed at first; TreePop only when it is open.
+    virtual bool TreeNode(const char* label) = 0;
+    virtual void Text(const std::string& text) = 0;
+    virtual void TreePop() = 0;
+    virtual void Spacing() = 0;
+    // A button, on the line of the one before when sameLine; the tooltip (when not empty)
+    // shows on hover, also while the button is disabled.
+    virtual bool Button(const char* label, bool enabled, const std::string& tooltip, bool sameLine) = 0;
+};
+
+// The interface library's widgets, for the frame being built.
+ReportUi& ImGuiReportUi();
+
 class AwayReport {
 public:
     // The player counts as away after this many seconds without input.
@@ -51,6 +77,18 @@ public:
 
     // The report's first sentence, with the name of what the AI looked after.
     std::string Summary(const std::string& lookedAfter) const;
+
+    // What the window's buttons do, given by the game.
+    struct Hooks {
+        std::function<bool()> canUndo;  // whether the AI's changes can be undone
+        std::function<void()> undo;     // undoes them
+        std::string undoTooltip;        // none when empty
+        std::function<void()> openAiAccess;
+    };
+
+    // Draws the window "While you were away" while the report is shown.
+    void Draw(const std::string& lookedAfter, const Hooks& hooks, float scale) { DrawWith(ImGuiReportUi(), lookedAfter, hooks, scale); }
+    void DrawWith(ReportUi& ui, const std::string& lookedAfter, const Hooks& hooks, float scale);
 
     std::vector<Source> sources;
     Journal journal;
