@@ -81,12 +81,39 @@ TEST_F(VulkanLost, AFailedStepKeepsTheUploadsItCarriedForTheChip) {
     const std::vector<uint8_t> texels(4 * 4 * 4, 0x33);
     TextureRef texture = device_->CreateTexture(desc, texels.data(), 0);
     ASSERT_TRUE(texture);
+    InjectFaults();
+    faults_.holdSubmissions = true;  // the chip has finished nothing it was sent
     device_->WaitCalls().waitIdle = [](VkQueue) { return VK_ERROR_DEVICE_LOST; };
     const size_t before = device_->PendingReleases();
     device_->Flush();
     EXPECT_EQ(LostReason(),
               "the chip stopped on submit " + std::to_string(device_->LastSubmit()) + ": VK_ERROR_DEVICE_LOST");
     EXPECT_EQ(device_->PendingReleases(), before + 1);
+}
+
+// A device given up on still has work in the chip's hands when the chip did not really
+// stop (a time-out, a failed wait): its shut-down lets that work finish, for a moment at
+// most, before it destroys what the work uses.
+TEST_F(VulkanLost, ShuttingDownALostDeviceLetsTheChipFinishWhatItWasSent) {
+    setenv("VESK_VULKAN_VALIDATION", "1", 1);
+    Start();
+    TextureDesc desc;
+    desc.width = 256;
+    desc.height = 256;
+    desc.renderTarget = true;
+    TextureRef texture = device_->CreateTexture(desc, nullptr, 0);
+    ASSERT_TRUE(texture);
+    Frame();
+    InjectFaults();
+    faults_.holdSubmissions = true;
+    faults_.waitNeverEnds = true;
+    std::vector<uint8_t> texels;
+    EXPECT_FALSE(device_->ReadPixels(texture, 256, 256, texels));
+    ASSERT_TRUE(device_->IsLost());
+    texture.reset();
+    device_.reset();
+    unsetenv("VESK_VULKAN_VALIDATION");
+    EXPECT_EQ(CountMessagesStartingWith("validation ERROR"), 0);
 }
 
 }  // namespace

@@ -389,6 +389,19 @@ bool DeviceVk::GiveUp(const std::string& reason) {
     return false;
 }
 
+void DeviceVk::SettleAfterLoss() {
+    // A chip that really stopped answers at once (or never); one that was only given up on
+    // (a time-out, a failed wait) may still be running what it was sent. The wait goes to
+    // the driver itself, not through the calls the frame cycle can have replaced.
+    const uint64_t last = lastSubmit_.load();
+    if (!lost_ || !device_ || !timeline_ || last == 0) return;
+    VkSemaphoreWaitInfo wait{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
+    wait.semaphoreCount = 1;
+    wait.pSemaphores = &timeline_;
+    wait.pValues = &last;
+    vkWaitSemaphores(device_, &wait, kOneSecondNs);
+}
+
 bool DeviceVk::IsLost(std::string* reason) {
     const bool lost = lost_.load();
     if (lost && reason) {
@@ -521,6 +534,7 @@ void DeviceVk::Shutdown() {
         ReleaseInstance();
         return;
     }
+    SettleAfterLoss();
     ShutdownUi();
     if (!lost_) vkDeviceWaitIdle(device_);
     colourTarget_.reset();

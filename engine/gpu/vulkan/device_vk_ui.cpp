@@ -128,6 +128,7 @@ void DeviceVk::ShutdownUi() {
         BeginCommands(false);
         RunReleases(false);
     }
+    SettleAfterLoss();
     UiState& ui = *ui_;
     for (auto& [format, pipelines] : ui.pipelines) {
         for (VkPipeline pipeline : pipelines) {
