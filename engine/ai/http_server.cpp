@@ -15,12 +15,11 @@ namespace {
 
 constexpr std::size_t kReadPiece = 16384;
 
-bool SendResponse(int socket, int status, std::string_view reason, std::string_view body = {},
-                  std::string_view extraHeaders = {}) {
+}  // namespace
+
+bool SendHttpResponse(int socket, int status, std::string_view reason, std::string_view body, std::string_view extraHeaders) {
     return SendAll(socket, ResponseHead(status, reason, body.size(), extraHeaders)) && SendAll(socket, body);
 }
-
-}  // namespace
 
 HttpServer::~HttpServer() { Stop(); }
 
@@ -118,7 +117,7 @@ void HttpServer::AcceptLoop() {
         for (Connection& c : finished) c.thread.join();
         if (full) {
             SetTimeouts(s, 1, 1);
-            SendResponse(s, 503, "Service Unavailable", {}, "Connection: close\r\n");
+            SendHttpResponse(s, 503, "Service Unavailable", {}, "Connection: close\r\n");
             close(s);
         }
     }
@@ -143,7 +142,7 @@ void HttpServer::ServeConnection(Connection* connection) {
                 break;
             }
         }
-        if (status == RequestReader::Status::TooLarge) SendResponse(s, 413, "Payload Too Large");
+        if (status == RequestReader::Status::TooLarge) SendHttpResponse(s, 413, "Payload Too Large");
         if (status != RequestReader::Status::Ready) break;
         keep = Answer(s, request);
     }
@@ -152,26 +151,26 @@ void HttpServer::ServeConnection(Connection* connection) {
 
 bool HttpServer::Answer(int s, const HttpRequest& request) {
     const bool keep = !request.close;
-    if (request.path != "/mcp") return SendResponse(s, 404, "Not Found") && keep;
+    if (request.path != "/mcp") return SendHttpResponse(s, 404, "Not Found") && keep;
     const auto& headers = request.headers;
     if (!IsLoopbackHost(request.Header("host"))) {
         ++refused_;
-        SendResponse(s, 421, "Misdirected Request");
+        SendHttpResponse(s, 421, "Misdirected Request");
         return false;
     }
     if (!IsAllowedOrigin(request.Header("origin"), headers.count("origin") > 0)) {
         ++refused_;
-        SendResponse(s, 403, "Forbidden");
+        SendHttpResponse(s, 403, "Forbidden");
         return false;
     }
     if (!TokenMatches(request.Header("authorization"))) {
         ++refused_;
-        SendResponse(s, 401, "Unauthorized", {}, "WWW-Authenticate: Bearer\r\n");
+        SendHttpResponse(s, 401, "Unauthorized", {}, "WWW-Authenticate: Bearer\r\n");
         return false;
     }
     if (request.method != "POST") {
         ++refused_;
-        return SendResponse(s, 405, "Method Not Allowed", {}, "Allow: POST\r\n") && keep;
+        return SendHttpResponse(s, 405, "Method Not Allowed", {}, "Allow: POST\r\n") && keep;
     }
 
     std::uint64_t id;
@@ -196,11 +195,11 @@ bool HttpServer::Answer(int s, const HttpRequest& request) {
         }
     }
     if (!answered) {
-        SendResponse(s, 504, "Gateway Timeout");
+        SendHttpResponse(s, 504, "Gateway Timeout");
         return false;
     }
-    if (reply.empty()) return SendResponse(s, 202, "Accepted") && keep;
-    return SendResponse(s, 200, "OK", reply) && keep;
+    if (reply.empty()) return SendHttpResponse(s, 202, "Accepted") && keep;
+    return SendHttpResponse(s, 200, "OK", reply) && keep;
 }
 
 void HttpServer::EndConnection(Connection* connection) {

@@ -95,6 +95,11 @@ private:
 // hexadecimal digits. False when the generator fails.
 bool MakeToken(std::string& token);
 
+// Sends a response: its head (see ResponseHead) and the body, in pieces of at most 1 MiB.
+// False when a send fails.
+bool SendHttpResponse(int socket, int status, std::string_view reason, std::string_view body = {},
+                      std::string_view extraHeaders = {});
+
 // Whether two texts are equal, taking the same time wherever they first differ.
 bool SameSecret(const std::string& a, const std::string& b);
 

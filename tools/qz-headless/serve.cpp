@@ -58,7 +58,7 @@ int Serve(const Args& args) {
         std::fprintf(stderr, "qz-headless: serve needs --pack FILE and --token TOKEN\n");
         return 2;
     }
-    std::int64_t port = 8661, seconds = 600, access = 2;
+    std::int64_t port = 8661, seconds = 600, access = 1;
     if (options.Has("--port") && !options.GetInt("--port", 0, 65535, port)) return 2;
     if (options.Has("--seconds") && !options.GetInt("--seconds", 1, 86400, seconds)) return 2;
     if (options.Has("--access") && !options.GetInt("--access", 0, 3, access)) return 2;
@@ -126,7 +126,7 @@ const Register kServe{{"serve",
                        "  serve --pack FILE --token TOKEN [--port P] [--access 0-3] [--seconds S]\n"
                        "      the game without a window, open to MCP clients at http://127.0.0.1:P/mcp (default\n"
                        "      8661; 0 picks a free port) with \"Authorization: Bearer TOKEN\", at an access level\n"
-                       "      (default 2) for S seconds (default 600); prints each tool call",
+                       "      (default 1, \"play\") for S seconds (default 600); prints each tool call",
                        Serve}};
 
 // The game's "--mcp" mode: standard input and output to the running game's listener, with

@@ -67,7 +67,9 @@ TEST_F(DesktopClient, WhatTheFileBecomes) {
         EXPECT_EQ(json::ToText(written), c.after) << (c.before ? c.before : "(none)");
         EXPECT_EQ(text, json::ToText(written, 2));
         EXPECT_EQ(fs::exists(file.string() + ".bak"), c.backup);
-        if (c.backup) EXPECT_EQ(Slurp(file.string() + ".bak"), c.before);
+        if (c.backup) {
+            EXPECT_EQ(Slurp(file.string() + ".bak"), c.before);
+        }
     }
 }
 

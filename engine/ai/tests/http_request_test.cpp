@@ -66,10 +66,14 @@ TEST(RequestReader, ReadsRequestsSplitAnywhere) {
                 status = reader.Next(buffer, request);
             }
             EXPECT_EQ(status, c.status) << c.bytes.substr(0, 80) << " in pieces of " << piece;
-            if (status == S::Ready || status == S::NeedMore) EXPECT_EQ(request.body, c.body) << c.bytes.substr(0, 80);
+            if (status == S::Ready || status == S::NeedMore) {
+                EXPECT_EQ(request.body, c.body) << c.bytes.substr(0, 80);
+            }
             // Whatever follows the request stays buffered for the next one.
             if (status == S::Ready && at < c.bytes.size()) buffer += c.bytes.substr(at);
-            if (status == S::Ready) EXPECT_EQ(buffer, c.left) << c.bytes.substr(0, 80);
+            if (status == S::Ready) {
+                EXPECT_EQ(buffer, c.left) << c.bytes.substr(0, 80);
+            }
         }
     }
 }

@@ -76,8 +76,12 @@ TEST_F(Listener, ChecksOfARequest) {
         EXPECT_EQ(r.status, c.status) << what;
         EXPECT_EQ(r.head.Header("cache-control"), "no-store") << what;
         EXPECT_EQ(r.head.Header("content-type"), r.body.empty() ? "text/plain" : "application/json") << what;
-        if (c.status == 200) EXPECT_EQ(r.body, kPong) << what;
-        if (c.status != 200) EXPECT_EQ(r.body, "") << what;
+        if (c.status == 200) {
+            EXPECT_EQ(r.body, kPong) << what;
+        }
+        if (c.status != 200) {
+            EXPECT_EQ(r.body, "") << what;
+        }
         if (*c.extraHeader) {
             const std::string header = c.extraHeader;
             const std::size_t colon = header.find(':');
@@ -157,7 +161,9 @@ TEST_F(Listener, StopEndsAWaitingRequest) {
     listener.Stop();
     EXPECT_FALSE(listener.Running());
     Response r;
-    if (client.Read(r)) EXPECT_EQ(r.status, 504);
+    if (client.Read(r)) {
+        EXPECT_EQ(r.status, 504);
+    }
     EXPECT_TRUE(client.Closed());
     EXPECT_EQ(listener.QueuedCount(), 0u);
 }

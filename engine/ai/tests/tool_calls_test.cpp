@@ -247,7 +247,9 @@ TEST_F(ToolCalls, AFiredTriggerRunsAtTheLevelAndUnderTheNameOfWhoSetIt) {
         trigger.by = c.by;
         const json::Value result = RunTrigger(server, trigger);
         EXPECT_EQ(result["isError"].AsBool(), c.isError) << c.run;
-        if (!c.text.empty()) EXPECT_EQ(result["content"][0]["text"].AsString(), c.text) << c.run;
+        if (!c.text.empty()) {
+            EXPECT_EQ(result["content"][0]["text"].AsString(), c.text) << c.run;
+        }
         if (c.client) {
             ASSERT_EQ(reported.size(), 1u) << c.run;
             EXPECT_EQ(reported[0].client, c.client);
