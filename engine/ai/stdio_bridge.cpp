@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::size_t kReadPiece = 65536;
 constexpr std::size_t kReceivePiece = 16384;
+constexpr int kAnswerSeconds = 130;
 
 bool Blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
@@ -109,6 +110,8 @@ int PostToGame(std::uint16_t port, const std::string& token, std::string_view bo
     reply.clear();
     const int s = ConnectLoopback(port);
     if (s < 0) return 0;
+    // The game answers within its 120 s wait; a program that never does is given up on.
+    SetTimeouts(s, kAnswerSeconds, kAnswerSeconds);
     const std::string head = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                              "\r\nAuthorization: Bearer " + token +
                              "\r\nContent-Type: application/json\r\nAccept: application/json\r\nConnection: "
