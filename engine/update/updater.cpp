@@ -202,6 +202,12 @@ const fs::path& ExecutablePath() {
     return path;
 }
 
+namespace {
+// Read while the program starts: once the program has been swapped, the system names the
+// running file by its ".old" name.
+[[maybe_unused]] const fs::path& kExecutableAtStart = ExecutablePath();
+}  // namespace
+
 std::string WriteTestName() {
     const ProductInfo& info = ProductInfo::Current();
     const char* prefix = info.series && info.series->envPrefix && *info.series->envPrefix ? info.series->envPrefix

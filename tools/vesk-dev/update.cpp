@@ -117,25 +117,28 @@ int Get(const Args& args) {
     return result.ok ? 0 : 1;
 }
 
-int Check(Args args) {
+// Reads "DIR|URL [--key HEX]" and the further arguments the command takes, then fetches and
+// verifies the release; 0 when it did, else the exit code.
+int ReadRelease(Args& args, std::size_t count, updater::Source& source, update::Manifest& release) {
     std::string key;
-    updater::Source source;
-    if (!TakeKey(args, key) || args.size() != 1) return Usage();
+    if (!TakeKey(args, key) || args.size() != count) return Usage();
     if (!SourceFor(args[0], key, source)) return 2;
+    return Fetch(source, release) ? 0 : 1;
+}
+
+int Check(Args args) {
+    updater::Source source;
     update::Manifest release;
-    if (!Fetch(source, release)) return 1;
+    if (const int failed = ReadRelease(args, 1, source, release)) return failed;
     Print(release);
     std::printf("signed   yes\n");
     return 0;
 }
 
 int FetchRelease(Args args) {
-    std::string key;
     updater::Source source;
-    if (!TakeKey(args, key) || args.size() != 2) return Usage();
-    if (!SourceFor(args[0], key, source)) return 2;
     update::Manifest release;
-    if (!Fetch(source, release)) return 1;
+    if (const int failed = ReadRelease(args, 2, source, release)) return failed;
     const fs::path target = MakeFolder(args[1]);
     std::string error;
     for (const update::PackFile& pack : updater::PacksToFetch(release, {target})) {
@@ -154,21 +157,6 @@ int FetchRelease(Args args) {
     }
     std::printf("program %s\n", program.c_str());
     return 0;
-}
-
-int Verify(const Args& args) {
-    std::string bytes;
-    if (!ReadInput(args[0], bytes)) return 1;
-    crypto_hash_sha512_state sha;
-    crypto_hash_sha512_init(&sha);
-    crypto_hash_sha512_update(&sha, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    const std::string digest = update::Sha512Hex(sha);
-    if (digest == args[1]) {
-        std::printf("ok\n");
-        return 0;
-    }
-    std::printf("mismatch: the file's SHA-512 is %s\n", digest.c_str());
-    return 1;
 }
 
 bool ReadSeed(const std::string& file, update::PublicKey& publicKey, update::SecretKey& secretKey) {
@@ -215,6 +203,18 @@ bool Measure(const std::string& file, std::uint64_t& size, std::string& sha512) 
     size = bytes.size();
     sha512 = update::Sha512Hex(sha);
     return true;
+}
+
+int Verify(const Args& args) {
+    std::uint64_t size = 0;
+    std::string digest;
+    if (!Measure(args[0], size, digest)) return 1;
+    if (digest == args[1]) {
+        std::printf("ok\n");
+        return 0;
+    }
+    std::printf("mismatch: the file's SHA-512 is %s\n", digest.c_str());
+    return 1;
 }
 
 int Sign(const Args& args) {

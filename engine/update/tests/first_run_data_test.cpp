@@ -11,17 +11,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::GetFile;
+using test::PackOfVersion;
 using test::PutFile;
 using update::Manifest;
 using update::PackFile;
 using update::RequiredPack;
 
 const std::vector<RequiredPack> kRequired = {{"rudarera_core", 1}, {"rudarera_audio", 1}, {"rudarera_art", 1}};
-
-std::string PackOfVersion(const std::string& name, int version, std::size_t padding = 0) {
-    return test::BuildZip({test::ZipSpec("packs/" + name + ".json", "{\"version\":" + std::to_string(version) + "}", 0),
-                           test::ZipSpec("pad.bin", std::string(padding, 'p'), 0)});
-}
 
 class FirstRunDataTest : public ::testing::Test {
 protected:

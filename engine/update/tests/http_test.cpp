@@ -8,20 +8,16 @@
 
 #include "engine/update/http.h"
 #include "engine/update/tests/local_server.h"
+#include "engine/update/tests/release_fixture.h"
 
 namespace vesk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Bytes;
 using test::LocalServer;
 using test::ServerReply;
 using test::ServerRequest;
-
-std::string Bytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = char('a' + i * 7 % 26);
-    return bytes;
-}
 
 // Sends the bytes as a chunked reply in pieces of 1000 bytes, so no length is announced.
 void SendChunked(ServerReply& reply, const std::string& bytes) {

@@ -2,6 +2,7 @@
 // A signing key made for the tests and releases signed with it.
 #include <string>
 
+#include "engine/foundation/tests/pack_test_support.h"
 #include "engine/update/manifest.h"
 #include "engine/update/manifest_writer.h"
 
@@ -28,6 +29,19 @@ inline std::string Sha512Of(std::string_view bytes) {
     crypto_hash_sha512_init(&state);
     crypto_hash_sha512_update(&state, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     return update::Sha512Hex(state);
+}
+
+// Bytes of a recognisable pattern, different for each seed letter.
+inline std::string Bytes(std::size_t size, char seed = 'a') {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = char(seed + i * 7 % 26);
+    return bytes;
+}
+
+// A pack file of the given version as the pack reader sees it, padded to about the size given.
+inline std::string PackOfVersion(const std::string& name, int version, std::size_t padding = 0) {
+    return BuildZip({ZipSpec("packs/" + name + ".json", "{\"version\":" + std::to_string(version) + "}", 0),
+                     ZipSpec("pad.bin", std::string(padding, 'p'), 0)});
 }
 
 // A release of version 0.6.0 whose executable is the given bytes.

@@ -17,23 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::GetFile;
+using test::PackOfVersion;
+using test::Bytes;
 using test::LocalServer;
 using test::PutFile;
 using test::ServerReply;
 using test::ServerRequest;
 using update::Manifest;
 using update::PackFile;
-
-std::string Bytes(std::size_t size, char seed = 'a') {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = char(seed + i * 7 % 26);
-    return bytes;
-}
-
-// A pack file of the given version, as the pack reader sees it.
-std::string PackOfVersion(const std::string& name, int version) {
-    return test::BuildZip({test::ZipSpec("packs/" + name + ".json", "{\"version\":" + std::to_string(version) + "}", 0)});
-}
 
 PackFile PackFor(const std::string& name, int version, const std::string& bytes) {
     return {name, version, bytes.size(), test::Sha512Of(bytes)};
