@@ -116,5 +116,31 @@ TEST_F(VulkanLost, ShuttingDownALostDeviceLetsTheChipFinishWhatItWasSent) {
     EXPECT_EQ(CountMessagesStartingWith("validation ERROR"), 0);
 }
 
+// Giving up in the middle of a frame or a flush leaves the command buffers that were sent
+// alone: nothing resets a command pool or a frame's descriptor pools under the chip.
+TEST_F(VulkanLost, GivingUpDuringAFrameOrAFlushResetsNothingTheChipHolds) {
+    setenv("VESK_VULKAN_VALIDATION", "1", 1);
+    const std::pair<const char*, bool> cases[] = {{"a frame", true}, {"a flush", false}};
+    for (auto [name, frame] : cases) {
+        SCOPED_TRACE(name);
+        faults_ = testing::Faults{};
+        Start();
+        for (int i = 0; i < 3; ++i) Frame();
+        InjectFaults();
+        faults_.holdSubmissions = true;
+        faults_.waitNeverEnds = true;
+        const int errors = CountMessagesStartingWith("validation ERROR");
+        if (frame) {
+            Frame();
+        } else {
+            device_->Flush();
+        }
+        ASSERT_TRUE(device_->IsLost());
+        EXPECT_EQ(CountMessagesStartingWith("validation ERROR"), errors);
+        device_.reset();
+    }
+    unsetenv("VESK_VULKAN_VALIDATION");
+}
+
 }  // namespace
 }  // namespace vesk::gpu

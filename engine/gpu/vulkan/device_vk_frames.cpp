@@ -499,6 +499,9 @@ void DeviceVk::Present(bool vsync) {
     }
     frameIndex_ = (frameIndex_ + 1) % kFrames;
     WaitForSubmit(frames_[frameIndex_].submit);
+    // Given up on: the frame's command pool and arenas may still be the chip's, and
+    // nothing is recorded any more, so nothing is reset or begun.
+    if (lost_) return;
     ReadGpuTimer(frames_[frameIndex_]);
     RunReleases(false);
     ++frameCounter_;
@@ -518,6 +521,7 @@ void DeviceVk::SetFrameLatency(int32_t frames) {
 void DeviceVk::Flush() {
     if (!running_) return;
     WaitForSubmit(Submit(VK_NULL_HANDLE));
+    if (lost_) return;  // what was sent may still be the chip's
     BeginCommands(false);
     RunReleases(false);
 }

@@ -125,8 +125,10 @@ void DeviceVk::ShutdownUi() {
     if (!ui_) return;
     if (uiStarted_ && running_) {
         WaitForSubmit(Submit(VK_NULL_HANDLE));
-        BeginCommands(false);
-        RunReleases(false);
+        if (!lost_) {
+            BeginCommands(false);
+            RunReleases(false);
+        }
     }
     SettleAfterLoss();
     UiState& ui = *ui_;
