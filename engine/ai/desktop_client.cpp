@@ -73,6 +73,13 @@ bool ReadRoot(const std::filesystem::path& file, json::Value& root, std::string&
 
 }  // namespace
 
+std::string McpAddress(int port) { return "http://127.0.0.1:" + std::to_string(port) + "/mcp"; }
+
+std::string ClaudeCodeCommand(const std::string& serverId, int port, const std::string& token) {
+    return "claude mcp add --transport http " + serverId + " " + McpAddress(port) + " --header \"Authorization: Bearer " +
+           token + "\"";
+}
+
 std::vector<std::filesystem::path> FindDesktopClientConfigs(const FolderEnvironment& env, const std::string& xdgConfigHome) {
     std::filesystem::path base;
     if (!xdgConfigHome.empty() && xdgConfigHome[0] == '/') {

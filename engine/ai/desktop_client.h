@@ -13,6 +13,11 @@ namespace vesk::mcp {
 
 inline constexpr const char* kDesktopClientFile = "claude_desktop_config.json";
 
+// The address MCP clients reach the game at: "http://127.0.0.1:<port>/mcp".
+std::string McpAddress(int port);
+// The terminal command that adds the game to Claude Code, with the token or a placeholder.
+std::string ClaudeCodeCommand(const std::string& serverId, int port, const std::string& token);
+
 // The folders in which the desktop client keeps its settings. On this platform the client
 // keeps them in "Claude" under the user's configuration folder ($XDG_CONFIG_HOME, else
 // ~/.config); that folder is listed even when it does not exist yet, so that a first

@@ -113,6 +113,12 @@ TEST_F(DesktopClient, RegisteringTwiceKeepsOneEntryAndTheFileBeforeTheSecondRun)
     EXPECT_EQ(status, "Couldn't find where Claude Desktop keeps its settings.");
 }
 
+TEST(DesktopClientTexts, AddressAndClaudeCodeCommand) {
+    EXPECT_EQ(McpAddress(8661), "http://127.0.0.1:8661/mcp");
+    EXPECT_EQ(ClaudeCodeCommand("rudarera", 8661, "<token>"),
+              "claude mcp add --transport http rudarera http://127.0.0.1:8661/mcp --header \"Authorization: Bearer <token>\"");
+}
+
 TEST(DesktopClientFolders, FromTheEnvironment) {
     FolderEnvironment env;
     env.home = "/home/p";
