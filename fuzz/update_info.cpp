@@ -1,6 +1,6 @@
 // Update information is read from a download site or a folder, so any bytes must give a
 // verified record or an error text. A file the reader accepts writes back to a file that
-// reads the same. The same bytes also go through the signature's base-32 reader (a signature
+// reads the same, and any fields it accepts, once signed, pass in full. The same bytes also go through the signature's base-32 reader (a signature
 // it accepts writes back to symbols that read the same bytes) and the version comparison
 // (which must order any two texts consistently).
 #include <cstddef>
@@ -16,17 +16,23 @@ namespace {
 
 using namespace vesk::update;
 
-const PublicKey& FuzzKey() {
-    static const PublicKey key = [] {
+struct FuzzKeys {
+    PublicKey publicKey{};
+    SecretKey secretKey{};
+};
+
+const FuzzKeys& Keys() {
+    static const FuzzKeys keys = [] {
         std::array<std::uint8_t, 32> seed{};
         seed[0] = 7;
-        PublicKey publicKey;
-        SecretKey secretKey;
-        KeyPairFromSeed(seed, publicKey, secretKey);
-        return publicKey;
+        FuzzKeys made;
+        KeyPairFromSeed(seed, made.publicKey, made.secretKey);
+        return made;
     }();
-    return key;
+    return keys;
 }
+
+const PublicKey& FuzzKey() { return Keys().publicKey; }
 
 void Check(bool condition) {
     if (!condition) std::abort();
@@ -51,6 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(SignedText(again) == SignedText(manifest));
     } else {
         Check(!error.empty());
+    }
+
+    // Whatever fields the reader accepts, signed, are accepted in full and read back the
+    // same; a value ending in a carriage return can't be written as its own line.
+    Manifest fields;
+    std::string signatureText;
+    if (ReadManifestFields(text, fields, signatureText, error) && fields.notes.find('\r') == std::string::npos) {
+        const std::string file = ManifestText(fields, SignManifest(fields, Keys().secretKey));
+        Manifest signedBack;
+        Check(ParseManifest(file, FuzzKey(), signedBack, error));
+        Check(SignedText(signedBack) == SignedText(fields));
     }
 
     Signature signature{};

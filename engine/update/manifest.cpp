@@ -110,9 +110,9 @@ std::string DownloadBase() {
 
 std::string DownloadHost() { return kDownloadHost; }
 
-bool ParseManifest(std::string_view text, const PublicKey& key, Manifest& out, std::string& error) {
+bool ReadManifestFields(std::string_view text, Manifest& parsed, std::string& signatureText, std::string& error) {
     const std::vector<std::string_view> lines = Lines(text);
-    Manifest parsed;
+    parsed = Manifest();
     constexpr std::string_view kKeys[] = {"VERSION ", "FILE ", "SIZE ", "SHA512 ", "NOTES "};
     bool shaped = lines.size() >= 7 && ((lines[0] == "UPDATE 1" && lines.size() == 7) || lines[0] == "UPDATE 2") &&
                   StartsWith(lines.back(), "SIG ");
@@ -127,7 +127,7 @@ bool ParseManifest(std::string_view text, const PublicKey& key, Manifest& out, s
     const std::string_view sizeText = lines[3].substr(5);
     parsed.sha512 = std::string(lines[4].substr(7));
     parsed.notes = std::string(lines[5].substr(6));
-    const std::string_view signatureText = lines.back().substr(4);
+    signatureText = std::string(lines.back().substr(4));
     for (std::size_t i = 6; i + 1 < lines.size(); ++i) {
         if (!StartsWith(lines[i], "PACK ")) {
             error = kForm;
@@ -160,6 +160,13 @@ bool ParseManifest(std::string_view text, const PublicKey& key, Manifest& out, s
         error = "bad hash";
         return false;
     }
+    return true;
+}
+
+bool ParseManifest(std::string_view text, const PublicKey& key, Manifest& out, std::string& error) {
+    Manifest parsed;
+    std::string signatureText;
+    if (!ReadManifestFields(text, parsed, signatureText, error)) return false;
     Signature signature;
     const std::string signedText = SignedText(parsed);
     if (!DecodeSignature(signatureText, signature) || sodium_init() < 0 ||

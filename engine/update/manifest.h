@@ -57,6 +57,11 @@ std::string DownloadHost();
 // true; otherwise sets the error and leaves out untouched.
 bool ParseManifest(std::string_view text, const PublicKey& key, Manifest& out, std::string& error);
 
+// The first steps of ParseManifest: the form and every field, without the signature, whose
+// text is handed out as it stands. Nothing it gives may be trusted; it serves the release
+// tools and the tests.
+bool ReadManifestFields(std::string_view text, Manifest& out, std::string& signature, std::string& error);
+
 // The text the signature covers.
 std::string SignedText(const Manifest& manifest);
 
