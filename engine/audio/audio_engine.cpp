@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/audio/content_path.h"
+
 namespace vesk {
 namespace {
 
@@ -28,7 +30,7 @@ std::vector<AudioEngine::Clip> LoadClips(std::vector<const SoundDef*> defs, std:
     for (const SoundDef* def : defs) {
         AudioEngine::Clip clip{def, {}};
         std::string ignored;
-        if (!LoadClip(folder / def->file, clip.samples, ignored)) continue;
+        if (!LoadClip(ContentPath(folder, def->file), clip.samples, ignored)) continue;
         if (clip.samples.channels != 1 && clip.samples.channels != 2) continue;
         clips.push_back(std::move(clip));
     }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/content_path.h"
 #include "engine/audio/track_director.h"
 
 namespace vesk {
@@ -62,9 +63,15 @@ void AudioEngine::UpdateMusic(TrackDirector& director, const std::filesystem::pa
     }
     const MusicCue cue = director.Next(dt, newestPlaying, freeze);
     switch (cue.kind) {
-        case MusicCue::Play:
-            StartStream(folder / cue.file, cue.loop, cue.fade, cue.pausesWithGame);
+        case MusicCue::Play: {
+            const std::filesystem::path path = ContentPath(folder, cue.file);
+            if (path.empty()) {
+                status_ = "Music: cannot open " + std::filesystem::path(cue.file).filename().string();
+            } else {
+                StartStream(path, cue.loop, cue.fade, cue.pausesWithGame);
+            }
             break;
+        }
         case MusicCue::Stop: {
             std::lock_guard<std::mutex> lock(mutex_);
             for (auto& stream : streams_) {

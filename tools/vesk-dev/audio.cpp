@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/content_path.h"
 #include "engine/audio/heartbeat.h"
 #include "engine/audio/music_list.h"
 #include "engine/audio/ogg_stream.h"
@@ -77,7 +78,7 @@ int Manifest(const fs::path& folder) {
     }
     for (const SoundDef& def : bank.Defs()) {
         SoundSamples samples;
-        if (!LoadClip(folder / def.file, samples, error)) {
+        if (!LoadClip(ContentPath(folder, def.file), samples, error)) {
             std::printf("sound %s (%s): %s\n", def.id.c_str(), AudioCategoryName(def.category), error.c_str());
             ++problems;
         } else if (samples.channels > 2) {
@@ -101,7 +102,7 @@ int Manifest(const fs::path& folder) {
     auto check = [&](const std::string& where, const MusicTrack& track) {
         if (track.file.empty()) return;
         OggStream ogg;
-        if (!ogg.Open(folder / track.file, error)) {
+        if (!ogg.Open(ContentPath(folder, track.file), error)) {
             std::printf("%s: %s\n", where.c_str(), error.c_str());
             ++problems;
             return;
