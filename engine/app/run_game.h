@@ -1,0 +1,37 @@
+#pragma once
+// The one function a game's program entry calls: runs a switch's handler, hands a
+// document to a copy that is already running, or runs the window and the game.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/app/game.h"
+#include "engine/app/run_options.h"
+
+namespace vesk::app {
+
+// The tag of a hand-over message that carries a document path.
+inline constexpr uint32_t kOpenDocumentTag = 0xCC9E;
+
+// `arguments` excludes the program's own path. Returns the process exit code.
+int RunGame(const std::vector<std::filesystem::path>& arguments, const RunOptions& options, Game& game);
+
+// The index of the switch handler an argument list asks for and the arguments after it;
+// -1 when no argument names a switch. Switches compare case-sensitively, with any run of
+// '/' and '\' counting as one separator.
+struct SwitchMatch {
+    int handler = -1;
+    std::vector<std::filesystem::path> rest;
+};
+SwitchMatch MatchSwitch(const std::vector<std::filesystem::path>& arguments,
+                        const std::vector<CommandLineHandler>& handlers);
+
+// The last argument whose extension, lower-cased, equals `extension`; empty when none
+// or when `extension` is empty.
+std::filesystem::path FindDocument(const std::vector<std::filesystem::path>& arguments,
+                                   const std::string& extension);
+
+// Sends the document to a running copy found by its window class; true when one took it.
+bool ForwardToRunningInstance(const std::string& windowClass, const std::filesystem::path& document);
+
+}  // namespace vesk::app
