@@ -208,15 +208,36 @@ TEST(HttpPerform, ReportsConnectionFailuresByKind) {
     EXPECT_EQ(result.error.rfind("couldn't reach no-such-host.invalid (error ", 0), 0u) << result.error;
 }
 
-TEST(HttpPerform, GivesUpWhenNoReplyComesInTime) {
+TEST(HttpPerform, GivesUpWhenNoReplyComesInTimeOrWhenStopped) {
     LocalServer server;
     server.Route("/silent", [](const ServerRequest&, ServerReply& reply) { reply.WaitForClose(10000); });
     HttpOptions options = LocalOptions();
     options.timeout = 1;
-    const HttpResult result = HttpPerform("GET", server.Url("/silent"), {}, options);
+    HttpResult result = HttpPerform("GET", server.Url("/silent"), {}, options);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.kind, HttpError::Timeout);
     EXPECT_EQ(result.error, "no reply in time");
+
+    // A stop while waiting for the reply's head ends the wait too.
+    std::atomic<bool> stop{true};
+    options.timeout = 30;
+    options.stop = &stop;
+    result = HttpPerform("GET", server.Url("/silent"), {}, options);
+    EXPECT_EQ(result.kind, HttpError::Stopped);
+    EXPECT_EQ(result.error, "stopped");
+}
+
+// The web library refuses a head of more than some hundreds of kilobytes.
+TEST(HttpPerform, AReplyHeadThatNeverEndsIsCut) {
+    LocalServer server;
+    server.Route("/endless", [](const ServerRequest&, ServerReply& reply) {
+        reply.Raw("HTTP/1.1 200 OK\r\n");
+        for (int i = 0; i < 20000; ++i) reply.Raw("X-Filler-" + std::to_string(i) + ": " + std::string(80, 'f') + "\r\n");
+    });
+    const HttpResult result = HttpPerform("GET", server.Url("/endless"), {}, LocalOptions());
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.kind, HttpError::None);
+    EXPECT_LE(result.headers.size(), 1048576u);
 }
 
 TEST(HttpPerform, AReplyCutOffMidwayIsNotComplete) {
