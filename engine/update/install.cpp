@@ -154,15 +154,19 @@ int RunInstallUpdateWith(const InstallMode& mode, const std::string& argument) {
         DeleteOldFilesRetrying(std::move(files), mode.tries - 1, mode.waitMs);
         return 0;
     }
+    // Only this program's own new file is swapped in, and only a plain file: the step may
+    // run as an administrator, and a link would put whatever it points at in the
+    // program's place.
+    const fs::path newFile = WithSuffix(mode.executable, ".new");
+    struct stat info;
+    if (argument.empty() || ::lstat(newFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 2;
     std::error_code failed;
-    const fs::path expected = fs::weakly_canonical(WithSuffix(mode.executable, ".new"), failed);
-    if (failed || argument.empty()) return 2;
+    const fs::path expected = fs::weakly_canonical(newFile, failed);
+    if (failed) return 2;
     const fs::path given = fs::weakly_canonical(fs::path(argument), failed);
     if (failed || given != expected) return 2;
-    const int taken = NameTaken(given);
-    if (taken != 1) return 2;
     std::string error;
-    if (InstallAt(mode.executable, given, error) != kInstalled) return 3;
+    if (InstallAt(mode.executable, newFile, error) != kInstalled) return 3;
     if (mode.startRemover) mode.startRemover(mode.executable);
     return 0;
 }

@@ -142,6 +142,18 @@ TEST_F(InstallTest, TheProcessModeSwapsOnlyThisProgramsNewFile) {
     EXPECT_EQ(RunInstallUpdateWith(Mode(), New().string()), 2);  // it's gone now
 }
 
+TEST_F(InstallTest, TheProcessModeSwapsNoLink) {
+    // The new file's name holding a link to some other file, that file would become the
+    // program, with an administrator's rights.
+    PutFile(scratch_ / "elsewhere", "not the program");
+    fs::remove(New());
+    fs::create_symlink(scratch_ / "elsewhere", New());
+    EXPECT_EQ(RunInstallUpdateWith(Mode(), New().string()), 2);
+    EXPECT_EQ(RunInstallUpdateWith(Mode(), (scratch_ / "elsewhere").string()), 2);
+    EXPECT_EQ(GetFile(Exe()), "old program");
+    EXPECT_FALSE(fs::is_symlink(Exe()));
+}
+
 TEST_F(InstallTest, TheProcessModeReportsAFailedSwap) {
     for (int i = 1; i <= 49; ++i) Lock(Old(i));
     EXPECT_EQ(RunInstallUpdateWith(Mode(), New().string()), 3);
