@@ -147,10 +147,8 @@ public:
     const std::string& Status() const { return status_; }
     const std::vector<Voice>& Voices() const { return voices_; }
     std::size_t StreamCount();
+    // Where sounds are heard from; callers place their sounds relative to it.
     const Listener& GetListener() const { return listener_; }
-
-    // The engine mutex, for callers that read the streams.
-    std::mutex& Mutex() { return mutex_; }
 
 private:
     void MixerLoop();
