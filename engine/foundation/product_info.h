@@ -28,6 +28,8 @@ struct SeriesInfo {
     std::vector<std::pair<std::string, std::string>> (*extraStandardCommands)() = nullptr;
     // The settings the series declares for its games (setting items), or null.
     std::vector<api::Item> (*settingItems)() = nullptr;
+    // The series' own script-API items (functions, events, types), or null.
+    std::vector<api::Item> (*scriptItems)() = nullptr;
 };
 
 // Texts are NUL-terminated and owned by the provider; a null pointer means "not given".

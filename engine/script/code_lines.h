@@ -1,0 +1,15 @@
+#pragma once
+// The lines of a loaded chunk that hold code, its nested functions included, read from the
+// machine's own description of the compiled function. Breakpoints move to these lines.
+#include <cstdint>
+#include <vector>
+
+struct lua_State;
+
+namespace vesk::script {
+
+// The sorted, distinct lines with code of the Lua function at the index; empty when the
+// function cannot be described.
+std::vector<std::int32_t> CodeLines(lua_State* L, int functionIndex);
+
+}  // namespace vesk::script

@@ -1,0 +1,163 @@
+#include "engine/script/lua_values.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <lua.hpp>
+
+namespace vesk::script {
+namespace {
+
+// Doubles hold every whole number up to this exactly.
+constexpr double kExactWhole = 9007199254740992.0;
+
+bool IsExactWhole(double v) { return std::isfinite(v) && std::fabs(v) <= kExactWhole && v == std::floor(v); }
+
+json::Value TableToJson(lua_State* L, int index, int depth) {
+    if (depth > kMaxJsonDepth || !lua_checkstack(L, 3)) return json::Value();
+    const lua_Unsigned length = lua_rawlen(L, index);
+    if (length > 0) {
+        json::Value array = json::Value::Array();
+        array.Elements().reserve(length);
+        for (lua_Unsigned i = 1; i <= length; ++i) {
+            lua_rawgeti(L, index, lua_Integer(i));
+            array.Append(ToJson(L, -1, depth + 1));
+            lua_pop(L, 1);
+        }
+        return array;
+    }
+    json::Value object = json::Value::Object();
+    lua_pushnil(L);
+    while (lua_next(L, index) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            size_t size = 0;
+            const char* key = lua_tolstring(L, -2, &size);
+            object.Set(std::string(key, size), ToJson(L, -1, depth + 1));
+        }
+        lua_pop(L, 1);
+    }
+    return object;
+}
+
+}  // namespace
+
+void PushJson(lua_State* L, const json::Value& value) {
+    switch (value.GetKind()) {
+    case json::Kind::Null:
+        lua_pushnil(L);
+        return;
+    case json::Kind::Bool:
+        lua_pushboolean(L, value.AsBool());
+        return;
+    case json::Kind::Number: {
+        const double number = value.AsNumber();
+        if (IsExactWhole(number) && !(number == 0 && std::signbit(number))) {
+            lua_pushinteger(L, lua_Integer(number));
+        } else {
+            lua_pushnumber(L, number);
+        }
+        return;
+    }
+    case json::Kind::String:
+        lua_pushlstring(L, value.AsString().data(), value.AsString().size());
+        return;
+    case json::Kind::Array: {
+        lua_checkstack(L, 4);
+        const auto& elements = value.Elements();
+        lua_createtable(L, int(elements.size()), 0);
+        lua_Integer i = 0;
+        for (const json::Value& element : elements) {
+            PushJson(L, element);
+            lua_rawseti(L, -2, ++i);
+        }
+        return;
+    }
+    case json::Kind::Object: {
+        lua_checkstack(L, 4);
+        const auto& members = value.Members();
+        lua_createtable(L, 0, int(members.size()));
+        for (const json::Member& member : members) {
+            lua_pushlstring(L, member.key.data(), member.key.size());
+            PushJson(L, member.value);
+            lua_rawset(L, -3);
+        }
+        return;
+    }
+    }
+    lua_pushnil(L);
+}
+
+json::Value ToJson(lua_State* L, int index, int depth) {
+    if (index > 0 && index > lua_gettop(L)) return json::Value();
+    switch (lua_type(L, index)) {
+    case LUA_TBOOLEAN:
+        return json::Value(lua_toboolean(L, index) != 0);
+    case LUA_TNUMBER:
+        return json::Value(double(lua_tonumber(L, index)));
+    case LUA_TSTRING: {
+        // The whole text, zero bytes included: JSON writes them as escapes.
+        size_t size = 0;
+        const char* text = lua_tolstring(L, index, &size);
+        return json::Value(std::string(text, size));
+    }
+    case LUA_TTABLE:
+        return TableToJson(L, lua_absindex(L, index), depth);
+    default:
+        return json::Value();
+    }
+}
+
+std::string SettingNumberText(double value) {
+    char text[64];
+    const double whole = std::nearbyint(value);
+    if (std::fabs(value - whole) < 1e-9 && std::fabs(value) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+    } else {
+        std::snprintf(text, sizeof text, "%.17g", value);
+    }
+    return text;
+}
+
+bool ReadSettingsTable(lua_State* L, int index, cmd::SettingTexts& settings, std::string& error) {
+    if (lua_isnoneornil(L, index)) return true;
+    if (!lua_istable(L, index)) {
+        error = "settings should be a table, like {x = 3, z = 4}";
+        return false;
+    }
+    const int table = lua_absindex(L, index);
+    const int top = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+        if (lua_type(L, -2) != LUA_TSTRING) {
+            error = "settings need names: write {x = 3}, not {3}";
+            lua_settop(L, top);
+            return false;
+        }
+        size_t keySize = 0;
+        const char* keyText = lua_tolstring(L, -2, &keySize);
+        std::string key(keyText, keySize);
+        switch (lua_type(L, -1)) {
+        case LUA_TBOOLEAN:
+            settings[key] = lua_toboolean(L, -1) ? "true" : "false";
+            break;
+        case LUA_TNUMBER:
+            settings[key] = SettingNumberText(double(lua_tonumber(L, -1)));
+            break;
+        case LUA_TSTRING: {
+            size_t size = 0;
+            const char* text = lua_tolstring(L, -1, &size);
+            settings[key] = std::string(text, size);
+            break;
+        }
+        default:
+            error = "setting `" + key + "` should be a number, a boolean or a string, not a " +
+                    luaL_typename(L, -1);
+            lua_settop(L, top);
+            return false;
+        }
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+}  // namespace vesk::script

@@ -1,0 +1,34 @@
+#pragma once
+// Conversions between the engine's JSON values and the values of the script machine,
+// and the reading of a script's settings table for a command. They keep no state and
+// run on the main thread.
+#include <string>
+
+#include "engine/commands/command.h"
+#include "engine/foundation/json.h"
+
+struct lua_State;
+
+namespace vesk::script {
+
+// Tables nested deeper than this below the converted value become null.
+inline constexpr int kMaxJsonDepth = 16;
+
+// Pushes one Lua value for the JSON value. Whole numbers that a double holds exactly are
+// pushed as Lua integers, so they print and join into text without a fraction.
+void PushJson(lua_State* L, const json::Value& value);
+
+// The value at the stack index as JSON: a table with a length is an array of its elements
+// 1 to n, any other table an object of its text-keyed entries, and whatever has no JSON
+// form is null. Callers start with depth 0.
+json::Value ToJson(lua_State* L, int index, int depth = 0);
+
+// Reads a settings table into setting texts by name. No value or nil gives no settings.
+// On failure the error holds the reason and the stack is left as it was.
+bool ReadSettingsTable(lua_State* L, int index, cmd::SettingTexts& settings, std::string& error);
+
+// A number as a setting's text: whole numbers below 1e15 without a fraction, others with
+// seventeen significant digits.
+std::string SettingNumberText(double value);
+
+}  // namespace vesk::script

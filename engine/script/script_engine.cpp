@@ -1,0 +1,448 @@
+#include "engine/script/script_engine.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <lua.hpp>
+
+#include "engine/script/api_items.h"
+#include "engine/script/chunk_loader.h"
+#include "engine/script/lua_values.h"
+#include "engine/script/sandbox.h"
+#include "engine/script/script_global.h"
+
+namespace vesk::script {
+namespace {
+
+// The time and stop checks run once per this many instructions.
+constexpr int kCheckInstructions = 1024;
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Raises the text with the position of the running script function in front.
+int RaiseHere(lua_State* L, const char* text) {
+    luaL_where(L, 0);
+    lua_pushstring(L, text);
+    lua_concat(L, 2);
+    return lua_error(L);
+}
+
+}  // namespace
+
+ScriptEngine::ScriptEngine(cmd::Registry* registry) : registry(registry) {}
+
+ScriptEngine::~ScriptEngine() { Close(); }
+
+const std::vector<api::Item>& ScriptEngine::Api() const { return apiList != nullptr ? *apiList : ApiItems(); }
+
+std::vector<std::string> ScriptEngine::Events() const {
+    if (apiList == nullptr) return EventNames();
+    std::vector<std::string> names;
+    for (const api::Item* item : api::ItemsOfKind(*apiList, api::Kind::Event)) names.push_back(item->name);
+    return names;
+}
+
+ScriptEngine* ScriptEngine::From(lua_State* L) { return *static_cast<ScriptEngine**>(lua_getextraspace(L)); }
+
+void ScriptEngine::Close() {
+    if (L_ != nullptr) lua_close(L_);
+    L_ = nullptr;
+    handlers.clear();
+    tasks.clear();
+    mainFunctionRef_ = 0;
+    pause_ = PauseState{};
+    pausedTaskId_ = 0;
+    stepMode_ = kStepNone;
+    stepThread_ = nullptr;
+}
+
+void ScriptEngine::ReleaseRef(int ref) {
+    if (L_ != nullptr && ref > 0) luaL_unref(L_, LUA_REGISTRYINDEX, ref);
+}
+
+bool ScriptEngine::Start(std::string& message) {
+    StopAll();
+    Close();
+    L_ = luaL_newstate();
+    if (L_ == nullptr) {
+        message = "Luau could not start";
+        return false;
+    }
+    *static_cast<ScriptEngine**>(lua_getextraspace(L_)) = this;
+    const std::string global = ScriptGlobalName();
+    timeLimitMessage_ = "took too long and was stopped (the time limit keeps the game responsive; use " + global +
+                        ".wait to spread work out)";
+    // Threads made later inherit the main state's hook.
+    lua_sethook(L_, OnHook, LUA_MASKCOUNT, kCheckInstructions);
+    OpenLibraries(L_);
+    lua_pushcfunction(L_, Print);
+    lua_setglobal(L_, "print");
+    PushScriptGlobal(L_);
+    if (globalsHook) globalsHook(L_);
+    lua_pushvalue(L_, -1);
+    lua_setglobal(L_, global.c_str());
+    if (global == kDefaultScriptGlobal) {
+        lua_pushvalue(L_, -1);
+        lua_setglobal(L_, "jx");
+    }
+    lua_pop(L_, 1);
+    if (!RunPrelude(PreludeSource(api::Layer::Series, Api()), "prelude", "prelude: ", message)) return false;
+    if (!RunPrelude(PreludeSource(api::Layer::Game, Api()), "game prelude", "game prelude: ", message)) return false;
+    SealGlobals(L_);
+    return true;
+}
+
+bool ScriptEngine::RunPrelude(const std::string& source, const char* chunkName, const char* label,
+                              std::string& message) {
+    if (source.empty()) return true;
+    std::string error;
+    if (!LoadChunk(L_, source, chunkName, error)) {
+        message = label + error;
+        return false;
+    }
+    if (lua_pcall(L_, 0, 0, 0) != LUA_OK) {
+        const char* text = lua_tostring(L_, -1);
+        message = std::string(label) + (text != nullptr ? text : "error");
+        lua_pop(L_, 1);
+        return false;
+    }
+    return true;
+}
+
+void ScriptEngine::InstallHook(lua_State* thread) const {
+    lua_sethook(thread, OnHook, LUA_MASKCOUNT | (WantsLineHook() ? LUA_MASKLINE : 0), kCheckInstructions);
+}
+
+bool ScriptEngine::IsActive(lua_State* thread) const {
+    return std::find(activeThreads_.begin(), activeThreads_.end(), thread) != activeThreads_.end();
+}
+
+int ScriptEngine::Resume(lua_State* thread, int argumentCount, double seconds, RunResult& result) {
+    lua_State* const savedThread = currentThread_;
+    const double savedDeadline = deadline_;
+    const bool savedTimedOut = timedOut_;
+    const std::string savedOwner = currentOwner_;
+    const std::int32_t commandsBefore = commandCount_;
+    const double started = SteadySeconds();
+
+    currentThread_ = thread;
+    deadline_ = started + seconds;
+    timedOut_ = false;
+    InstallHook(thread);
+    activeThreads_.push_back(thread);
+    ++depth_;
+    int resultCount = 0;
+    int status = lua_resume(thread, savedThread, argumentCount, &resultCount);
+    --depth_;
+    activeThreads_.pop_back();
+    const bool timedOutHere = timedOut_;
+    timedOut_ = savedTimedOut;
+
+    lastResultCount_ = 0;
+    if (status == LUA_YIELD && breakRequested_) {
+        breakRequested_ = false;
+        status = kStatusBreak;
+        if (Task* task = TaskOfThread(thread)) {
+            task->paused = true;
+            pausedTaskId_ = task->id;
+        }
+        result.paused = true;
+    } else if (status == LUA_YIELD) {
+        lua_pop(thread, resultCount);
+    } else if (status == LUA_OK) {
+        lastResultCount_ = resultCount;
+    }
+    currentThread_ = savedThread;
+    deadline_ = savedDeadline;
+
+    if (status >= kStatusErrorRun && status <= kStatusErrorHandler) {
+        size_t size = 0;
+        const char* text = lua_tolstring(thread, -1, &size);
+        const std::string error = text != nullptr ? std::string(text, size) : std::string("error");
+        result.ok = false;
+        if (error.find(kStopMarker) != std::string::npos) {
+            result.message = "stopped";
+            result.stopped = true;
+        } else {
+            result.timedOut = timedOutHere;
+            SplitLuauError(error, result.line, result.message);
+            luaL_traceback(L_, thread, nullptr, 0);
+            result.traceback = lua_tostring(L_, -1);
+            lua_pop(L_, 1);
+        }
+        lua_settop(thread, 0);
+    }
+    result.seconds += SteadySeconds() - started;
+    result.commands += commandCount_ - commandsBefore;
+    currentOwner_ = savedOwner;
+    return status;
+}
+
+RunResult ScriptEngine::Run(const std::string& text, const std::string& name, double seconds) {
+    RunResult result;
+    if (L_ == nullptr) {
+        result.ok = false;
+        result.message = "scripting isn't ready";
+        return result;
+    }
+    if (depth_ > 0) {
+        result.ok = false;
+        result.message = "a script can't start another script while it is running";
+        return result;
+    }
+    const std::string owner = "script:" + name;
+    StopOwner(owner);
+    stopRequested_ = false;
+    forceStop_ = false;
+    const bool target = !debugTarget_.empty() && owner == debugTarget_;
+
+    PushSandboxedThread(L_);
+    lua_State* thread = lua_tothread(L_, -1);
+    const int threadRef = luaL_ref(L_, LUA_REGISTRYINDEX);
+    std::string error;
+    if (!LoadChunk(thread, text, name, error)) {
+        result.ok = false;
+        SplitLuauError(error, result.line, result.message);
+        ReleaseRef(threadRef);
+        if (target && stepThread_ == nullptr) stepMode_ = kStepNone;
+        return result;
+    }
+    SetFunctionGlobals(thread, -1, thread);
+    if (target) {
+        ReleaseRef(mainFunctionRef_);
+        lua_pushvalue(thread, -1);
+        mainFunctionRef_ = luaL_ref(thread, LUA_REGISTRYINDEX);
+        ApplyBreakpoints();
+    }
+
+    const std::int32_t id = NewTask(owner, thread, threadRef, true);
+    currentOwner_ = owner;
+    currentTaskId_ = id;
+    if (runStartedHook) runStartedHook(owner, false);
+    const int status = Resume(thread, 0, seconds, result);
+    if (runEndedHook) runEndedHook();
+    currentTaskId_ = 0;
+    currentOwner_.clear();
+    if (target && !result.paused && stepThread_ == nullptr && stepMode_ != kStepNone && status != kStatusYield) {
+        stepMode_ = kStepNone;
+    }
+
+    if (status == kStatusOk) {
+        if (lastResultCount_ > 0 && lua_gettop(thread) > 0) result.value = ToJson(thread, -1);
+        RemoveTaskById(id);
+    } else if (status != kStatusYield && status != kStatusBreak) {
+        RemoveTaskById(id);
+    }
+    if (!result.ok) {
+        StopOwner(owner);
+        if (result.message == "stopped") {
+            result.ok = true;
+            result.message.clear();
+        }
+    }
+    result.keepsRunning =
+        std::any_of(handlers.begin(), handlers.end(), [&](const Handler& h) { return h.owner == owner; }) ||
+        std::any_of(tasks.begin(), tasks.end(), [&](const Task& t) { return t.owner == owner; });
+    return result;
+}
+
+RunResult ScriptEngine::Call(int functionRef, const std::string& owner, double seconds, const ArgumentPusher& pusher,
+                             std::vector<json::Value>* results, bool allowStopPoll, const ThreadFunction& afterCall) {
+    RunResult result;
+    if (L_ == nullptr) {
+        result.ok = false;
+        result.message = "scripting isn't ready";
+        return result;
+    }
+    lua_State* thread = lua_newthread(L_);
+    const int threadRef = luaL_ref(L_, LUA_REGISTRYINDEX);
+    lua_rawgeti(thread, LUA_REGISTRYINDEX, functionRef);
+    const int argumentCount = pusher ? pusher(thread) : 0;
+    const std::int32_t id = NewTask(owner, thread, threadRef, true);
+    const int status = ResumeTask(id, argumentCount, seconds, result, allowStopPoll);
+    if (status == kStatusOk) {
+        if (results != nullptr) {
+            for (int i = 1, top = lua_gettop(thread); i <= top; ++i) results->push_back(ToJson(thread, i));
+        }
+        if (afterCall) afterCall(thread);
+        RemoveTaskById(id);
+    } else if (status != kStatusYield && status != kStatusBreak) {
+        RemoveTaskById(id);
+    }
+    return result;
+}
+
+int ScriptEngine::NewEnvironment() {
+    if (L_ == nullptr) return 0;
+    PushSandboxedThread(L_);
+    return luaL_ref(L_, LUA_REGISTRYINDEX);
+}
+
+RunResult ScriptEngine::RunPluginMain(int environmentRef, const std::string& text, const std::string& chunkName,
+                                      const std::string& owner, double seconds, const ThreadFunction& setup) {
+    RunResult result;
+    if (L_ == nullptr) {
+        result.ok = false;
+        result.message = "scripting isn't ready";
+        return result;
+    }
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, environmentRef);
+    lua_State* environment = lua_tothread(L_, -1);
+    lua_pop(L_, 1);
+    if (environment == nullptr) {
+        result.ok = false;
+        result.message = "no environment";
+        return result;
+    }
+    if (setup) {
+        PushThreadGlobals(environment, environment);
+        setup(environment);
+        lua_pop(environment, 1);
+    }
+    std::string error;
+    if (!LoadChunk(environment, text, chunkName, error)) {
+        result.ok = false;
+        SplitLuauError(error, result.line, result.message);
+        return result;
+    }
+    SetFunctionGlobals(environment, -1, environment);
+    const int functionRef = luaL_ref(environment, LUA_REGISTRYINDEX);
+    std::vector<json::Value> values;
+    result = Call(functionRef, owner, seconds, {}, &values, true);
+    ReleaseRef(functionRef);
+    if (result.ok && !values.empty()) result.value = values.front();
+    return result;
+}
+
+void ScriptEngine::StopOwner(const std::string& owner) {
+    if (L_ == nullptr) return;
+    // The owner's handlers as they stand now; a "stop" handler that adds handlers does not
+    // get them called, and they go with the rest below.
+    std::vector<std::int32_t> ids;
+    for (const Handler& handler : handlers) {
+        if (handler.owner == owner) ids.push_back(handler.id);
+    }
+    for (std::int32_t id : ids) {
+        const auto found = std::find_if(handlers.begin(), handlers.end(), [&](const Handler& h) { return h.id == id; });
+        if (found == handlers.end()) continue;
+        const Handler handler = *found;
+        handlers.erase(found);
+        if (handler.event == "stop" && depth_ == 0) Call(handler.functionRef, owner, kCallSeconds, {}, nullptr, true);
+        ReleaseRef(handler.functionRef);
+    }
+    for (std::size_t i = 0; i < handlers.size();) {
+        if (handlers[i].owner == owner) {
+            ReleaseRef(handlers[i].functionRef);
+            handlers.erase(handlers.begin() + std::ptrdiff_t(i));
+        } else {
+            ++i;
+        }
+    }
+    for (std::size_t i = 0; i < tasks.size();) {
+        // A thread that is running now stays until its resume returns.
+        if (tasks[i].owner == owner && tasks[i].id != currentTaskId_ && !IsActive(tasks[i].thread)) {
+            RemoveTask(i);
+        } else {
+            ++i;
+        }
+    }
+    if (owner == currentOwner_ && depth_ > 0) forceStop_ = true;
+    if (ownerStoppedHook) ownerStoppedHook(owner);
+}
+
+void ScriptEngine::StopAll() {
+    for (const std::string& owner : Owners()) StopOwner(owner);
+}
+
+void ScriptEngine::ReportError(const std::string& owner, const RunResult& result, const std::string& prefix) {
+    StopOwner(owner);
+    if (result.message == "stopped" || !errorHook) return;
+    if (result.line != 0) {
+        errorHook(owner, prefix + "line " + std::to_string(result.line) + ": " + result.message);
+    } else {
+        errorHook(owner, prefix + result.message);
+    }
+}
+
+std::vector<std::string> ScriptEngine::Owners() const {
+    std::vector<std::string> owners;
+    const auto add = [&](const std::string& owner) {
+        if (std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
+    };
+    for (const Handler& handler : handlers) add(handler.owner);
+    for (const Task& task : tasks) add(task.owner);
+    return owners;
+}
+
+std::map<std::string, std::vector<std::string>> ScriptEngine::GlobalTables() const {
+    std::map<std::string, std::vector<std::string>> tables;
+    if (L_ == nullptr) return tables;
+    const std::string global = ScriptGlobalName();
+    std::vector<std::string>& functions = tables[""];
+    lua_pushglobaltable(L_);
+    lua_pushnil(L_);
+    while (lua_next(L_, -2) != 0) {
+        if (lua_type(L_, -2) == LUA_TSTRING) {
+            const std::string key = lua_tostring(L_, -2);
+            if (lua_isfunction(L_, -1)) {
+                functions.push_back(key);
+            } else if (lua_istable(L_, -1) && key != "_G" && key != global && key != "jx") {
+                const bool standIn = PushRealTable(L_, -1);
+                std::vector<std::string>& keys = tables[key];
+                lua_pushnil(L_);
+                while (lua_next(L_, -2) != 0) {
+                    if (lua_type(L_, -2) == LUA_TSTRING) keys.push_back(lua_tostring(L_, -2));
+                    lua_pop(L_, 1);
+                }
+                std::sort(keys.begin(), keys.end());
+                if (standIn) lua_pop(L_, 1);
+            }
+        }
+        lua_pop(L_, 1);
+    }
+    lua_pop(L_, 1);
+    std::sort(functions.begin(), functions.end());
+    return tables;
+}
+
+// --- the hook ------------------------------------------------------------------------
+
+void ScriptEngine::OnHook(lua_State* L, lua_Debug* ar) {
+    ScriptEngine* engine = From(L);
+    if (engine == nullptr || engine->depth_ == 0) return;
+    if (ar->event == LUA_HOOKCOUNT) {
+        engine->OnCount(L);
+    } else if (ar->event == LUA_HOOKLINE) {
+        engine->OnLine(L, ar);
+    }
+}
+
+void ScriptEngine::OnCount(lua_State* L) {
+    if (stopPollAllowed_ && stopPoll && !stopRequested_ && stopPoll()) stopRequested_ = true;
+    if (pausePoll && IsDebugTarget() && currentTaskId_ != 0 && L == currentThread_ && lua_isyieldable(L) &&
+        pausePoll()) {
+        lua_Debug here;
+        if (lua_getstack(L, 0, &here) && lua_getinfo(L, "l", &here) && here.currentline > 0) {
+            stepMode_ = kStepNone;
+            stepThread_ = nullptr;
+            BreakHere(L, "paused");
+            return;
+        }
+    }
+    // Once raised, these are raised again at every following instruction, so a pcall in the
+    // script cannot swallow them: each pcall that catches one meets it again on return.
+    if (stopRequested_ || forceStop_) {
+        lua_sethook(L, OnHook, lua_gethookmask(L), 1);
+        lua_pushstring(L, kStopMarker);
+        lua_error(L);
+    }
+    if (SteadySeconds() > deadline_) {
+        timedOut_ = true;
+        lua_sethook(L, OnHook, lua_gethookmask(L), 1);
+        RaiseHere(L, timeLimitMessage_.c_str());
+    }
+}
+
+}  // namespace vesk::script

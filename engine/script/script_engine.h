@@ -1,0 +1,224 @@
+#pragma once
+// The engine's one script host. A single machine runs everything written in script: the
+// console, the script.run command, event handlers, tasks and every plugin. Everything that
+// lives in it belongs to an owner, "script:" or "plugin:" followed by a name; stopping an
+// owner removes all it left behind. Every run, task resume and handler call has a time
+// limit, so a script can never freeze the game. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/commands/api_records.h"
+#include "engine/commands/registry.h"
+#include "engine/commands/script_runner.h"
+#include "engine/foundation/json.h"
+#include "engine/script/pause_state.h"
+
+struct lua_State;
+struct lua_Debug;
+
+namespace vesk::script {
+
+// How a resume ended; the first six are the machine's own codes.
+enum ResumeStatus : int {
+    kStatusOk = 0,
+    kStatusYield = 1,
+    kStatusErrorRun = 2,
+    kStatusErrorSyntax = 3,
+    kStatusErrorMemory = 4,
+    kStatusErrorHandler = 5,
+    kStatusBreak = 6,  // the debugger paused the code
+};
+
+// The stepping modes of Continue.
+enum StepMode : int { kStepNone = 0, kStepOver = 1, kStepInto = 2, kStepOut = 3 };
+
+// The time limits the engine's callers use, in seconds.
+inline constexpr double kScriptRunSeconds = 30.0;
+inline constexpr double kPluginMainSeconds = 5.0;
+inline constexpr double kPluginMenuSeconds = 30.0;
+inline constexpr double kPluginPanelSeconds = 0.5;
+inline constexpr double kCallSeconds = 0.25;
+
+// The text a stop raises through the running code: never shown.
+inline constexpr char kStopMarker[] = "\x01stopped";
+
+class ScriptEngine : public ScriptRunner {
+public:
+    struct Handler {
+        std::int32_t id = 0;
+        std::string event;
+        std::string owner;
+        int functionRef = 0;
+    };
+
+    struct Task {
+        std::int32_t id = 0;
+        std::string owner;
+        lua_State* thread = nullptr;
+        int threadRef = 0;
+        double wakeTime = 0;          // script-clock time from which it may run
+        std::uint32_t argumentCount = 0;  // not yet started: arguments waiting after the function
+        bool started = false;
+        bool paused = false;  // held by the debugger; never resumed by Update
+        double waitStart = 0;
+    };
+
+    // Pushes arguments onto a thread and returns how many.
+    using ArgumentPusher = std::function<int(lua_State*)>;
+    using ThreadFunction = std::function<void(lua_State*)>;
+
+    explicit ScriptEngine(cmd::Registry* registry = nullptr);
+    ~ScriptEngine() override;
+    ScriptEngine(const ScriptEngine&) = delete;
+    ScriptEngine& operator=(const ScriptEngine&) = delete;
+
+    // The host's hooks; an empty hook is skipped and an empty poll answers no.
+    std::function<void(const std::string& owner, const std::string& line)> printHook;
+    std::function<void(const std::string& owner, const std::string& message)> errorHook;
+    std::function<void(const std::string& owner)> ownerStoppedHook;
+    std::function<void(const std::string& owner, bool resumed)> runStartedHook;
+    std::function<void()> runEndedHook;
+    std::function<void(lua_State*)> globalsHook;
+    std::function<bool()> stopPoll;
+    std::function<bool()> pausePoll;
+    // The registry the script global runs commands through.
+    cmd::Registry* registry = nullptr;
+    // The script API the preludes and the event names come from; null means ApiItems().
+    const std::vector<api::Item>* apiList = nullptr;
+
+    const std::vector<api::Item>& Api() const;
+    // The names of the API's events, in list order.
+    std::vector<std::string> Events() const;
+
+    // (Re)starts the machine: stops everything, makes a new machine with the libraries and
+    // the script global, runs the preludes and seals the globals. False with a message.
+    bool Start(std::string& message);
+
+    // Runs a script text as owner "script:" + name, first stopping that owner's earlier run.
+    RunResult Run(const std::string& text, const std::string& name, double seconds) override;
+    std::int32_t ExecutionsInProgress() const override { return depth_; }
+
+    // Calls a function held by a registry reference as a new task of the owner. Results, when
+    // given, receive every returned value; afterCall sees the thread of a call that finished.
+    RunResult Call(int functionRef, const std::string& owner, double seconds, const ArgumentPusher& pusher,
+                   std::vector<json::Value>* results, bool allowStopPoll, const ThreadFunction& afterCall = {});
+
+    // A new plugin environment: a registry reference to a thread with its own globals.
+    int NewEnvironment();
+    // Releases a registry reference of this machine (0 and below are ignored).
+    void ReleaseRef(int ref);
+    // Runs a plugin's main chunk in its environment; setup sees the environment thread with
+    // that thread's globals pushed. On success the value is the chunk's first result.
+    RunResult RunPluginMain(int environmentRef, const std::string& text, const std::string& chunkName,
+                            const std::string& owner, double seconds, const ThreadFunction& setup = {});
+
+    // Stops an owner: runs its "stop" handlers (when no code runs), drops its handlers and
+    // tasks, and stops its running code at the next check.
+    void StopOwner(const std::string& owner);
+    void StopAll();
+    // Stops the owner and tells the error hook, unless the code was only stopped.
+    void ReportError(const std::string& owner, const RunResult& result, const std::string& prefix);
+
+    // The common resume step with its time limit; adds to the result and returns the status.
+    int Resume(lua_State* thread, int argumentCount, double seconds, RunResult& result);
+
+    std::vector<std::string> Owners() const;
+    bool HasRunning() const { return !handlers.empty() || !tasks.empty(); }
+    // Each global table's sorted text keys (but _G, jx and the script global), and under the
+    // empty key the sorted names of the global functions.
+    std::map<std::string, std::vector<std::string>> GlobalTables() const;
+
+    // Handlers and tasks.
+    std::int32_t AddHandler(const std::string& event, int functionRef, const std::string& owner);
+    void RemoveTask(std::size_t position);
+    bool Fire(const std::string& event, const std::vector<json::Value>& values);
+    bool Dispatch(const std::string& event, const ArgumentPusher& pusher, double seconds);
+    void Update(double dt, double seconds);
+
+    // The debugger.
+    void SetDebugTarget(const std::string& scriptName);
+    void SetBreakpoints(std::vector<std::int32_t> lines);
+    void Pause();
+    RunResult Continue(int mode);
+    const PauseState& Paused() const { return pause_; }
+    // The lines breakpoints stop on: each requested line moved to the next line with code.
+    const std::vector<std::int32_t>& EffectiveBreakpoints() const { return breakLines_; }
+
+    lua_State* State() const { return L_; }
+    double Clock() const { return clock_; }
+    const std::string& CurrentOwner() const { return currentOwner_; }
+    std::int32_t CurrentTaskId() const { return currentTaskId_; }
+    std::int32_t CommandCount() const { return commandCount_; }
+
+    // The machine's lists, read by the host and the tests.
+    std::vector<Handler> handlers;
+    std::vector<Task> tasks;
+
+    // The engine that owns a state of its machine.
+    static ScriptEngine* From(lua_State* L);
+
+private:
+    friend struct EngineAccess;
+
+    void Close();
+    bool RunPrelude(const std::string& source, const char* chunkName, const char* label, std::string& message);
+    Task* FindTask(std::int32_t id);
+    Task* TaskOfThread(lua_State* thread);
+    int IndexOfTask(std::int32_t id) const;
+    void RemoveTaskById(std::int32_t id);
+    std::int32_t NewTask(const std::string& owner, lua_State* thread, int threadRef, bool started);
+    int ResumeTask(std::int32_t id, int argumentCount, double seconds, RunResult& result, bool allowStopPoll);
+    bool IsActive(lua_State* thread) const;
+    static int CallDepth(lua_State* thread);
+    void InstallHook(lua_State* thread) const;
+
+    // The machine's hook: time limit, stop, pause poll, breakpoints and steps.
+    static void OnHook(lua_State* L, lua_Debug* ar);
+    void OnCount(lua_State* L);
+    void OnLine(lua_State* L, lua_Debug* ar);
+    void BreakHere(lua_State* L, const char* reason);
+    bool StepStopsHere(lua_State* L, int line);
+    void CapturePause(lua_State* L);
+    bool IsDebugTarget() const { return !debugTarget_.empty() && currentOwner_ == debugTarget_; }
+    bool WantsLineHook() const;
+    void ApplyBreakpoints();
+
+    lua_State* L_ = nullptr;
+    std::int32_t nextId_ = 1;
+    double clock_ = 0;
+    std::string currentOwner_;
+    lua_State* currentThread_ = nullptr;
+    std::int32_t currentTaskId_ = 0;
+    double deadline_ = 0;
+    bool stopRequested_ = false;
+    bool forceStop_ = false;
+    std::int32_t depth_ = 0;
+    bool timedOut_ = false;
+    bool stopPollAllowed_ = true;
+    std::int32_t commandCount_ = 0;  // commands run through the script global
+    bool breakRequested_ = false;
+    int lastResultCount_ = 0;
+    std::string timeLimitMessage_;
+    std::vector<lua_State*> activeThreads_;  // threads being resumed now, outermost first
+
+    // The debugger's state.
+    std::string pendingReason_;
+    std::string debugTarget_;
+    std::string targetChunk_;  // "=" followed by the target script's name
+    std::vector<std::int32_t> breakpoints_;
+    std::vector<std::int32_t> breakLines_;
+    std::vector<std::int32_t> codeLines_;
+    int mainFunctionRef_ = 0;
+    PauseState pause_;
+    std::int32_t pausedTaskId_ = 0;
+    int stepMode_ = kStepNone;
+    lua_State* stepThread_ = nullptr;
+    int stepDepth_ = 0;
+    int stepLine_ = 0;
+
+};
+
+}  // namespace vesk::script

@@ -1,0 +1,388 @@
+#include "engine/script/script_global.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <lua.hpp>
+
+#include "engine/commands/suggest.h"
+#include "engine/script/api_items.h"
+#include "engine/script/library_extras.h"
+#include "engine/script/lua_values.h"
+#include "engine/script/sandbox.h"
+#include "engine/script/script_engine.h"
+
+namespace vesk::script {
+
+// The script global's functions reach into the engine's running state through this.
+struct EngineAccess {
+    static ScriptEngine& Of(lua_State* L) { return *ScriptEngine::From(L); }
+    static void CountCommand(lua_State* L) { ++Of(L).commandCount_; }
+    static void ForceStop(lua_State* L) { Of(L).forceStop_ = true; }
+    static std::int32_t NewTask(lua_State* L, const std::string& owner, lua_State* thread, int ref,
+                                std::uint32_t arguments) {
+        ScriptEngine& engine = Of(L);
+        const std::int32_t id = engine.NewTask(owner, thread, ref, false);
+        engine.tasks.back().argumentCount = arguments;
+        return id;
+    }
+    static ScriptEngine::Task* TaskOfThread(lua_State* L) { return Of(L).TaskOfThread(L); }
+    static bool IsActive(lua_State* L, lua_State* thread) { return Of(L).IsActive(thread); }
+};
+
+namespace {
+
+enum class Mode { Run, Try };
+
+// Raises the text on top of the stack with the calling script's position in front. Called
+// only once every C++ object of the caller is gone.
+int RaiseTop(lua_State* L) {
+    luaL_where(L, 1);
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+    return lua_error(L);
+}
+
+void PushText(lua_State* L, const std::string& text) { lua_pushlstring(L, text.data(), text.size()); }
+
+std::string Suggestion(const std::string& name, const std::vector<std::string>& candidates, const std::string& before,
+                       const std::string& after) {
+    const std::string hit = cmd::Closest(name, candidates, 3);
+    return hit.empty() ? std::string() : "; did you mean " + before + hit + after + "?";
+}
+
+// Runs a command for a script; returns the number of results, or -1 with the error text
+// pushed.
+int RunCommand(lua_State* L, const std::string& id, int settingsIndex, Mode mode) {
+    ScriptEngine& engine = EngineAccess::Of(L);
+    cmd::SettingTexts settings;
+    std::string error;
+    if (!ReadSettingsTable(L, settingsIndex, settings, error)) {
+        if (mode == Mode::Run) {
+            PushText(L, id + ": " + error);
+            return -1;
+        }
+        lua_pushboolean(L, 0);
+        PushText(L, id + ": " + error);
+        return 2;
+    }
+    EngineAccess::CountCommand(L);
+    const cmd::Result result =
+        engine.registry != nullptr ? engine.registry->Run(id, settings) : cmd::Result::Error("there are no commands");
+    const auto pushValue = [&] {
+        if (!result.data.IsNull()) {
+            PushJson(L, result.data);
+        } else {
+            PushText(L, result.text);
+        }
+    };
+    if (mode == Mode::Run) {
+        if (!result.ok) {
+            PushText(L, result.text);
+            return -1;
+        }
+        pushValue();
+        return 1;
+    }
+    lua_pushboolean(L, result.ok ? 1 : 0);
+    if (result.ok) {
+        pushValue();
+    } else {
+        PushText(L, result.text);
+    }
+    return 2;
+}
+
+int Finish(lua_State* L, int results) { return results < 0 ? RaiseTop(L) : results; }
+
+int GlobalRun(lua_State* L) {
+    size_t size = 0;
+    const char* id = luaL_checklstring(L, 1, &size);
+    int results = 0;
+    {
+        results = RunCommand(L, std::string(id, size), 2, Mode::Run);
+    }
+    return Finish(L, results);
+}
+
+int GlobalTry(lua_State* L) {
+    size_t size = 0;
+    const char* id = luaL_checklstring(L, 1, &size);
+    int results = 0;
+    {
+        results = RunCommand(L, std::string(id, size), 2, Mode::Try);
+    }
+    return Finish(L, results);
+}
+
+int CallCommand(lua_State* L) {
+    size_t size = 0;
+    const char* id = lua_tolstring(L, lua_upvalueindex(1), &size);
+    int results = 0;
+    {
+        results = RunCommand(L, std::string(id, size), 1, Mode::Run);
+    }
+    return Finish(L, results);
+}
+
+// Pushes the error for a name the script global does not have.
+void PushMissingGroup(lua_State* L, const std::string& key) {
+    const ScriptEngine& engine = EngineAccess::Of(L);
+    const std::string global = ScriptGlobalName();
+    std::vector<std::string> candidates;
+    if (engine.registry != nullptr) candidates = engine.registry->GroupNames();
+    const std::string prefix = global + ".";
+    for (const api::Item* item : api::ItemsOfKind(engine.Api(), api::Kind::Function)) {
+        if (item->name.compare(0, prefix.size(), prefix) == 0) candidates.push_back(item->name.substr(prefix.size()));
+    }
+    PushText(L, global + "." + key + " doesn't exist" + Suggestion(key, candidates, prefix, ""));
+}
+
+int GroupIndex(lua_State* L);
+
+int GroupsLookup(lua_State* L) {
+    const ScriptEngine& engine = EngineAccess::Of(L);
+    {
+        lua_pushvalue(L, 2);
+        if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+        lua_pop(L, 1);
+    }
+    int results = 1;
+    {
+        size_t size = 0;
+        const char* keyText = luaL_tolstring(L, 2, &size);
+        const std::string key(keyText, size);
+        lua_pop(L, 1);
+        std::vector<std::string> groups;
+        if (engine.registry != nullptr && lua_type(L, 2) == LUA_TSTRING) groups = engine.registry->GroupNames();
+        if (std::find(groups.begin(), groups.end(), key) != groups.end()) {
+            lua_createtable(L, 0, 1);
+            PushText(L, key);
+            lua_setfield(L, -2, "__group");
+            lua_createtable(L, 0, 1);
+            lua_pushcfunction(L, GroupIndex);
+            lua_setfield(L, -2, "__index");
+            lua_setmetatable(L, -2);
+        } else {
+            PushMissingGroup(L, key);
+            results = -1;
+        }
+    }
+    return Finish(L, results);
+}
+
+int GroupIndex(lua_State* L) {
+    const ScriptEngine& engine = EngineAccess::Of(L);
+    int results = 1;
+    {
+        lua_getfield(L, 1, "__group");
+        const std::string group = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        size_t size = 0;
+        const char* keyText = luaL_tolstring(L, 2, &size);
+        const std::string key(keyText, size);
+        lua_pop(L, 1);
+        const std::string id = group + "." + key;
+        if (engine.registry != nullptr && lua_type(L, 2) == LUA_TSTRING && engine.registry->Find(id) != nullptr) {
+            PushText(L, id);
+            lua_pushcclosure(L, CallCommand, 1);
+        } else {
+            const std::string global = ScriptGlobalName();
+            std::vector<std::string> candidates;
+            if (engine.registry != nullptr) {
+                for (const cmd::Command& command : engine.registry->Commands()) {
+                    if (command.name.compare(0, group.size() + 1, group + ".") == 0) {
+                        candidates.push_back(command.name.substr(group.size() + 1));
+                    }
+                }
+            }
+            PushText(L, global + "." + group + " has no command `" + key + "`" +
+                            Suggestion(key, candidates, global + "." + group + ".", ""));
+            results = -1;
+        }
+    }
+    return Finish(L, results);
+}
+
+int GlobalOn(lua_State* L) {
+    luaL_checkstring(L, 1);
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    ScriptEngine& engine = EngineAccess::Of(L);
+    int results = 1;
+    {
+        const std::string event = lua_tostring(L, 1);
+        const std::vector<std::string> names = engine.Events();
+        if (std::find(names.begin(), names.end(), event) == names.end()) {
+            PushText(L, "there's no '" + event + "' event" + Suggestion(event, names, "'", "'"));
+            results = -1;
+        } else if (engine.CurrentOwner().empty()) {
+            PushText(L, ScriptGlobalName() + ".on can only be used while a script runs");
+            results = -1;
+        } else {
+            lua_pushvalue(L, 2);
+            const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+            lua_pushinteger(L, engine.AddHandler(event, ref, engine.CurrentOwner()));
+        }
+    }
+    return Finish(L, results);
+}
+
+int GlobalOff(lua_State* L) {
+    const double number = luaL_checknumber(L, 1);
+    ScriptEngine& engine = EngineAccess::Of(L);
+    const std::int32_t id = std::isfinite(number) && std::fabs(number) < 2e9 ? std::int32_t(std::trunc(number)) : 0;
+    int results = 1;
+    {
+        const std::string owner = engine.CurrentOwner();
+        bool removed = false;
+        for (std::size_t i = 0; i < engine.handlers.size(); ++i) {
+            if (engine.handlers[i].id == id && engine.handlers[i].owner == owner) {
+                engine.ReleaseRef(engine.handlers[i].functionRef);
+                engine.handlers.erase(engine.handlers.begin() + std::ptrdiff_t(i));
+                removed = true;
+                break;
+            }
+        }
+        for (std::size_t i = 0; !removed && i < engine.tasks.size(); ++i) {
+            const ScriptEngine::Task& task = engine.tasks[i];
+            if (task.id != id || task.owner != owner) continue;
+            if (id == engine.CurrentTaskId()) {
+                PushText(L, ScriptGlobalName() + ".off: a task can't take itself away (return from its function instead)");
+                results = -1;
+            } else if (!EngineAccess::IsActive(L, task.thread)) {
+                engine.RemoveTask(i);
+                removed = true;
+            }
+            break;
+        }
+        if (results > 0) lua_pushboolean(L, removed ? 1 : 0);
+    }
+    return Finish(L, results);
+}
+
+int GlobalSpawn(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    ScriptEngine& engine = EngineAccess::Of(L);
+    int results = 1;
+    {
+        const std::string owner = engine.CurrentOwner();
+        if (owner.empty()) {
+            PushText(L, ScriptGlobalName() + ".spawn can only be used while a script runs");
+            results = -1;
+        } else {
+            const int count = lua_gettop(L);
+            lua_State* main = engine.State();
+            lua_State* thread = lua_newthread(main);
+            const int ref = luaL_ref(main, LUA_REGISTRYINDEX);
+            lua_checkstack(thread, count + 1);
+            for (int i = 1; i <= count; ++i) lua_pushvalue(L, i);
+            lua_xmove(L, thread, count);
+            lua_pushinteger(L, EngineAccess::NewTask(L, owner, thread, ref, std::uint32_t(count - 1)));
+        }
+    }
+    return Finish(L, results);
+}
+
+int GlobalWait(lua_State* L) {
+    const double seconds = luaL_optnumber(L, 1, 0);
+    ScriptEngine& engine = EngineAccess::Of(L);
+    int results = 0;
+    {
+        ScriptEngine::Task* task = EngineAccess::TaskOfThread(L);
+        if (!lua_isyieldable(L)) {
+            PushText(L, ScriptGlobalName() +
+                            ".wait can't be used here (inside a plugin panel, or a function called by the game such as "
+                            "table.sort)");
+            results = -1;
+        } else if (task == nullptr) {
+            PushText(L, ScriptGlobalName() + ".wait can only be used in a script or a task");
+            results = -1;
+        } else {
+            task->wakeTime = engine.Clock() + std::max(seconds, 0.0);
+            task->waitStart = engine.Clock();
+        }
+    }
+    if (results < 0) return RaiseTop(L);
+    return lua_yield(L, 0);
+}
+
+int GlobalStop(lua_State* L) {
+    ScriptEngine& engine = EngineAccess::Of(L);
+    {
+        const std::string owner = engine.CurrentOwner();
+        engine.StopOwner(owner);
+    }
+    EngineAccess::ForceStop(L);
+    lua_pushstring(L, kStopMarker);
+    return lua_error(L);
+}
+
+int GlobalLive(lua_State* L) {
+    const ScriptEngine& engine = EngineAccess::Of(L);
+    const std::string& owner = engine.CurrentOwner();
+    bool live = std::any_of(engine.handlers.begin(), engine.handlers.end(),
+                            [&](const ScriptEngine::Handler& h) { return h.owner == owner; });
+    live = live || std::any_of(engine.tasks.begin(), engine.tasks.end(), [&](const ScriptEngine::Task& t) {
+               return t.owner == owner && t.id != engine.CurrentTaskId();
+           });
+    lua_pushboolean(L, live ? 1 : 0);
+    return 1;
+}
+
+int GlobalCommands(lua_State* L) {
+    const ScriptEngine& engine = EngineAccess::Of(L);
+    size_t size = 0;
+    const char* groupText = luaL_optlstring(L, 1, "", &size);
+    {
+        const std::string prefix = size > 0 ? std::string(groupText, size) + "." : std::string();
+        lua_newtable(L);
+        lua_Integer n = 0;
+        if (engine.registry != nullptr) {
+            for (const cmd::Command& command : engine.registry->Commands()) {
+                if (command.name.compare(0, prefix.size(), prefix) != 0) continue;
+                PushText(L, command.name);
+                lua_rawseti(L, -2, ++n);
+            }
+        }
+    }
+    return 1;
+}
+
+const luaL_Reg kFunctions[] = {
+    {"run", GlobalRun},     {"try", GlobalTry},   {"on", GlobalOn},     {"off", GlobalOff},
+    {"spawn", GlobalSpawn}, {"wait", GlobalWait}, {"stop", GlobalStop}, {"live", GlobalLive},
+    {"commands", GlobalCommands}, {nullptr, nullptr},
+};
+
+}  // namespace
+
+void PushScriptGlobal(lua_State* L) {
+    lua_createtable(L, 0, 16);
+    luaL_setfuncs(L, kFunctions, 0);
+    const int real = lua_gettop(L);
+    lua_pushvalue(L, real);
+    lua_pushcclosure(L, GroupsLookup, 1);
+    PushReadOnlyWith(L, real, -1);
+    lua_replace(L, real);
+    lua_pop(L, 1);
+}
+
+int Print(lua_State* L) {
+    ScriptEngine& engine = EngineAccess::Of(L);
+    if (!engine.printHook) return 0;
+    const int count = lua_gettop(L);
+    luaL_checkstack(L, 2 * count + 1, "too many values to print");
+    for (int i = 1; i <= count; ++i) {
+        PushValueText(L, i, nullptr);
+        if (i < count) lua_pushliteral(L, "\t");
+    }
+    lua_concat(L, count > 0 ? 2 * count - 1 : 0);
+    size_t size = 0;
+    const char* text = lua_tolstring(L, -1, &size);
+    const std::string line(text, size);
+    lua_pop(L, 1);
+    engine.printHook(engine.CurrentOwner(), line);
+    return 0;
+}
+
+}  // namespace vesk::script
