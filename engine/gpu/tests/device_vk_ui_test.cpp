@@ -126,5 +126,47 @@ TEST_F(VulkanInterface, ClipRectanglesAndPicturesReachTheTarget) {
     EXPECT_FALSE(picture.texId);
 }
 
+// The interface may be drawn into targets that share a format but differ in their sample
+// count or their depth target; each gets the interface pipelines made for it.
+TEST_F(VulkanInterface, TargetsOfOneFormatWithOtherSamplesOrDepthGetTheirOwnPipelines) {
+    setenv("VESK_VULKAN_VALIDATION", "1", 1);
+    StartUi();
+    unsetenv("VESK_VULKAN_VALIDATION");
+    const int samples = device_->SupportedSamples(4);
+    auto texture = [&](Format format, int32_t count) {
+        TextureDesc desc;
+        desc.width = kSide;
+        desc.height = kSide;
+        desc.format = format;
+        desc.samples = count;
+        desc.renderTarget = true;
+        desc.sampled = count == 1;
+        return device_->CreateTexture(desc, nullptr, 0);
+    };
+    struct Target {
+        const char* name;
+        TextureRef colour, depth;
+    };
+    const Target targets[] = {
+        {"one sample", texture(Format::RGBA8, 1), nullptr},
+        {"several samples", texture(Format::RGBA8, samples), nullptr},
+        {"with a depth target", texture(Format::RGBA8, 1), texture(Format::Depth32F, 1)},
+    };
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.name);
+        ASSERT_TRUE(t.colour);
+        ImGui::NewFrame();
+        ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(32, 32), IM_COL32(255, 0, 0, 255));
+        ImGui::Render();
+        device_->SetRenderTarget(t.colour, t.depth);
+        device_->ClearColor(t.colour, grey);
+        device_->RenderUi(ImGui::GetDrawData());
+        device_->Flush();
+        EXPECT_EQ(testing::CountMessagesStartingWith("validation ERROR"), 0);
+    }
+    EXPECT_FALSE(device_->IsLost());
+}
+
 }  // namespace
 }  // namespace vesk::gpu

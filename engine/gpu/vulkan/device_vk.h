@@ -271,7 +271,8 @@ private:
     bool CreateMapped(uint64_t size, VkBufferUsageFlags usage, Mapped& out);
     void DestroyUploadPool(UploadPool& pool);
     bool WriteUiSet(TextureVk& texture);
-    const std::array<VkPipeline, 3>* UiPipelines(VkFormat format);
+    // The interface pipelines for the targets rendering is open on.
+    const std::array<VkPipeline, 3>* UiPipelines();
 
     // The window.
     SDL_Window* window_ = nullptr;

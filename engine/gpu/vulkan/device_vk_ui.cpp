@@ -132,7 +132,7 @@ void DeviceVk::ShutdownUi() {
     }
     SettleAfterLoss();
     UiState& ui = *ui_;
-    for (auto& [format, pipelines] : ui.pipelines) {
+    for (auto& [kind, pipelines] : ui.pipelines) {
         for (VkPipeline pipeline : pipelines) {
             if (pipeline) vkDestroyPipeline(device_, pipeline, nullptr);
         }
@@ -147,9 +147,10 @@ void DeviceVk::ShutdownUi() {
     uiStarted_ = false;
 }
 
-const std::array<VkPipeline, 3>* DeviceVk::UiPipelines(VkFormat format) {
+const std::array<VkPipeline, 3>* DeviceVk::UiPipelines() {
     UiState& ui = *ui_;
-    if (auto found = ui.pipelines.find(format); found != ui.pipelines.end()) return &found->second;
+    const UiState::TargetKind kind{colourFormat_, depthFormat_, targetSamples_};
+    if (auto found = ui.pipelines.find(kind); found != ui.pipelines.end()) return &found->second;
     std::array<VkPipeline, 3> made{};
     PipelineParts parts;
     parts.stages = {ShaderStage(VK_SHADER_STAGE_VERTEX_BIT, ui.vertex),
@@ -161,7 +162,7 @@ const std::array<VkPipeline, 3>* DeviceVk::UiPipelines(VkFormat format) {
     parts.raster.polygonMode = VK_POLYGON_MODE_FILL;
     parts.raster.cullMode = VK_CULL_MODE_NONE;
     parts.raster.lineWidth = 1.0f;
-    parts.colourFormat = format;
+    parts.colourFormat = colourFormat_;
     parts.depthFormat = depthFormat_;
     parts.samples = targetSamples_;
     parts.layout = ui.layout;
@@ -172,7 +173,7 @@ const std::array<VkPipeline, 3>* DeviceVk::UiPipelines(VkFormat format) {
             VulkanLog("a pipeline couldn't be made: %s", VulkanResultName(r));
         }
     }
-    return &(ui.pipelines[format] = made);
+    return &(ui.pipelines[kind] = made);
 }
 
 void DeviceVk::RenderUi(ImDrawData* data) {
@@ -184,7 +185,7 @@ void DeviceVk::RenderUi(ImDrawData* data) {
     const float height = data->DisplaySize.y * data->FramebufferScale.y;
     if (width <= 0 || height <= 0 || data->TotalVtxCount <= 0) return;
 
-    const std::array<VkPipeline, 3>* pipelines = UiPipelines(colourFormat_);
+    const std::array<VkPipeline, 3>* pipelines = UiPipelines();
     if (!(*pipelines)[kNormal]) return;
     const uint64_t vertexBytes = static_cast<uint64_t>(data->TotalVtxCount) * sizeof(ImDrawVert);
     const uint64_t indexBytes = static_cast<uint64_t>(data->TotalIdxCount) * sizeof(ImDrawIdx);

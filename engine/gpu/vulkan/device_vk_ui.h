@@ -2,6 +2,7 @@
 // The interface renderer's objects on the Vulkan device (internal to the back end).
 #include <array>
 #include <map>
+#include <tuple>
 
 #include "engine/gpu/vulkan/device_vk.h"
 
@@ -15,8 +16,10 @@ struct DeviceVk::UiState {
     VkPipelineLayout layout = VK_NULL_HANDLE;
     VkShaderModule vertex = VK_NULL_HANDLE;
     VkShaderModule fragment = VK_NULL_HANDLE;
-    // The normal, additive and multiply pipelines, by the format of the target drawn into.
-    std::map<VkFormat, std::array<VkPipeline, 3>> pipelines;
+    // The normal, additive and multiply pipelines, by what they draw into: the colour
+    // format, the depth format (none: 0) and the sample count.
+    using TargetKind = std::tuple<VkFormat, VkFormat, int32_t>;
+    std::map<TargetKind, std::array<VkPipeline, 3>> pipelines;
 };
 
 }  // namespace vesk::gpu
