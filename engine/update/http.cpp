@@ -205,6 +205,9 @@ bool CheckHttpUrl(std::string_view url) {
     if (StartsWith(lower, "https://")) return true;
     if (!StartsWith(lower, "http://")) return false;
     const std::string_view rest = std::string_view(lower).substr(7);
+    // A user name before the host ("http://localhost:1@example.com") would send the
+    // request elsewhere.
+    if (rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos) return false;
     std::string_view host;
     if (StartsWith(rest, "[")) {
         const std::size_t close = rest.find(']');
@@ -239,7 +242,9 @@ ExchangeOutcome Exchange(const ExchangeRequest& request, const ExchangeSink& sin
             outcome.error = "bad address";
             return outcome;
         }
-        if (!StartsWith(Lower(url), "https://") && !(request.allowLocalHttp && CheckHttpUrl(url))) {
+        const std::string name = Lower(host);
+        const bool loopback = name == "localhost" || name == "127.0.0.1" || name == "[::1]";
+        if (!StartsWith(Lower(url), "https://") && !(request.allowLocalHttp && CheckHttpUrl(url) && loopback)) {
             outcome.kind = HttpError::HttpsOnly;
             outcome.error = "only https addresses are allowed";
             return outcome;

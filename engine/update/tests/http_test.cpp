@@ -47,6 +47,9 @@ TEST(CheckHttpUrl, AllowsPlainHttpOnlyToThisComputer) {
         {"http://[::2]/", false},                {"http://[::1", false},
         {"ftp://localhost/", false},             {"localhost", false},
         {"http://127.0.0.1@example.com/", false},
+        {"http://localhost:80@example.com/", false},
+        {"http://[::1]:1@example.com/x", false},
+        {"http://localhost/a@b", true},
     };
     for (const auto& c : cases) EXPECT_EQ(CheckHttpUrl(c.url), c.ok) << c.url;
 }
@@ -79,7 +82,8 @@ TEST(HttpPerform, ReadsAnyStatusWholeAndLeavesItToTheCaller) {
     server.Route("/missing", [](const ServerRequest&, ServerReply& reply) {
         reply.Send(404, "not here", "X-Thing: 7\r\n");
     });
-    const HttpResult result = HttpPerform("GET", server.Url("/missing"), {}, LocalOptions());
+    const std::string url = "HTTP://LOCALHOST:" + std::to_string(server.Port()) + "/missing";
+    const HttpResult result = HttpPerform("GET", url, {}, LocalOptions());
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.status, 404);
     EXPECT_EQ(result.body, "not here");
@@ -165,6 +169,9 @@ TEST(HttpPerform, FollowsRedirectsOnlyWhereTheHttpsRuleAllows) {
     server.Route("/to-outside", [](const ServerRequest&, ServerReply& reply) {
         reply.Send(301, "", "Location: http://example.com/elsewhere\r\n");
     });
+    server.Route("/to-disguised", [](const ServerRequest&, ServerReply& reply) {
+        reply.Send(302, "", "Location: http://localhost:1@example.com/elsewhere\r\n");
+    });
     server.Route("/loop", [](const ServerRequest&, ServerReply& reply) { reply.Send(302, "", "Location: /loop\r\n"); });
     server.Route("/post-away", [](const ServerRequest&, ServerReply& reply) {
         reply.Send(303, "", "Location: /ok\r\n");
@@ -179,6 +186,9 @@ TEST(HttpPerform, FollowsRedirectsOnlyWhereTheHttpsRuleAllows) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.kind, HttpError::HttpsOnly);
     EXPECT_EQ(result.error, "only https addresses are allowed");
+
+    result = HttpPerform("GET", server.Url("/to-disguised"), {}, LocalOptions());
+    EXPECT_EQ(result.kind, HttpError::HttpsOnly);
 
     result = HttpPerform("GET", server.Url("/loop"), {}, LocalOptions());
     EXPECT_FALSE(result.ok);
