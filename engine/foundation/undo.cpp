@@ -92,6 +92,15 @@ void UndoStack::Push(Action step) {
     }
 }
 
+void UndoStack::Clear() {
+    history_.clear();
+    parts_.clear();
+    depth_ = 0;
+    position_ = 0;
+    mergeMark_ = UINT64_MAX;
+    ++changes_;
+}
+
 void UndoStack::Undo() {
     if (position_ == 0) return;
     --position_;

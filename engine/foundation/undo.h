@@ -37,6 +37,9 @@ public:
     // Applies the step at the position again; false when there is none.
     bool Redo();
 
+    // Forgets the whole history (a new game starts afresh); the change counter goes on.
+    void Clear();
+
     bool CanUndo() const { return position_ > 0; }
     bool CanRedo() const { return position_ < history_.size(); }
     const Action& NextUndo() const { return CanUndo() ? history_[position_ - 1] : NoAction(); }

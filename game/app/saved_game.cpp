@@ -1,0 +1,37 @@
+#include "game/app/saved_game.h"
+
+#include "game/app/save_seal.h"
+
+namespace qz {
+
+vesk::json::Value SavedGameDocument(const Session& session, const vesk::TriggerStore& triggers,
+                                    const std::string& scoreBlock) {
+    vesk::json::Value document = session.ToJson();
+    document.Set("triggers", triggers.ToJson());
+    document.Set("scoreBlock", scoreBlock);
+    document.Set("seal", SaveSeal(document));
+    return document;
+}
+
+CarriedGame ReadSavedGame(std::string_view text, Session& session, vesk::TriggerStore& triggers) {
+    CarriedGame found;
+    vesk::json::Value document;
+    if (!vesk::json::Parse(text, document).ok) return found;
+    // The session is read into a copy, so that a game that is not carried on leaves the
+    // one in play (and the game counter) untouched.
+    Session restored = session;
+    restored.world = World();
+    if (!restored.FromJson(document, found.error)) {
+        if (found.error.empty()) found.error = "not a saved game";
+        return found;
+    }
+    if (!restored.world.running || restored.world.outcome != 0) return found;
+    found.reason = document.Find("scoreBlock").AsString();
+    if (SaveSeal(document) != document.Find("seal").AsString()) found.reason = kChangedReason;
+    session = std::move(restored);
+    triggers.FromJson(document.Find("triggers"));
+    found.carried = true;
+    return found;
+}
+
+}  // namespace qz

@@ -1,0 +1,30 @@
+#pragma once
+// "startup.log" in the user folder: how long each stage of start-up took. The first line a
+// process writes empties the file and puts the title and version above it; later lines are
+// appended. Callable from the loading task and the main thread at once.
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+namespace qz {
+
+class StartupLog {
+public:
+    StartupLog(std::filesystem::path path, std::string header) : path_(std::move(path)), header_(std::move(header)) {}
+
+    // Writes "<what>: <seconds with two decimals> s". A file that can't be opened loses
+    // the line; later lines still append.
+    void Write(const std::string& what, double seconds);
+
+private:
+    std::mutex mutex_;
+    std::filesystem::path path_;
+    std::string header_;
+    bool started_ = false;
+};
+
+// The process's log, in the user folder: "<title> <version>" above the lines. With
+// QZ_TIMES set each line also goes to standard error as "startup: <what> <seconds> s".
+void LogStartupTime(const std::string& what, double seconds);
+
+}  // namespace qz
