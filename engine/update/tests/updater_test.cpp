@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <map>
 
 #include "engine/foundation/tests/pack_test_support.h"
@@ -38,13 +39,18 @@ protected:
         fs::create_directories(SourceFolder());
         fs::create_directories(Target());
         server_.Route("/downloads/game/", [this](const ServerRequest& request, ServerReply& reply) {
+            // The file is sent as it is read, a block at a time.
             const fs::path file = SourceFolder() / request.path.substr(16);
-            std::string bytes;
-            if (fs::is_regular_file(file)) {
-                bytes = GetFile(file);
-                reply.Send(200, bytes);
-            } else {
+            std::ifstream in(file, std::ios::binary);
+            if (!fs::is_regular_file(file) || !in) {
                 reply.Send(404, "none");
+                return;
+            }
+            reply.Raw("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(fs::file_size(file)) +
+                      "\r\nConnection: close\r\n\r\n");
+            std::string block(16384, '\0');
+            while (in.read(block.data(), std::streamsize(block.size())) || in.gcount() > 0) {
+                reply.Raw(std::string_view(block.data(), std::size_t(in.gcount())));
             }
         });
     }
@@ -204,6 +210,19 @@ TEST_P(UpdaterTest, DownloadsTheExecutableWithProgress) {
         EXPECT_FALSE(Download(Chosen(), "Orbalune", release, Target(), progress, cancel, path, error));
         EXPECT_EQ(error, "couldn't read the release from GAME_UPDATE_FROM");
     }
+}
+
+TEST_P(UpdaterTest, HoldsOneBlockOfADownloadAtATime) {
+    if (!test::AllocationWatch::Available()) GTEST_SKIP() << "needs the address sanitizer's allocation hooks";
+    const std::string bytes = Bytes(4 << 20);
+    Offer("game_art-1.dat", bytes);
+    const PackFile pack = PackFor("game_art", 1, bytes);
+    std::string error;
+    test::AllocationWatch::Start();
+    const bool ok = DownloadPack(Chosen(), pack, Target(), {}, error);
+    const std::size_t largest = test::AllocationWatch::Largest();
+    ASSERT_TRUE(ok) << error;
+    EXPECT_LT(largest, std::size_t(256 << 10));
 }
 
 TEST(FetchManifestFromSite, AnyStatusButOkIsTheSitesAnswer) {
