@@ -19,6 +19,12 @@ constexpr int kMaxGlobals = 200;
 constexpr int kGlobalsSearchLevels = 64;
 constexpr std::size_t kMaxValueText = 200;
 constexpr char kCannotBreak[] = "attempt to break across metamethod/C-call boundary";
+// Names the Luau-syntax front end gives its own helpers and their locals.
+constexpr char kFrontEndPrefix[] = "__vx_";
+
+bool IsFrontEndName(const char* name) {
+    return name != nullptr && std::strncmp(name, kFrontEndPrefix, sizeof kFrontEndPrefix - 1) == 0;
+}
 
 Variable DescribeValue(lua_State* L, int index, const char* name) {
     Variable variable;
@@ -124,6 +130,9 @@ void ScriptEngine::OnLine(lua_State* L, lua_Debug* ar) {
     if (!IsDebugTarget() || currentTaskId_ == 0 || L != currentThread_) return;
     if (!lua_getinfo(L, "Sl", ar) || ar->currentline < 1 || targetChunk_ != ar->source) return;
     const int line = ar->currentline;
+    // The front end's helpers stand on the script's lines but are never stopped in.
+    lua_Debug running;
+    if (lua_getstack(L, 0, &running) && lua_getinfo(L, "n", &running) && IsFrontEndName(running.name)) return;
     const char* reason = nullptr;
     if (std::binary_search(breakLines_.begin(), breakLines_.end(), line)) {
         reason = "breakpoint";
@@ -190,7 +199,7 @@ void ScriptEngine::CapturePause(lua_State* L) {
         for (int i = 1; i <= kMaxLocals; ++i) {
             const char* name = lua_getlocal(L, &ar, i);
             if (name == nullptr) break;
-            if (name[0] != '\0' && name[0] != '(') frame.variables.push_back(DescribeValue(L, -1, name));
+            if (name[0] != '\0' && name[0] != '(' && !IsFrontEndName(name)) frame.variables.push_back(DescribeValue(L, -1, name));
             lua_pop(L, 1);
         }
         if (pause_.line == 0 && ar.source != nullptr && ar.source[0] == '=' &&
@@ -219,7 +228,7 @@ void ScriptEngine::CapturePause(lua_State* L) {
         scope.name = "globals";
         lua_pushnil(L);
         while (lua_next(L, globals) != 0) {
-            if (lua_type(L, -2) == LUA_TSTRING) scope.variables.push_back(DescribeValue(L, -1, lua_tostring(L, -2)));
+            if (lua_type(L, -2) == LUA_TSTRING && !IsFrontEndName(lua_tostring(L, -2))) scope.variables.push_back(DescribeValue(L, -1, lua_tostring(L, -2)));
             lua_pop(L, 1);
         }
         std::sort(scope.variables.begin(), scope.variables.end(),

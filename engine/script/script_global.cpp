@@ -95,9 +95,18 @@ int RunCommand(lua_State* L, const std::string& id, int settingsIndex, Mode mode
 
 int Finish(lua_State* L, int results) { return results < 0 ? RaiseTop(L) : results; }
 
+// The command id of argument 1; a number is taken as the text scripts see for it.
+const char* CheckId(lua_State* L, size_t* size) {
+    if (lua_type(L, 1) == LUA_TNUMBER) {
+        PushValueText(L, 1, nullptr);
+        lua_replace(L, 1);
+    }
+    return luaL_checklstring(L, 1, size);
+}
+
 int GlobalRun(lua_State* L) {
     size_t size = 0;
-    const char* id = luaL_checklstring(L, 1, &size);
+    const char* id = CheckId(L, &size);
     int results = 0;
     {
         results = RunCommand(L, std::string(id, size), 2, Mode::Run);
@@ -107,7 +116,7 @@ int GlobalRun(lua_State* L) {
 
 int GlobalTry(lua_State* L) {
     size_t size = 0;
-    const char* id = luaL_checklstring(L, 1, &size);
+    const char* id = CheckId(L, &size);
     int results = 0;
     {
         results = RunCommand(L, std::string(id, size), 2, Mode::Try);
@@ -150,7 +159,7 @@ int GroupsLookup(lua_State* L) {
     int results = 1;
     {
         size_t size = 0;
-        const char* keyText = luaL_tolstring(L, 2, &size);
+        const char* keyText = PushValueText(L, 2, &size);
         const std::string key(keyText, size);
         lua_pop(L, 1);
         std::vector<std::string> groups;
@@ -179,7 +188,7 @@ int GroupIndex(lua_State* L) {
         const std::string group = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
         lua_pop(L, 1);
         size_t size = 0;
-        const char* keyText = luaL_tolstring(L, 2, &size);
+        const char* keyText = PushValueText(L, 2, &size);
         const std::string key(keyText, size);
         lua_pop(L, 1);
         const std::string id = group + "." + key;
