@@ -641,7 +641,15 @@ private:
             left = ParseSimpleExpr();
         }
         BinaryPriority priority{};
+        int chain = 0;
         while (BinaryOperator(Current(), priority) && priority.left > limit) {
+            // A long chain of left-associative operators builds a deep tree without deep
+            // parsing; it is held to the same bound.
+            if (++chain > kMaxChain) {
+                Error(Current().location, "Exceeded allowed recursion depth; simplify your expression to make the code compile");
+                index_ = tokens_.size() - 1;
+                return left;
+            }
             std::string op = Current().text;
             Skip();
             Expr* right = ParseExpr(priority.right);
@@ -746,7 +754,7 @@ private:
         Expr* e = ParsePrimaryExpr();
         if (e->kind == ExprKind::Error) return e;
         for (int depth = 0;; ++depth) {
-            if (depth > kMaxNesting * 4) {
+            if (depth > kMaxChain) {
                 Error(Current().location, "Exceeded allowed recursion depth; simplify your expression to make the code compile");
                 index_ = tokens_.size() - 1;
                 return e;

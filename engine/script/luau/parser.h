@@ -23,7 +23,9 @@ struct ParseResult {
 };
 
 // Nesting deeper than this (blocks, expressions, types) is an error instead of a deep stack.
-inline constexpr int kMaxNesting = 200;
+inline constexpr int kMaxNesting = 300;
+// Operators chained in one expression ("a + b + c ...") beyond this are an error too.
+inline constexpr int kMaxChain = 1000;
 // The parse gives up after this many errors.
 inline constexpr int kMaxErrors = 100;
 
