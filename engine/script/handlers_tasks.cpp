@@ -58,7 +58,11 @@ void ScriptEngine::RemoveTask(std::size_t position) {
         pause_ = PauseState{};
         pausedTaskId_ = 0;
     }
-    if (task.thread == stepThread_) stepThread_ = nullptr;
+    // A step that ends with its thread is over; it must not turn into a pause of the next run.
+    if (task.thread == stepThread_) {
+        stepThread_ = nullptr;
+        stepMode_ = kStepNone;
+    }
     ReleaseRef(task.threadRef);
     tasks.erase(tasks.begin() + std::ptrdiff_t(position));
 }
