@@ -26,7 +26,25 @@ extern UiThemeState UiTheme;
 
 // Rebuilds the font atlas; `dataRoot` is the game's data folder (may be empty).
 void LoadFonts(const std::string& dataRoot);
+// The path of a font file in the system's font folders, or empty when there is none.
+std::string SystemFontPath(const std::string& fileName);
+// Adds "<dataRoot>/<fileName>" (or the same name in a content pack) at the interface
+// size; null when the data root is empty or the file is missing or empty.
+ImFont* LoadDataFont(const std::string& dataRoot, const std::string& fileName);
+// Merges the icon font into the font added last; false when the icons are missing.
+bool MergeIconFont();
+// The interface size for a menu font height and a line-height ratio: rounded, 12 to 32.
+float FontSizeFor(float menuHeight, float ratio);
+
 // theme: 0 the system's, 1 light, 2 dark.
 void ApplyTheme(int theme, void* nativeWindow, float scale);
+// Whether a theme setting means dark; for 0 the desktop's GTK_THEME value decides
+// (dark when it ends in ":dark"; null or anything else is light).
+bool ThemeIsDark(int theme, const char* gtkTheme);
+// The accent colour for the interface: each channel c becomes c + (1 - c) * 0.25 when
+// dark and c * 0.9 when light; alpha 1.
+ImVec4 AccentFor(ImVec4 system, bool dark);
+// The style of the theme at scale 1: sizes, roundings and colours.
+ImGuiStyle ThemeStyle(bool dark, ImVec4 accent);
 
 }  // namespace vesk::app

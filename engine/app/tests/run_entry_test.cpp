@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "engine/app/run_game.h"
+
+namespace vesk::app {
+namespace {
+
+using Paths = std::vector<std::filesystem::path>;
+
+std::vector<CommandLineHandler> Handlers() {
+    return {{"--mcp", nullptr}, {"--install-update", nullptr}};
+}
+
+TEST(MatchSwitch, FindsTheEarliestSwitchAnywhereAndPassesWhatFollows) {
+    struct Case {
+        Paths arguments;
+        int handler;
+        Paths rest;
+    };
+    const Case cases[] = {
+        {{"--mcp"}, 0, {}},
+        {{"level.json", "--mcp", "word"}, 0, {"word"}},
+        {{"--install-update", "a", "--mcp"}, 1, {"a", "--mcp"}},
+        {{"x", "--mcp", "--install-update"}, 0, {"--install-update"}},
+        {{"--MCP"}, -1, {}},
+        {{"-mcp", "mcp"}, -1, {}},
+        {{}, -1, {}},
+    };
+    for (const Case& c : cases) {
+        const SwitchMatch match = MatchSwitch(c.arguments, Handlers());
+        EXPECT_EQ(match.handler, c.handler) << c.arguments.size();
+        EXPECT_EQ(match.rest, c.rest);
+    }
+}
+
+TEST(MatchSwitch, RunsOfSlashesCountAsOneSeparator) {
+    const std::vector<CommandLineHandler> handlers = {{"/tool/run", nullptr}};
+    for (const char* argument : {"/tool/run", "//tool\\run", "\\tool//\\run"}) {
+        EXPECT_EQ(MatchSwitch({argument}, handlers).handler, 0) << argument;
+    }
+    EXPECT_EQ(MatchSwitch({"/tool/ru"}, handlers).handler, -1);
+}
+
+TEST(FindDocument, TakesTheLastArgumentWithTheExtensionInAnyCase) {
+    struct Case {
+        Paths arguments;
+        std::string extension;
+        std::filesystem::path document;
+    };
+    const Case cases[] = {
+        {{"a.json", "B.JSON"}, ".json", "B.JSON"},
+        {{"B.JSON", "a.json"}, ".json", "a.json"},
+        {{"dir.json/file", "notes.txt"}, ".json", ""},
+        {{"save.Json", "--flag"}, ".json", "save.Json"},
+        {{"a.json"}, "", ""},
+        {{"json"}, ".json", ""},
+        {{"archive.tar.json"}, ".json", "archive.tar.json"},
+        {{"a.json"}, ".JSON", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindDocument(c.arguments, c.extension), c.document) << c.extension;
+    }
+}
+
+// A game that must never be started: a switch runs without a window.
+class UnstartedGame final : public Game {
+public:
+    void WaitForFrame() override {}
+    void Frame() override {}
+    void Idle() override {}
+    int IdleWaitMs() override { return 1; }
+    bool QuitRequested() override { return true; }
+    void Resized(int, int) override {}
+    void ScaleChanged(float) override {}
+    void ThemeChanged() override {}
+    void OpenFile(const std::filesystem::path&) override {}
+    void FilesDropped(std::vector<std::filesystem::path>, float, float) override {}
+    bool WindowMessage(void*, uint32_t, uint64_t, int64_t, int64_t*) override { return false; }
+    void OpenFromOutside(const std::filesystem::path&) override {}
+    void AppEvent(int) override {}
+    bool Init() override { return started = true; }
+    void Shutdown() override {}
+    bool RunsOwnLoop() override { return true; }
+    bool RestartWanted() override { return false; }
+    int ExitCode() override { return 0; }
+    bool started = false;
+};
+
+TEST(RunGame, ASwitchRunsItsHandlerAndReturnsItsResultWithoutStartingTheGame) {
+    Paths seen;
+    RunOptions options;
+    options.crashReport = false;
+    options.handlers = {{"--mcp", [&seen](const Paths& rest) {
+                             seen = rest;
+                             return 7;
+                         }}};
+    UnstartedGame game;
+    EXPECT_EQ(RunGame({"level.json", "--mcp", "word"}, options, game), 7);
+    EXPECT_EQ(seen, Paths{"word"});
+    EXPECT_FALSE(game.started);
+}
+
+}  // namespace
+}  // namespace vesk::app
