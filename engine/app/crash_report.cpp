@@ -91,6 +91,10 @@ bool Mapped(const void* address) {
     return mincore(start, page, &resident) == 0;
 }
 
+// Reads one word of a stack: any word there may lie in a sanitizer's guard zone, which is
+// expected of a scan that looks at everything.
+__attribute__((no_sanitize("address"))) uintptr_t ReadWord(const uintptr_t* at) { return *at; }
+
 const char* SignalName(int signal) {
     switch (signal) {
     case SIGSEGV: return "SIGSEGV";
@@ -212,7 +216,7 @@ bool WriteCrashReport(const CrashFacts& facts) {
             // Each new page of the stack is asked for first: the scan ends where mapped memory does.
             const uintptr_t at = reinterpret_cast<uintptr_t>(facts.stack + i);
             if ((i == 0 || at % static_cast<uintptr_t>(getpagesize()) == 0) && !Mapped(facts.stack + i)) break;
-            const uintptr_t value = facts.stack[i];
+            const uintptr_t value = ReadWord(facts.stack + i);
             if (value < CrashReportTarget.moduleBase || value >= CrashReportTarget.moduleEnd) continue;
             Line line;
             line.Add("  exe+0x");
