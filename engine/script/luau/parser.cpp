@@ -63,10 +63,7 @@ public:
         scopes_.emplace_back();
         loops_.push_back(0);
         varargAllowed_.push_back(true);
-        while (Current().kind == TokenKind::Broken) {
-            Error(Current().location, Current().value);
-            ++index_;
-        }
+        PassBrokenTokens();
         Block* root = Make<Block>();
         root->begin = Current().location.begin;
         for (;;) {
@@ -95,9 +92,15 @@ private:
         if (Current().kind == TokenKind::Eof) return;
         previousEnd_ = Current().location.end;
         ++index_;
-        // Broken tokens are reported once, where they are met, and never parsed.
+        PassBrokenTokens();
+    }
+
+    // Broken tokens are reported once, where they are met, and never parsed. Reaching the
+    // error limit moves straight to the end, which is never passed.
+    void PassBrokenTokens() {
         while (Current().kind == TokenKind::Broken) {
             Error(Current().location, Current().value);
+            if (Current().kind == TokenKind::Eof) return;
             previousEnd_ = Current().location.end;
             ++index_;
         }

@@ -177,10 +177,15 @@ TEST(LuauParse, DeepNestingIsAnErrorNotACrash) {
 }
 
 TEST(LuauParse, ErrorsStopAtTheLimit) {
-    std::string source;
-    for (int i = 0; i < 1000; ++i) source += "x\n";
-    const ParseResult parsed = Parse(source);
-    EXPECT_EQ(parsed.errors.size(), static_cast<std::size_t>(kMaxErrors));
+    std::string statements, broken, brokenLater;
+    for (int i = 0; i < 1000; ++i) statements += "x\n";
+    for (int i = 0; i < 300; ++i) broken += "$ ";
+    brokenLater = "x = 1\n";
+    for (int i = 0; i < 300; ++i) brokenLater += "'\n";
+    for (const std::string& source : {statements, broken, brokenLater}) {
+        const ParseResult parsed = Parse(source);
+        EXPECT_EQ(parsed.errors.size(), static_cast<std::size_t>(kMaxErrors));
+    }
 }
 
 }  // namespace
