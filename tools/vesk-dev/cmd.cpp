@@ -116,23 +116,6 @@ void AddBoom(cmd::Registry& registry) {
     registry.Add(std::move(c));
 }
 
-cmd::Registry& DemoRegistry() {
-    static DemoState state;
-    static cmd::Registry registry;
-    static bool filled = false;
-    if (!filled) {
-        filled = true;
-        AddStart(registry, state);
-        AddSay(registry);
-        AddLook(registry, state);
-        AddRemove(registry, state);
-        AddLocked(registry);
-        AddBoom(registry);
-        for (const auto& add : Additions()) add(registry);
-    }
-    return registry;
-}
-
 void Print(const Result& result) {
     std::printf("%s\n", result.text.c_str());
     if (!result.data.IsNull()) std::printf("%s\n", json::ToText(result.data).c_str());
@@ -221,5 +204,22 @@ const Register kRegister({
 }  // namespace
 
 CmdCommands::CmdCommands(std::function<void(cmd::Registry&)> add) { Additions().push_back(std::move(add)); }
+
+cmd::Registry& DemoRegistry() {
+    static DemoState state;
+    static cmd::Registry registry;
+    static bool filled = false;
+    if (!filled) {
+        filled = true;
+        AddStart(registry, state);
+        AddSay(registry);
+        AddLook(registry, state);
+        AddRemove(registry, state);
+        AddLocked(registry);
+        AddBoom(registry);
+        for (const auto& add : Additions()) add(registry);
+    }
+    return registry;
+}
 
 }  // namespace vesk::dev

@@ -17,4 +17,7 @@ struct CmdCommands {
     explicit CmdCommands(std::function<void(cmd::Registry&)> add);
 };
 
+// The registry of demonstration commands, filled on first use (with the additions above).
+cmd::Registry& DemoRegistry();
+
 }  // namespace vesk::dev
