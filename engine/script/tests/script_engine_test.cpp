@@ -4,6 +4,12 @@
 
 #include <lua.hpp>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/commands/script_commands.h"
 #include "engine/foundation/json.h"
 #include "engine/script/tests/script_fixture.h"
 
@@ -264,6 +270,33 @@ TEST_F(ScriptTest, APluginMainRunsInItsOwnEnvironment) {
     EXPECT_NE(failed.traceback.find("helper/main.luau:3"), std::string::npos);
     EXPECT_EQ(engine.RunPluginMain(0, "return 1", "x/main.luau", "plugin:x", 1).message, "no environment");
     engine.ReleaseRef(environment);
+}
+
+TEST_F(ScriptTest, TheScriptRunCommandRunsFilesOnThisEngine) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vesk_script_run_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "hello.luau") << "print('hi from ' .. 'a file')\nqz.on('key', function() end)\n";
+    std::ofstream(folder / "broken.luau") << "local a = 1\nqz.game.fail{}\n";
+    ScriptFolders folders;
+    folders.scripts = [folder] { return folder; };
+    RegisterScriptCommands(registry, &engine, folders);
+
+    const cmd::Result hello = registry.Run("script.run", {{"path", "hello"}});
+    EXPECT_TRUE(hello.ok);
+    EXPECT_EQ(hello.text, "Ran hello.luau; it keeps running (handlers or tasks).");
+    EXPECT_EQ(printed, std::vector<std::string>{"hi from a file"});
+    EXPECT_EQ(engine.Owners(), std::vector<std::string>{"script:hello"});
+
+    const cmd::Result broken = registry.Run("script.run", {{"path", "broken"}});
+    EXPECT_FALSE(broken.ok);
+    EXPECT_EQ(broken.text, "broken.luau line 2: no game is being played");
+
+    // A script that runs script.run is refused by the command before the engine sees it.
+    const RunResult nested = Run("qz.script.run{path = 'hello'}");
+    EXPECT_FALSE(nested.ok);
+    EXPECT_EQ(nested.message, "A script can't start another script while it is running.");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
