@@ -316,13 +316,16 @@ int CollectGarbage(lua_State* L) {
 
 // --- debug ---------------------------------------------------------------------------
 
+// The thread a debug function is asked about: argument 1 when it is one (the other
+// arguments then start one later), else the calling thread.
+lua_State* ThreadArgument(lua_State* L, int& arg) {
+    arg = lua_isthread(L, 1) ? 1 : 0;
+    return arg == 1 ? lua_tothread(L, 1) : L;
+}
+
 int DebugTraceback(lua_State* L) {
-    lua_State* thread = L;
     int arg = 0;
-    if (lua_isthread(L, 1)) {
-        thread = lua_tothread(L, 1);
-        arg = 1;
-    }
+    lua_State* thread = ThreadArgument(L, arg);
     const char* message = lua_tostring(L, arg + 1);
     if (message == nullptr && !lua_isnoneornil(L, arg + 1)) {
         lua_pushvalue(L, arg + 1);
@@ -335,12 +338,8 @@ int DebugTraceback(lua_State* L) {
 
 // debug.info([thread,] level or function, options): s source, l line, n name, a arity, f function.
 int DebugInfo(lua_State* L) {
-    lua_State* thread = L;
     int arg = 0;
-    if (lua_isthread(L, 1)) {
-        thread = lua_tothread(L, 1);
-        arg = 1;
-    }
+    lua_State* thread = ThreadArgument(L, arg);
     const char* options = luaL_checkstring(L, arg + 2);
     lua_Debug ar;
     bool isFunction = false;

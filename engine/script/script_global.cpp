@@ -104,34 +104,31 @@ const char* CheckId(lua_State* L, size_t* size) {
     return luaL_checklstring(L, 1, size);
 }
 
+// Runs the command named by the text; the C++ objects are gone before any error is raised.
+int RunNamed(lua_State* L, const char* id, size_t size, int settingsIndex, Mode mode) {
+    int results = 0;
+    {
+        results = RunCommand(L, std::string(id, size), settingsIndex, mode);
+    }
+    return Finish(L, results);
+}
+
 int GlobalRun(lua_State* L) {
     size_t size = 0;
     const char* id = CheckId(L, &size);
-    int results = 0;
-    {
-        results = RunCommand(L, std::string(id, size), 2, Mode::Run);
-    }
-    return Finish(L, results);
+    return RunNamed(L, id, size, 2, Mode::Run);
 }
 
 int GlobalTry(lua_State* L) {
     size_t size = 0;
     const char* id = CheckId(L, &size);
-    int results = 0;
-    {
-        results = RunCommand(L, std::string(id, size), 2, Mode::Try);
-    }
-    return Finish(L, results);
+    return RunNamed(L, id, size, 2, Mode::Try);
 }
 
 int CallCommand(lua_State* L) {
     size_t size = 0;
     const char* id = lua_tolstring(L, lua_upvalueindex(1), &size);
-    int results = 0;
-    {
-        results = RunCommand(L, std::string(id, size), 1, Mode::Run);
-    }
-    return Finish(L, results);
+    return RunNamed(L, id, size, 1, Mode::Run);
 }
 
 // Pushes the error for a name the script global does not have.
