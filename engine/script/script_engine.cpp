@@ -63,6 +63,11 @@ void ScriptEngine::ReleaseRef(int ref) {
 }
 
 bool ScriptEngine::Start(std::string& message) {
+    // Replacing the machine under running code would pull its stack away.
+    if (depth_ > 0) {
+        message = "scripting can't restart while a script is running";
+        return false;
+    }
     StopAll();
     Close();
     L_ = luaL_newstate();

@@ -109,6 +109,14 @@ TEST_F(ScriptTest, CodeThatRunsWhileAScriptRunsIsRefused) {
     ASSERT_TRUE(fired.ok) << fired.message;
     EXPECT_EQ(fired.value.AsString(), "not delivered");
     EXPECT_TRUE(engine.Fire("key", {json::Value("a")}));
+
+    // Nor can running code have the machine replaced under it.
+    registry.Add(Make("test.restart", [this](const cmd::Args&) {
+        std::string message;
+        return engine.Start(message) ? cmd::Result::Ok("restarted") : cmd::Result::Error(message);
+    }));
+    const RunResult restart = Run("qz.run('test.restart')\nreturn 1");
+    EXPECT_EQ(restart.message, "scripting can't restart while a script is running");
 }
 
 TEST_F(ScriptTest, StoppingTheRunningOwnerEndsItAsStopped) {
@@ -270,6 +278,38 @@ TEST_F(ScriptTest, APluginMainRunsInItsOwnEnvironment) {
     EXPECT_NE(failed.traceback.find("helper/main.luau:3"), std::string::npos);
     EXPECT_EQ(engine.RunPluginMain(0, "return 1", "x/main.luau", "plugin:x", 1).message, "no environment");
     engine.ReleaseRef(environment);
+}
+
+TEST_F(ScriptTest, CallRunsAHeldFunctionAsATaskOfItsOwner) {
+    lua_State* L = engine.State();
+    ASSERT_EQ(luaL_loadstring(L, "local a, b = ... if b == 0 then coroutine.yield() end return a + b, 'x'"), LUA_OK);
+    const int function = luaL_ref(L, LUA_REGISTRYINDEX);
+    const auto twoNumbers = [](double a, double b) {
+        return [a, b](lua_State* thread) {
+            lua_pushnumber(thread, a);
+            lua_pushnumber(thread, b);
+            return 2;
+        };
+    };
+    std::vector<json::Value> results;
+    int seenOnThread = 0;
+    const RunResult done = engine.Call(function, "plugin:p", kCallSeconds, twoNumbers(2, 3), &results, false,
+                                       [&seenOnThread](lua_State* thread) { seenOnThread = lua_gettop(thread); });
+    ASSERT_TRUE(done.ok) << done.message;
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].AsNumber(), 5);
+    EXPECT_EQ(results[1].AsString(), "x");
+    EXPECT_EQ(seenOnThread, 2);
+    EXPECT_FALSE(engine.HasRunning());
+
+    // A call that yields lives on as a task of its owner and ends in a later update.
+    results.clear();
+    EXPECT_TRUE(engine.Call(function, "plugin:p", kCallSeconds, twoNumbers(1, 0), &results, false).ok);
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(engine.Owners(), std::vector<std::string>{"plugin:p"});
+    Frames(1);
+    EXPECT_FALSE(engine.HasRunning());
+    engine.ReleaseRef(function);
 }
 
 TEST_F(ScriptTest, TheScriptRunCommandRunsFilesOnThisEngine) {
