@@ -1,0 +1,113 @@
+#include "game/app/desktop/app.h"
+
+#include <SDL.h>
+
+#include "game/app/board_picture.h"
+
+namespace qz {
+
+App::App()
+    : ai(undo, awayReport,
+         {[this] { return time.clock; }, [this] { return GameSummary(); }, [this](const std::string& text) { Notice(text); }}) {}
+
+App::~App() = default;
+
+App& TheApp() {
+    static App app;
+    return app;
+}
+
+namespace {
+
+// The one application object is made by a static initialiser, before the program entry.
+[[maybe_unused]] App& made = TheApp();
+
+}  // namespace
+
+bool App::Follow(std::uint32_t, std::string& error) {
+    error = "there's no view";
+    return false;
+}
+
+bool App::Look(float, float, float, std::string& error) {
+    error = "there's no view";
+    return false;
+}
+
+bool App::Picture(std::uint32_t width, std::string& png, std::string& error) {
+    return BoardPicture(session.world, int(width), png, error);
+}
+
+std::string App::WhyCantPlay(std::int32_t level) {
+    const std::int32_t furthest = FurthestLevelWon();
+    if (level > furthest + 1) return "it's not been reached yet (win level " + std::to_string(furthest + 1) + " first).";
+    return {};
+}
+
+std::int32_t App::FurthestLevelWon() const {
+    std::int32_t furthest = 0;
+    for (const Level& level : levels) {
+        const vesk::LevelRecord* record = settings.records.Find(level.id);
+        if (record != nullptr && record->won && level.number > furthest) furthest = level.number;
+    }
+    return furthest;
+}
+
+std::string App::GameSummary() const {
+    if (!Playing()) return "no game";
+    return "level " + std::to_string(session.world.level.number) + ", score " + std::to_string(session.world.score);
+}
+
+void App::Notice(std::string text) {
+    notice = std::move(text);
+    noticeUntil = time.clock + kNoticeSeconds;
+}
+
+std::uint64_t App::Counter() { return SDL_GetPerformanceCounter(); }
+
+double App::Seconds() const { return double(Counter()) / frequency_; }
+
+void App::WaitForFrame() {
+    if (!renderer.device) return;
+    const std::uint64_t start = Counter();
+    renderer.device->WaitForFrame();
+    frameWaitMs = float(double(Counter() - start) / frequency_ * 1000.0);
+    Smooth(frameWaitAverage, frameWaitMs);
+}
+
+bool App::QuitRequested() {
+    settings.Save();
+    return true;
+}
+
+void App::Resized(int width, int height) {
+    renderThread.Wait();
+    if (renderer.device) renderer.device->Resize(width, height);
+}
+
+void App::ScaleChanged(float scale) {
+    displayScale = scale;
+    restyle = true;
+}
+
+void App::OpenFile(const std::filesystem::path& path) {
+    // The last component after any '/' or '\', so a path written the other way round
+    // still shows only its file name.
+    const std::string text = path.string();
+    const std::size_t slash = text.find_last_of("/\\");
+    Notice("That isn't a file this game opens: " + (slash == std::string::npos ? text : text.substr(slash + 1)));
+}
+
+void App::FilesDropped(std::vector<std::filesystem::path> paths, float, float) {
+    for (const std::filesystem::path& path : paths) OpenFile(path);
+}
+
+void App::AppEvent(int kind) {
+    if (kind == 1) {
+        SaveGame();
+        settings.Save();
+    }
+    RestartFrameTimer();
+}
+
+}  // namespace qz

@@ -1,0 +1,219 @@
+#pragma once
+// qz::App, the game's one application object. It owns every long-lived part of the running
+// game (settings and records, the session and the level list, the command registry, the
+// triggers, the undo history, the AI servers, the graphics front end and render thread,
+// sound, the medals) and is how the engine reaches the game: the shell through
+// vesk::app::Game, the command handlers through qz::GameHost, the medals through
+// qz::MedalHost. Every call comes on the main thread; only the loading task and the render
+// worker run beside it, each through its own synchronisation.
+#include <array>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ai/ai_access.h"
+#include "engine/ai/away_report.h"
+#include "engine/ai/mcp_server.h"
+#include "engine/app/game.h"
+#include "engine/app/render_thread.h"
+#include "engine/app/renderer.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/music_list.h"
+#include "engine/audio/sound_bank.h"
+#include "engine/audio/track_director.h"
+#include "engine/commands/registry.h"
+#include "engine/commands/triggers.h"
+#include "engine/foundation/settings.h"
+#include "engine/foundation/undo.h"
+#include "engine/gpu/device.h"
+#include "engine/gpu/picture_texture.h"
+#include "game/app/ai_activity.h"
+#include "game/app/frame_clock.h"
+#include "game/app/game_data.h"
+#include "game/app/score_rules.h"
+#include "game/core/game_host.h"
+#include "game/core/medals.h"
+#include "game/core/session.h"
+
+namespace qz {
+
+class App : public GameHost, public vesk::app::Game, public MedalHost {
+public:
+    static constexpr double kNoticeSeconds = 6;
+
+    App();
+    ~App() override;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // vesk::TriggerHost.
+    vesk::TriggerStore* Triggers() override { return &triggers; }
+    std::uint8_t CallerAccess() override { return ai.callerAccess; }
+    std::string CallerName() override { return ai.callerName; }
+    bool CanAsk() override { return false; }  // no in-game assistant in this build
+    // qz::ViewHost: there is no view to move; the picture is the board's.
+    bool Follow(std::uint32_t id, std::string& error) override;
+    bool Look(float x, float y, float zoom, std::string& error) override;
+    bool Picture(std::uint32_t width, std::string& png, std::string& error) override;
+    // qz::GameHost.
+    qz::Session& Session() override { return session; }
+    const std::vector<Level>& Levels() override { return levels; }
+    std::string WhyCantPlay(std::int32_t level) override;
+    std::string WhyCantRun() override { return {}; }
+
+    // vesk::host::Client.
+    void WaitForFrame() override;
+    void Frame() override;
+    void Idle() override;
+    int IdleWaitMs() override { return settings.aiAccess <= 0 ? 1000 : 50; }
+    bool QuitRequested() override;
+    void Resized(int width, int height) override;
+    void ScaleChanged(float scale) override;
+    void ThemeChanged() override { restyle = true; }
+    void OpenFile(const std::filesystem::path& path) override;
+    void FilesDropped(std::vector<std::filesystem::path> paths, float x, float y) override;
+    bool WindowMessage(void*, uint32_t, uint64_t, int64_t, int64_t*) override { return false; }
+    void OpenFromOutside(const std::filesystem::path& path) override { OpenFile(path); }
+    void AppEvent(int kind) override;
+    // vesk::app::Game.
+    bool Init() override;
+    void Shutdown() override;
+    bool RunsOwnLoop() override { return false; }
+    bool RestartWanted() override { return restartWanted; }
+    int ExitCode() override { return 0; }
+
+    // qz::MedalHost.
+    vesk::Records& Records() override { return settings.records; }
+    void SaveSettings() override { settings.Save(); }
+    bool FriendsJoined() const override { return false; }  // no friends service in this build
+    std::int32_t FriendCount() const override { return 0; }
+    void RefreshFriends() override {}
+    double ClockSeconds() const override { return time.clock; }
+    const std::vector<Level>& Levels() const override { return levels; }
+
+    // Start-up and loading.
+    void Boot();
+    void StartLoading();
+    void FinishStartup();
+    void LoadingFrame(float progress, const char* text);
+    void LoadingScreen();
+
+    // The saved game and the level's end.
+    bool SaveGame();
+    bool LoadGame();
+    void FinishLevel();
+    void StartAfresh();
+
+    // Scripting, triggers and AI access.
+    void InitScripting();
+    void FireEvents();
+    void RunTrigger(const vesk::Trigger& trigger, const std::string& eventText);
+
+    // "level 3, score 120" while a level is being played, else "no game".
+    std::string GameSummary() const;
+    // The highest level number won; 0 when none.
+    std::int32_t FurthestLevelWon() const;
+    // Shows a one-line notice for 6 s of the application clock, replacing any other.
+    void Notice(std::string text);
+    // Whether a level is being played.
+    bool Playing() const { return session.world.running; }
+
+    // The one-line notice and until when it stands; the longer message shown until dismissed.
+    std::string notice;
+    double noticeUntil = 0;
+    std::string message;
+
+    vesk::Settings settings;
+    qz::Session session;
+    std::vector<Level> levels;
+    std::vector<vesk::json::Value> demos;
+    vesk::cmd::Registry registry;
+    vesk::TriggerStore triggers;
+    vesk::UndoStack undo;
+    ScoreBlock scoreBlock;
+    std::string resultWhyNot;
+    bool resultCounts = true;
+    bool resultShown = false;
+    std::uint8_t lastOutcome = 0;
+    std::int32_t lastGameCounter = 0;
+    std::uint64_t eventsCursor = 0;
+    std::uint8_t screen = 0;  // 0 title, 1 play, 2 friends, 3 achievements, 4 level map
+
+    // The AI servers: clients over MCP, the in-game assistant, fired triggers.
+    vesk::mcp::Server mcpServer{registry};
+    vesk::mcp::Server assistantServer{registry};
+    vesk::mcp::Server triggerServer{registry};
+    vesk::mcp::AiAccess aiAccess{settings, mcpServer};
+    vesk::app::AwayReport awayReport;
+    AiActivity ai;
+    Medals medals{*this};
+
+    // Timing.
+    FrameClock time;
+    AutosaveTimer autosave;
+    float frameWaitMs = 0;
+    float frameWaitAverage = 0;
+    float updateMs = 0, uiMs = 0, ticksMs = 0, scriptsMs = 0, soundMs = 0, handOverMs = 0;
+    float renderTimes[2] = {0, 0};
+    float renderMs = 0, presentMs = 0;
+
+    // Flags.
+    bool initialised = false;
+    bool inFrame = false;
+    bool restyle = true;
+    bool restartWanted = false;
+    bool lossReported = false;
+    bool loadingFramesAllowed = true;
+    float displayScale = 1;
+    void* nativeWindow = nullptr;
+
+    // Loading.
+    std::future<bool> loadingTask;
+    bool loading = false;
+    double loadingStart = 0;
+    std::string packProblems;
+    std::string loadingError;
+
+    // Graphics.
+    vesk::Renderer renderer;
+    vesk::RenderThread renderThread;
+    vesk::DrawDataCopy drawData;
+    vesk::gpu::UiTextureData fontTexture;
+    // The board as the "Game" window shows it, redrawn when the world has ticked.
+    vesk::PictureTexture boardPicture;
+    std::uint64_t boardPictureTick = UINT64_MAX;
+    std::int32_t boardPictureGame = -1;
+    std::array<char, 256> commandInput{};
+
+    // Sound.
+    vesk::SoundBank soundBank;
+    vesk::AudioEngine audio;
+    vesk::MusicList musicList;
+    vesk::TrackDirector director;
+
+private:
+    double Seconds() const;
+    void RestartFrameTimer() { lastCounter_ = Counter(); }
+    static std::uint64_t Counter();
+    void ApplyStyle();
+    void BeginUiFrame();
+    void EndUiFrameAndPresent(const float clear[4]);
+    void NewGameStarted();
+    void DrawGameWindow();
+    void DrawLoading(float progress, const char* text);
+    void DrawNotice();
+    void UpdateMusic(float dt, bool paused);
+
+    std::uint64_t lastCounter_ = 0;
+    double frequency_ = 1.0;
+    double lastTimesLine_ = 0;
+    double lastLoadingFrame_ = -1;
+    bool sdlBackend_ = false;
+};
+
+// The one application object, made before the program entry and destroyed after it.
+App& TheApp();
+
+}  // namespace qz

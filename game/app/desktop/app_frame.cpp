@@ -1,0 +1,232 @@
+// The game's work for one turn of the shell's loop, the reduced work while the window is
+// minimised, and the orderly shutdown.
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+
+#include "engine/app/hand_over.h"
+#include "engine/app/main_window.h"
+#include "engine/app/ui_style.h"
+#include "engine/foundation/packs.h"
+#include "engine/foundation/product_info.h"
+#include "engine/foundation/user_documents.h"
+#include "engine/foundation/user_folders.h"
+#include "game/app/desktop/app.h"
+#include "game/app/startup_log.h"
+
+namespace qz {
+namespace {
+
+// Whether the player touched the mouse or the keyboard this frame.
+bool PlayerIsActive() {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.MouseWheel != 0 || io.MouseWheelH != 0) return true;
+    for (const bool down : io.MouseDown) {
+        if (down) return true;
+    }
+    const ImVec2 moved = io.MouseDelta;
+    if (ImGui::IsMousePosValid() && moved.x * moved.x + moved.y * moved.y > 4) return true;
+    for (int key = 0; key < ImGuiKey_COUNT; ++key) {
+        if (io.KeysDown[key]) return true;
+    }
+    return false;
+}
+
+double Ms(std::uint64_t from, std::uint64_t to, double frequency) { return double(to - from) / frequency * 1000.0; }
+
+}  // namespace
+
+void App::ApplyStyle() {
+    renderThread.Wait();
+    vesk::app::ApplyTheme(settings.theme, nativeWindow, displayScale * settings.uiScale);
+    restyle = false;
+}
+
+void App::BeginUiFrame() {
+    if (renderer.device) renderer.device->NewUiFrame();
+    if (sdlBackend_) {
+        ImGui_ImplSDL2_NewFrame();
+    } else if (renderer.device) {
+        ImGui::GetIO().DisplaySize = ImVec2(float(renderer.device->Width()), float(renderer.device->Height()));
+    }
+    ImGui::NewFrame();
+}
+
+void App::EndUiFrameAndPresent(const float clear[4]) {
+    ImGui::Render();
+    renderThread.Wait();
+    if (!renderer.device) return;
+    vesk::gpu::Device& device = *renderer.device;
+    for (vesk::gpu::UiTextureData* texture : vesk::app::UiTextures()) {
+        if (texture->status != vesk::gpu::UiTextureData::Status::Ok) device.UpdateUiTexture(*texture);
+    }
+    device.BeginFrame(clear);
+    ImDrawData* data = ImGui::GetDrawData();
+    if (data != nullptr && data->Valid) device.RenderUi(data);
+    device.Present(renderer.vsync);
+}
+
+void App::UpdateMusic(float dt, bool paused) {
+    audio.UpdateMusic(director, vesk::FindContentRoot(), dt, paused, nullptr);
+}
+
+void App::NewGameStarted() {
+    lastGameCounter = session.starts;
+    undo.Clear();
+    scoreBlock.gameReason = std::move(scoreBlock.nextGameReason);
+    scoreBlock.nextGameReason.clear();
+    resultShown = false;
+    lastOutcome = session.world.outcome;
+    const Level& level = session.world.level;
+    if (!level.user && !session.watching && !level.id.empty()) settings.records.GetOrAdd(level.id).played = true;
+}
+
+void App::Frame() {
+    if (inFrame) return;
+    if (renderer.CheckLost(settings, vesk::ProductInfo::Current().title, lossReported)) return;
+    inFrame = true;
+    const std::uint64_t now = Counter();
+    time.Step(double(now - lastCounter_) / frequency_, settings.GetText("smoothFrames") != "0");
+    lastCounter_ = now;
+    ImGui::GetIO().DeltaTime = float(time.smoothed);
+    if (restyle) ApplyStyle();
+
+    if (loading) {
+        if (loadingTask.valid() && loadingTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            loadingTask.get();
+            const double start = Seconds();
+            FinishStartup();
+            LogStartupTime("the rest (art, scripting, the game)", Seconds() - start);
+            LogStartupTime("in all, from the start of loading", Seconds() - loadingStart);
+        }
+        if (loading) {
+            UpdateMusic(float(time.smoothed), false);
+            audio.Update(float(time.smoothed));
+            LoadingScreen();
+            inFrame = false;
+            return;
+        }
+    }
+
+    BeginUiFrame();
+    if (PlayerIsActive()) ai.PlayerActed();
+
+    const std::uint64_t updateStart = Counter();
+    if (!WhyCantRun().empty() && session.speed != 0) session.speed = 0;
+    const std::uint64_t ticksStart = Counter();
+    session.Advance(time.smoothed);
+    Smooth(ticksMs, Ms(ticksStart, Counter(), frequency_));
+    if (Playing() && session.starts != lastGameCounter) NewGameStarted();
+
+    const std::uint64_t scriptsStart = Counter();
+    aiAccess.Pump();
+    FireEvents();
+    Smooth(scriptsMs, Ms(scriptsStart, Counter(), frequency_));
+
+    FinishLevel();
+    if (autosave.Due(time.clock)) SaveGame();
+
+    const std::uint64_t soundStart = Counter();
+    const World& world = session.world;
+    director.key = screen == 0 ? "title" : screen == 1 && Playing() ? (world.outcome != 0 ? "gameover" : "game") : "menu";
+    UpdateMusic(float(time.smoothed), session.speed == 0);
+    audio.SetPaused(Playing() && session.speed == 0);
+    audio.Update(float(time.smoothed));
+    Smooth(soundMs, Ms(soundStart, Counter(), frequency_));
+    Smooth(updateMs, Ms(updateStart, Counter(), frequency_));
+
+    const std::uint64_t uiStart = Counter();
+    DrawGameWindow();
+    vesk::app::AwayReport::Hooks hooks;
+    hooks.canUndo = [this] { return ai.CanUndoAi(); };
+    hooks.undo = [this] { ai.UndoAi(); };
+    hooks.undoTooltip = "Takes back what it changed that can be undone. What it did in play is part of play.";
+    awayReport.Draw("the game", hooks, displayScale);
+    DrawNotice();
+    ImGui::Render();
+    if (ImGui::GetIO().WantSaveIniSettings) {
+        std::size_t size = 0;
+        const char* text = ImGui::SaveIniSettingsToMemory(&size);
+        vesk::WriteUserFile(vesk::UserDataKind::Settings, "layout.ini", std::string_view(text, size));
+        ImGui::GetIO().WantSaveIniSettings = false;
+    }
+    Smooth(uiMs, Ms(uiStart, Counter(), frequency_));
+
+    static const bool timesWanted = vesk::GetEnv("QZ_TIMES") != nullptr;
+    if (timesWanted && time.clock - lastTimesLine_ > 5) {
+        lastTimesLine_ = time.clock;
+        std::fprintf(stderr, "times update %.2f ui %.2f fps %.1f\n", updateMs, uiMs, ImGui::GetIO().Framerate);
+        std::fflush(stderr);
+    }
+
+    if (renderer.device) {
+        vesk::app::HandOver handOver;
+        handOver.times = renderTimes;
+        const vesk::app::HandOverTimes times =
+            vesk::app::HandOverFrame(renderer, nullptr, renderThread, drawData, settings, handOver);
+        Smooth(handOverMs, times.wait * 1000.0);
+        Smooth(renderMs, renderTimes[0]);
+        Smooth(presentMs, renderTimes[1]);
+    }
+    inFrame = false;
+}
+
+void App::Idle() {
+    if (loading) return;
+    const std::uint64_t now = Counter();
+    time.IdleStep(double(now - lastCounter_) / frequency_);
+    lastCounter_ = now;
+    aiAccess.Pump();
+    if (settings.aiAccess > 0 && settings.aiKeepRunning) {
+        session.Advance(time.smoothed);
+        FireEvents();
+    }
+}
+
+void App::Shutdown() {
+    if (!initialised) return;
+    renderThread.Stop();
+    const bool wasLoading = loadingTask.valid();
+    if (wasLoading) loadingTask.wait();
+    if (!wasLoading && !loading) {
+        SaveGame();
+        settings.Save();
+        aiAccess.listener.Stop();
+        if (ImGui::GetCurrentContext() != nullptr) {
+            std::size_t size = 0;
+            const char* text = ImGui::SaveIniSettingsToMemory(&size);
+            vesk::WriteUserFile(vesk::UserDataKind::Settings, "layout.ini", std::string_view(text, size));
+        }
+    }
+    audio.Stop();
+    boardPicture = vesk::PictureTexture();
+    if (renderer.device) {
+        renderer.device->Flush();
+        fontTexture.status = vesk::gpu::UiTextureData::Status::WantDestroy;
+        renderer.device->UpdateUiTexture(fontTexture);
+        renderer.device->ShutdownUi();
+    }
+    if (sdlBackend_) ImGui_ImplSDL2_Shutdown();
+    sdlBackend_ = false;
+    vesk::app::UiPlatformReady = false;
+    drawData.Clear();
+    if (ImGui::GetCurrentContext() != nullptr) ImGui::DestroyContext();
+    if (renderer.device) {
+        std::string reason;
+        if (renderer.device->Info().api == vesk::gpu::Api::Vulkan && !renderer.device->IsLost(&reason)) {
+            std::error_code ignored;
+            std::filesystem::remove(renderer.MarkerPath(), ignored);
+        }
+        renderer.device->Flush();
+        renderer.device->Shutdown();
+        renderer.device.reset();
+    }
+    vesk::Packs::Instance().Unmount();
+    initialised = false;
+}
+
+}  // namespace qz

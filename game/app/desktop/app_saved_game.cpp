@@ -1,0 +1,77 @@
+// The game carried on between runs, and the bookkeeping when a level ends.
+#include <filesystem>
+#include <system_error>
+
+#include "engine/foundation/user_documents.h"
+#include "game/app/desktop/app.h"
+#include "game/app/saved_game.h"
+
+namespace qz {
+namespace {
+
+void DeleteSavedGame() {
+    const std::filesystem::path path = vesk::UserDataPath(vesk::UserDataKind::Autosave, kSavedGameName);
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+bool App::SaveGame() {
+    if (session.watching) return false;
+    if (!Playing() || session.world.outcome != 0) {
+        DeleteSavedGame();
+        return false;
+    }
+    const vesk::json::Value document = SavedGameDocument(session, triggers, scoreBlock.gameReason);
+    return vesk::WriteUserFile(vesk::UserDataKind::Autosave, kSavedGameName, vesk::json::ToText(document, -1));
+}
+
+bool App::LoadGame() {
+    std::string text;
+    if (!vesk::ReadUserFile(vesk::UserDataKind::Autosave, kSavedGameName, text)) return false;
+    const CarriedGame carried = ReadSavedGame(text, session, triggers);
+    if (!carried.error.empty()) Notice("The game last played couldn't be carried on: " + carried.error);
+    if (!carried.carried) return false;
+    scoreBlock.nextGameReason = carried.reason;
+    lastOutcome = 0;
+    eventsCursor = 0;
+    World::EventsSince(eventsCursor, session.world);
+    Notice("Carrying on: " + GameSummary());
+    return true;
+}
+
+void App::FinishLevel() {
+    const World& world = session.world;
+    if (!Playing() || world.outcome == lastOutcome) return;
+    lastOutcome = world.outcome;
+    if (world.outcome == 0) return;
+
+    if (!session.watching && !session.lastReplay.IsNull()) {
+        vesk::WriteUserFile(vesk::UserDataKind::Replays, kLastReplayName, vesk::json::ToText(session.lastReplay, -1));
+    }
+    resultWhyNot = FinishedGameReason(scoreBlock, world.level);
+    resultCounts = resultWhyNot.empty();
+    if (resultCounts) RecordFinishedLevel(settings, world);
+    if (scoreBlock.gameReason.empty() && !world.level.user && world.outcome == 1) {
+        medals.LevelWon(world.level, StarsFor(world.level, world.score));
+    }
+    settings.Save();
+    resultShown = true;
+    audio.Play(world.outcome == 1 ? "m_win" : "m_fail", 1);
+    DeleteSavedGame();
+}
+
+void App::StartAfresh() {
+    ForgetScores(settings);
+    settings.Save();
+    DeleteSavedGame();
+    const bool onPlayScreen = screen == 1;
+    session = qz::Session();
+    resultShown = false;
+    screen = 0;
+    if (onPlayScreen && session.speed != 0) session.speed = 0;
+    Notice("Started afresh.");
+}
+
+}  // namespace qz

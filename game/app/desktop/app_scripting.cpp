@@ -1,0 +1,74 @@
+// The game joined to the engine's commands, triggers and AI access.
+#include <SDL.h>
+
+#include "engine/commands/settings_commands.h"
+#include "engine/commands/script_commands.h"
+#include "engine/foundation/product_info.h"
+#include "engine/foundation/user_folders.h"
+#include "game/app/desktop/app.h"
+#include "game/app/game_events.h"
+#include "game/core/game_commands.h"
+
+namespace qz {
+namespace {
+
+// What an AI is told about the game when it connects.
+constexpr const char* kAiBriefing =
+    "The game is a match-three puzzle on a board 7 across (x 0 to 6) and 9 down (y 0 to 8, 0 at the top), in each "
+    "level's shape. Start a level with game_start level=N. info_game shows the board as one string per row, top "
+    "first: '-' no cell, '.' empty, '1' to '6' a glorbit of that colour, '?' a glorbit behind glass, 'B' a bomb, "
+    "lower case for pieces still moving; and the score and the targets. A move is game_line cells=\"x,y x,y x,y\" "
+    "through neighbouring cells across, down or diagonally: three or more of a colour clear and score (seven or "
+    "more also blow up the last one's row, eight or more three rows), two different neighbours swap, and runs of "
+    "three in a straight line after falling clear by themselves (combos). Never draw through a bomb (it loses the "
+    "level); bombs must be brought to the bottom row. Rocks break when a glorbit is cleared on them. Levels have "
+    "moves, time and collect targets. Logic levels take single-cell lines that change a cell and its four "
+    "neighbours; one colour all over wins. Wait until no lower case is left before the next move, and pause with "
+    "game_speed to think.";
+
+}  // namespace
+
+void App::InitScripting() {
+    RegisterGameCommands(registry, *this);
+    vesk::app::RegisterSettingsCommands(registry, settings, [this](const std::string& key) {
+        if (key == "theme" || key == "uiScale") restyle = true;
+        if (key == "muted") audio.SetMuted(settings.muted);
+    });
+    // No script engine in this build: macro.run only.
+    vesk::script::RegisterScriptCommands(registry, nullptr,
+                                         {[] { return vesk::MakeFolder(vesk::UserFolder() / "Scripts"); }, {}});
+
+    registry.SetObserver([this](const std::string& line, const vesk::cmd::Result& result) {
+        if (!result.ok && !ai.aiActing) Notice(result.text);
+        WhyNotCounted(scoreBlock, registry, line, result, Playing(), {ai.aiActing, false});
+    });
+
+    // This game belongs to no series, so the title ends its sentence.
+    mcpServer.instructions = std::string("This is ") + vesk::ProductInfo::Current().title + ".\n" + kAiBriefing;
+
+    awayReport.sources = {
+        {"Score", [this] { return std::to_string(session.world.score); }},
+        {"Level", [this] { return std::to_string(session.world.level.number); }},
+    };
+    ai.Install(mcpServer, assistantServer, triggerServer);
+    assistantServer.clientName = "In-game assistant";
+    // A request from an AI wakes the main thread, also while the window is minimised.
+    aiAccess.wake = [] {
+        SDL_Event event{};
+        event.type = SDL_USEREVENT;
+        SDL_PushEvent(&event);
+    };
+    aiAccess.Apply();
+}
+
+void App::FireEvents() {
+    FireWorldEvents(session.world, eventsCursor, triggers, nullptr,
+                    [this](const vesk::Trigger& trigger, const std::string& text) { RunTrigger(trigger, text); });
+}
+
+void App::RunTrigger(const vesk::Trigger& trigger, const std::string& eventText) {
+    const std::string text = RunFiredTrigger(triggerServer, trigger, eventText, nullptr);
+    if (!text.empty()) Notice(text);
+}
+
+}  // namespace qz

@@ -1,0 +1,173 @@
+// From a hidden window to the first playable frame: settings, graphics, the interface and
+// the render worker, then the packs, fonts and sound, and the game's data read on a task
+// of its own while the loading screen shows.
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+
+#include <system_error>
+
+#include "engine/app/main_window.h"
+#include "engine/app/ui_style.h"
+#include "engine/audio/start_audio.h"
+#include "engine/foundation/packs.h"
+#include "engine/foundation/user_documents.h"
+#include "engine/foundation/user_folders.h"
+#include "engine/gpu/ui_font_atlas.h"
+#include "engine/gpu/window_target.h"
+#include "engine/update/updater.h"
+#include "game/app/desktop/app.h"
+#include "game/app/data_versions.h"
+#include "game/app/startup_log.h"
+
+namespace qz {
+namespace {
+
+constexpr const char* kLayoutFile = "layout.ini";
+
+}  // namespace
+
+bool App::Init() {
+    nativeWindow = vesk::app::MainWindow != nullptr ? vesk::gpu::MakeWindowTarget(vesk::app::MainWindow).hwnd : nullptr;
+    if (vesk::app::MainWindow != nullptr) {
+        const float dpi = [] {
+            float ddpi = 0;
+            const int display = SDL_GetWindowDisplayIndex(vesk::app::MainWindow);
+            return display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 ? ddpi / 96.0f : 0.0f;
+        }();
+        displayScale = dpi > 0 ? dpi : 1;
+    }
+    settings.Load();
+
+    if (!renderer.Start(settings, nativeWindow)) return false;
+    frequency_ = double(SDL_GetPerformanceFrequency());
+    RestartFrameTimer();
+
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    io.IniFilename = nullptr;  // the game reads and writes "layout.ini" itself
+    io.LogFilename = nullptr;
+    io.ConfigWindowsMoveFromTitleBarOnly = true;
+
+    if (settings.layoutVersion != 1) {
+        std::error_code ignored;
+        std::filesystem::remove(vesk::UserDataPath(vesk::UserDataKind::Settings, kLayoutFile), ignored);
+        settings.layoutVersion = 1;
+    }
+    std::string layout;
+    if (vesk::ReadUserFile(vesk::UserDataKind::Settings, kLayoutFile, layout)) {
+        ImGui::LoadIniSettingsFromMemory(layout.data(), layout.size());
+    }
+
+    if (vesk::app::MainWindow != nullptr && !sdlBackend_) {
+        sdlBackend_ = ImGui_ImplSDL2_InitForVulkan(vesk::app::MainWindow);
+        vesk::app::UiPlatformReady = sdlBackend_;
+    }
+    if (renderer.device) renderer.device->InitUi();
+    renderThread.Start(settings.renderThread);
+
+    Boot();
+    vesk::app::ApplyTheme(settings.theme, nativeWindow, displayScale * settings.uiScale);
+    restyle = false;
+    initialised = true;
+    return true;
+}
+
+void App::Boot() {
+    const std::filesystem::path root = vesk::FindContentRoot();
+    vesk::Packs& packs = vesk::Packs::Instance();
+    packs.Wanted().clear();
+    for (const NeededPack& pack : NeededPacks()) packs.Wanted().push_back(pack.name);
+    std::vector<std::filesystem::path> further;
+    for (const std::filesystem::path& folder : vesk::updater::DataFolders()) {
+        if (folder != root) further.push_back(folder);
+    }
+    packProblems.clear();
+    packs.Mount(root, further, packProblems);
+
+    renderThread.Wait();
+    vesk::app::LoadFonts((root / "fonts").string());
+    if (renderer.device) vesk::gpu::UploadFontAtlas(*renderer.device, fontTexture);
+
+    vesk::app::StartAudio(root, settings, soundBank, audio, musicList, director);
+    director.key = "title";
+    vesk::app::ApplyTheme(settings.theme, nativeWindow, displayScale * settings.uiScale);
+
+    if (vesk::app::MainWindow != nullptr) SDL_ShowWindow(vesk::app::MainWindow);
+    LoadingFrame(0.05f, "Starting");
+    StartLoading();
+}
+
+void App::StartLoading() {
+    loading = true;
+    loadingStart = Seconds();
+    const std::filesystem::path root = vesk::FindContentRoot();
+    const std::string problems = packProblems;
+    const std::vector<vesk::PackHeader> mounted = vesk::Packs::Instance().Mounted();
+    loadingTask = std::async(std::launch::async, [this, root, problems, mounted] {
+        const double start = Seconds();
+        GameData data = ReadGameData(root, problems, mounted);
+        levels = std::move(data.levels);
+        demos = std::move(data.demos);
+        loadingError = std::move(data.error);
+        if (!data.message.empty()) message = std::move(data.message);
+        LogStartupTime("the game's data read", Seconds() - start);
+        return loadingError.empty();
+    });
+}
+
+void App::FinishStartup() {
+    LoadingFrame(0.45f, "Loading the art");
+    LoadingFrame(0.92f, "Nearly there");
+    InitScripting();
+    if (!loadingError.empty()) {
+        if (!message.empty()) message += "\n\n";
+        message += "Some of the game's data didn't load:\n" + loadingError;
+    }
+    LoadGame();
+    std::string text;
+    vesk::json::Value replay;
+    if (vesk::ReadUserFile(vesk::UserDataKind::Replays, "last.replay.json", text) && vesk::json::Parse(text, replay).ok &&
+        replay.Find("schema").AsString() == "game-replay-1") {
+        session.lastReplay = std::move(replay);
+    }
+    session.speed = 0;
+    screen = 0;
+    if (renderer.device && renderer.device->Info().software) {
+        Notice("No GPU found: running on the WARP software renderer");
+    } else if (!renderer.message.empty()) {
+        Notice(std::string("Using ") + renderer.ApiName() + ": " + renderer.message);
+    }
+    loading = false;
+    loadingFramesAllowed = false;
+    RestartFrameTimer();
+}
+
+void App::LoadingFrame(float progress, const char* text) {
+    if (!loadingFramesAllowed) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) vesk::app::HandleEvent(event, *this);
+    vesk::app::DeliverDroppedFiles(*this);
+    const double now = Seconds();
+    const double step = lastLoadingFrame_ < 0 ? 0.0 : std::clamp(now - lastLoadingFrame_, 0.0, 0.25);
+    lastLoadingFrame_ = now;
+    UpdateMusic(float(step), false);
+    audio.Update(float(step));
+    ImGui::GetIO().DeltaTime = float(std::max(step, 1e-4));
+    BeginUiFrame();
+    DrawLoading(progress, text);
+    const float clear[4] = {0.02f, 0.02f, 0.03f, 1};
+    EndUiFrameAndPresent(clear);
+}
+
+void App::LoadingScreen() {
+    const bool ready = loadingTask.valid() &&
+                       loadingTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    BeginUiFrame();
+    DrawLoading(ready ? 0.95f : 0.4f, ready ? "Nearly there" : "Reading the game's data");
+    const float clear[4] = {0.11f, 0.14f, 0.12f, 1};
+    EndUiFrameAndPresent(clear);
+}
+
+}  // namespace qz

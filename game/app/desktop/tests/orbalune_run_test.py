@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""The game itself in a window: it starts, loads its data, answers an AI over MCP while it
+runs its frames, and quits cleanly on SIGTERM, leaving its settings and the game in play
+(sealed) behind. Skipped (77) without a display."""
+import hashlib
+import json
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+game = os.path.abspath(sys.argv[1])
+if not os.environ.get("DISPLAY"):
+    print("no display: skipped")
+    sys.exit(77)
+
+TOKEN = "0123456789abcdef" * 3
+SEAL_PREFIX = b"orbalune-seal-v1:"
+failures = []
+
+
+def check(what, got, expected):
+    if got != expected:
+        failures.append(f"{what}: got {got!r}, expected {expected!r}")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def call(port, tool, arguments):
+    message = {"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": tool, "arguments": arguments}}
+    request = urllib.request.Request(f"http://127.0.0.1:{port}/mcp", data=json.dumps(message).encode(), method="POST")
+    request.add_header("Content-Type", "application/json")
+    request.add_header("Authorization", "Bearer " + TOKEN)
+    with urllib.request.urlopen(request, timeout=30) as reply:
+        return json.loads(reply.read())["result"]
+
+
+def wait_for(what, test, seconds=60):
+    end = time.time() + seconds
+    while time.time() < end:
+        if test():
+            return True
+        time.sleep(0.2)
+    failures.append(f"{what}: not within {seconds} s")
+    return False
+
+
+with tempfile.TemporaryDirectory() as home:
+    user = os.path.join(home, "data", "Rudarera")
+    autosave = os.path.join(home, "state", "Rudarera", "Autosave")
+    os.makedirs(user)
+    port = free_port()
+    with open(os.path.join(user, "settings.ini"), "w") as f:
+        f.write(f"aiAccess=2\naiPort={port}\naiToken={TOKEN}\n")
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_STATE_HOME=os.path.join(home, "state"), SDL_AUDIODRIVER="dummy",
+               # The graphics and desktop-bus libraries keep a few blocks to the end.
+               ASAN_OPTIONS="detect_leaks=0")
+    env.pop("VESK_RENDERER", None)
+    process = subprocess.Popen([game], env=env, cwd=os.path.dirname(os.path.abspath(__file__)),
+                               stderr=open(os.path.join(home, "stderr.txt"), "w"))
+    try:
+        log = os.path.join(user, "startup.log")
+        loaded = wait_for("loading finished", lambda: os.path.exists(log) and "in all" in open(log).read(), 120)
+        if loaded:
+            lines = open(log).read().splitlines()
+            check("startup.log header", lines[0], "Orbalune 0.5.0")
+            check("startup.log lines", [line.split(":")[0] for line in lines[1:]],
+                  ["the game's data read", "the rest (art, scripting, the game)", "in all, from the start of loading"])
+            started = call(port, "game_start", {"level": 1})
+            check("game_start by an AI", started["isError"], False)
+            check("speed 1", call(port, "game_speed", {"speed": "1"})["isError"], False)
+            info = call(port, "info_game", {})
+            check("info_game level", info["structuredContent"]["level"], 1)
+            time.sleep(1)  # frames run and the world ticks
+            check("still running", process.poll(), None)
+        process.send_signal(signal.SIGTERM)
+        code = process.wait(timeout=60)
+        check("exit code", code, 0)
+        if code != 0:
+            print(open(os.path.join(home, "stderr.txt")).read()[-3000:])
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+    settings = open(os.path.join(user, "settings.ini")).read()
+    check("settings saved at quit", settings.startswith("# Orbalune settings"), True)
+    saved_path = os.path.join(autosave, "game.json")
+    check("game.json written at shutdown", os.path.exists(saved_path), True)
+    if os.path.exists(saved_path):
+        text = open(saved_path).read()
+        saved = json.loads(text)
+        check("saved game's schema", saved.get("schema"), "game-session-1")
+        check("an AI played a part", saved.get("scoreBlock"), "an AI played a part")
+        seal = saved["seal"]
+        unsealed = text.replace(f'"seal":"{seal}"', '"seal":""')
+        check("seal", hashlib.sha256(SEAL_PREFIX + unsealed.encode()).hexdigest(), seal)
+
+for failure in failures:
+    print("FAIL:", failure)
+sys.exit(1 if failures else 0)
