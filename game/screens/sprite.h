@@ -1,0 +1,29 @@
+#pragma once
+// A picture on the graphics device, as the play view and the screens draw it.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <imgui.h>
+
+#include "engine/gpu/device.h"
+
+namespace qz {
+
+struct Sprite {
+    std::shared_ptr<vesk::gpu::Texture> texture;  // empty when the picture did not load
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    bool Loaded() const { return texture != nullptr; }
+    ImTextureID Id() const { return texture ? texture->uiTexture : nullptr; }
+};
+
+// Loads one picture file into a sprite; an empty sprite when it does not load.
+using SpriteLoader = std::function<Sprite(const std::filesystem::path&)>;
+
+// A loader that makes textures on the device; errors are dropped (the caller falls back).
+SpriteLoader DeviceSpriteLoader(vesk::gpu::Device* device);
+
+}  // namespace qz
