@@ -1,6 +1,7 @@
 #include <imgui.h>
 
 #include "engine/app/renderer.h"
+#include "engine/app/ui_helpers.h"
 
 namespace vesk::app {
 namespace {
@@ -26,7 +27,7 @@ void DrawGraphicsMenu(Settings& settings, const Renderer& renderer) {
         for (const Choice& c : kChoices) {
             std::string label = gpu::ApiName(c.api);
             if (c.api == gpu::kDefaultApi) label += " (the default)";
-            if (ImGui::MenuItem(label.c_str(), nullptr, chosen == c.key)) {
+            if (MenuItemWithIcon(label.c_str(), nullptr, chosen == c.key, true)) {
                 settings.renderer = c.key;
                 settings.Save();
             }
@@ -38,11 +39,9 @@ void DrawGraphicsMenu(Settings& settings, const Renderer& renderer) {
         if (!renderer.message.empty()) ImGui::TextUnformatted(renderer.message.c_str());
         ImGui::EndMenu();
     }
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-        ImGui::SetTooltip(
-            "How the game talks to the graphics chip. Vulkan is the one this build draws with; Direct3D 12 and "
-            "Direct3D 11 are not in this build. Changed from the next start; if one can't start, the next is used.");
-    }
+    TooltipOnHover(
+        "How the game talks to the graphics chip. Vulkan is the one this build draws with; Direct3D 12 and "
+        "Direct3D 11 are not in this build. Changed from the next start; if one can't start, the next is used.");
 }
 
 }  // namespace vesk::app

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/app/error_box.h"
 #include "engine/app/hand_over.h"
 #include "engine/app/renderer.h"
 #include "engine/app/tests/fake_devices.h"
@@ -42,6 +43,34 @@ TEST_F(GraphicsFrontEnd, AVulkanStartThatNeverFinishedFallsBackAndClearsTheMarke
               "Vulkan didn't get past the loading screen last time, so this is Direct3D 12 (vulkan.log in the user "
               "folder says how far it got; View > Performance > Graphics tries Vulkan again)");
     EXPECT_FALSE(MarkerThere());
+}
+
+TEST_F(GraphicsFrontEnd, StartingAfterTheGuardSavesTheSettingEmptyAndTunesOnce) {
+    renderer_.makers = FakeMakers(journal_, Fake::Starts, Fake::Starts, Fake::Starts);
+    PutMarker();
+    Settings settings;
+    settings.renderer = "vulkan";
+    settings.renderScale = 90;
+    ASSERT_TRUE(renderer_.Start(settings, nullptr));
+    EXPECT_EQ(settings.renderer, "");
+    EXPECT_EQ(settings.tuned, 4);
+    EXPECT_EQ(settings.renderScale, 75);  // the fake device reports no video memory
+    Settings saved;
+    saved.Load();
+    EXPECT_EQ(saved.renderer, "");
+    EXPECT_EQ(saved.tuned, 4);
+    EXPECT_EQ(std::string(GraphicsStatusLine), "Graphics: Direct3D 12 (0 MB); " + renderer_.message);
+}
+
+TEST_F(GraphicsFrontEnd, NoDeviceShowsTheBoxAndFailsTheStart) {
+    renderer_.makers = FakeMakers(journal_, Fake::Absent, Fake::Absent, Fake::Absent);
+    std::vector<std::string> boxes;
+    SetErrorBox([&boxes](const std::string&, const std::string& text) { boxes.push_back(text); });
+    Settings settings;
+    EXPECT_FALSE(renderer_.Start(settings, nullptr));
+    SetErrorBox(nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{"The graphics couldn't start on this computer: Vulkan didn't start (not "
+                                              "in this build)"});
 }
 
 TEST_F(GraphicsFrontEnd, AMarkerThatIsAFolderCountsToo) {
