@@ -1,9 +1,12 @@
 // Arbitrary bytes as a Luau-syntax script: parsing, lowering, the checks, completion and
-// hover help must never crash or hang, however deep or broken the text.
+// hover help must never crash or hang, however deep or broken the text; and whatever the
+// front end accepts must load in Lua 5.4.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include <lua.hpp>
 
 #include "engine/commands/registry.h"
 #include "engine/script/completion.h"
@@ -14,7 +17,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     vesk::script::luau::Parse(text);
-    vesk::script::luau::LowerLuau(text, "fuzz");
+    const vesk::script::luau::LowerResult lowered = vesk::script::luau::LowerLuau(text, "fuzz");
+    if (lowered.ok) {
+        lua_State* L = luaL_newstate();
+        const int status = luaL_loadbufferx(L, lowered.lua.data(), lowered.lua.size(), "=fuzz", "t");
+        lua_close(L);
+        if (status != LUA_OK) __builtin_trap();
+    }
     static vesk::cmd::Registry registry;
     static const std::vector<vesk::api::Item> items;
     const vesk::script::ApiView view{registry, items};
