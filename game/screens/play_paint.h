@@ -1,0 +1,46 @@
+#pragma once
+// What every part of the play view's drawing shares within one frame.
+#include <imgui.h>
+
+#include "game/core/world.h"
+#include "game/screens/play_art.h"
+#include "game/screens/play_layout.h"
+
+namespace qz {
+
+struct PlayPaint {
+    ImDrawList* list = nullptr;
+    PlayLayout layout;
+    const World* world = nullptr;
+    const PlayArt* art = nullptr;
+    float frac = 1;         // how far the game is between its last tick and the next
+    float seconds = 0;      // time within the level
+    float phaseTime = 0;    // seconds x 60
+    ImFont* font = nullptr; // the head-up display's font
+    float hudFont = 16;     // its size
+    double clock = 0;       // the application clock
+    float scale = 1;        // the display's content scale
+};
+
+ImU32 Rgba(unsigned rgb, unsigned alpha);
+// The disc colour of a glorbit colour 0 to 7 (clamped), used when its picture is missing.
+ImU32 DiscColour(int colour, unsigned alpha);
+
+// The sprite as a quad of w by h centred on c, turned by angle (radians) and tinted.
+void DrawSpriteRotated(ImDrawList* list, const Sprite& sprite, ImVec2 c, float w, float h, float angle, ImU32 colour);
+// Text with the head-up display's shadow: black at 3/4 of its alpha, a little right and down.
+void ShadowText(ImDrawList* list, ImFont* font, float size, ImVec2 at, ImU32 colour, const char* text);
+ImVec2 TextSize(ImFont* font, float size, const char* text);
+
+// A glorbit's drawn position between ticks, on screen.
+ImVec2 DrawnPosition(const PlayPaint& p, const Piece& g);
+
+// The parts of the board, in drawing order.
+void DrawCells(const PlayPaint& p);
+void DrawLine(const PlayPaint& p);
+void DrawPieces(const PlayPaint& p);
+void DrawTutorialHand(const PlayPaint& p);
+void DrawHandAt(const PlayPaint& p, ImVec2 point);
+void DrawCursor(const PlayPaint& p, int cell, bool holding);
+
+}  // namespace qz
