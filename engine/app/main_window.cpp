@@ -236,6 +236,14 @@ void RunLoop(host::Client& game) {
     s.client = nullptr;
 }
 
+void WakeMainThread() {
+    static const Uint32 kWake = SDL_RegisterEvents(1);
+    if (kWake == static_cast<Uint32>(-1)) return;
+    SDL_Event event{};
+    event.type = kWake;
+    SDL_PushEvent(&event);
+}
+
 void RequestQuit() {
     SDL_Event event{};
     event.type = SDL_QUIT;

@@ -39,6 +39,9 @@ void ReceiveHandedOverDocuments(host::Client& client);
 int LiveResizeWatch(void* userdata, SDL_Event* event);
 // Asks for the end of the program as the window's close button does.
 void RequestQuit();
+// Wakes a main thread that waits for events (while minimised), from any thread: the
+// wake callback that background work is given.
+void WakeMainThread();
 
 // The last pixel size given to Resized (tests read it; the loop resets it to 0 by 0).
 void ResetLastPixelSize();

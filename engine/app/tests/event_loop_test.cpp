@@ -43,12 +43,7 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         SetErrorBox([this](const std::string& title, const std::string& text) { boxes.push_back(title + ": " + text); });
-        options.title = "Loop test";
-        options.width = 800;
-        options.height = 600;
-        options.minWidth = 640;
-        options.minHeight = 480;
-        options.crashReport = false;
+        options = testing::SmallWindowOptions("Loop test", 800, 600);
     }
     void TearDown() override {
         SetErrorBox(nullptr);

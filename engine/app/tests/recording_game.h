@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/app/game.h"
+#include "engine/app/run_options.h"
 
 namespace vesk::app::testing {
 
@@ -71,5 +72,17 @@ public:
         return n;
     }
 };
+
+// Options for a small test window without a crash report.
+inline RunOptions SmallWindowOptions(const char* title, int width, int height) {
+    RunOptions options;
+    options.title = title;
+    options.width = width;
+    options.height = height;
+    options.minWidth = width / 2;
+    options.minHeight = height / 2;
+    options.crashReport = false;
+    return options;
+}
 
 }  // namespace vesk::app::testing

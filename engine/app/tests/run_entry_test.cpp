@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/run_game.h"
+#include "engine/app/tests/recording_game.h"
 
 namespace vesk::app {
 namespace {
@@ -62,30 +63,6 @@ TEST(FindDocument, TakesTheLastArgumentWithTheExtensionInAnyCase) {
     }
 }
 
-// A game that must never be started: a switch runs without a window.
-class UnstartedGame final : public Game {
-public:
-    void WaitForFrame() override {}
-    void Frame() override {}
-    void Idle() override {}
-    int IdleWaitMs() override { return 1; }
-    bool QuitRequested() override { return true; }
-    void Resized(int, int) override {}
-    void ScaleChanged(float) override {}
-    void ThemeChanged() override {}
-    void OpenFile(const std::filesystem::path&) override {}
-    void FilesDropped(std::vector<std::filesystem::path>, float, float) override {}
-    bool WindowMessage(void*, uint32_t, uint64_t, int64_t, int64_t*) override { return false; }
-    void OpenFromOutside(const std::filesystem::path&) override {}
-    void AppEvent(int) override {}
-    bool Init() override { return started = true; }
-    void Shutdown() override {}
-    bool RunsOwnLoop() override { return true; }
-    bool RestartWanted() override { return false; }
-    int ExitCode() override { return 0; }
-    bool started = false;
-};
-
 TEST(RunGame, ASwitchRunsItsHandlerAndReturnsItsResultWithoutStartingTheGame) {
     Paths seen;
     RunOptions options;
@@ -94,10 +71,10 @@ TEST(RunGame, ASwitchRunsItsHandlerAndReturnsItsResultWithoutStartingTheGame) {
                              seen = rest;
                              return 7;
                          }}};
-    UnstartedGame game;
+    testing::RecordingGame game;
     EXPECT_EQ(RunGame({"level.json", "--mcp", "word"}, options, game), 7);
     EXPECT_EQ(seen, Paths{"word"});
-    EXPECT_FALSE(game.started);
+    EXPECT_TRUE(game.calls.empty());
 }
 
 }  // namespace

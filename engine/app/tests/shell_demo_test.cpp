@@ -11,6 +11,7 @@
 #include "engine/app/main_window.h"
 #include "engine/app/renderer.h"
 #include "engine/app/run_game.h"
+#include "engine/app/tests/recording_game.h"
 #include "engine/app/tests/test_home.h"
 #include "engine/app/ui_style.h"
 #include "engine/gpu/ui_font_atlas.h"
@@ -20,7 +21,7 @@
 namespace vesk::app {
 namespace {
 
-class DemoGame final : public Game {
+class DemoGame final : public testing::RecordingGame {
 public:
     explicit DemoGame(int frames) : frames_(frames) {}
 
@@ -70,23 +71,10 @@ public:
         renderer.device->Shutdown();
         renderer.device.reset();
     }
-    void Idle() override {}
-    int IdleWaitMs() override { return 10; }
-    bool QuitRequested() override { return true; }
     void Resized(int width, int height) override {
         thread_.Wait();
         renderer.device->Resize(width, height);
     }
-    void ScaleChanged(float) override {}
-    void ThemeChanged() override {}
-    void OpenFile(const std::filesystem::path&) override {}
-    void FilesDropped(std::vector<std::filesystem::path>, float, float) override {}
-    bool WindowMessage(void*, uint32_t, uint64_t, int64_t, int64_t*) override { return false; }
-    void OpenFromOutside(const std::filesystem::path&) override {}
-    void AppEvent(int) override {}
-    bool RunsOwnLoop() override { return false; }
-    bool RestartWanted() override { return false; }
-    int ExitCode() override { return 0; }
 
     Renderer renderer;
     int drawn = 0;
@@ -104,13 +92,7 @@ TEST(ShellDemo, AGameDrawsItsInterfaceThroughTheRenderThreadAndQuits) {
     gpu::KeepVulkanLoaded();
     std::vector<std::string> boxes;
     SetErrorBox([&boxes](const std::string&, const std::string& text) { boxes.push_back(text); });
-    RunOptions options;
-    options.title = "Shell demo";
-    options.width = 640;
-    options.height = 400;
-    options.minWidth = 320;
-    options.minHeight = 200;
-    options.crashReport = false;
+    const RunOptions options = testing::SmallWindowOptions("Shell demo", 640, 400);
     DemoGame game(12);
     const int code = RunGame({}, options, game);
     SetErrorBox(nullptr);

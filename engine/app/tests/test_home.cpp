@@ -7,7 +7,8 @@
 namespace vesk::app::testing {
 
 const std::filesystem::path& TestHome() {
-    static const std::filesystem::path home = [] {
+    // Never destroyed, so that the clean-up at exit can still name it.
+    static const std::filesystem::path& home = *new std::filesystem::path([] {
         std::filesystem::path folder =
             std::filesystem::path(VESK_BINARY_DIR) / "shell-test-home" / std::to_string(getpid());
         std::filesystem::remove_all(folder);
@@ -17,8 +18,12 @@ const std::filesystem::path& TestHome() {
         setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
         unsetenv("VESK_RENDERER");
         unsetenv("JX_RENDERER");
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(TestHome(), ec);
+        });
         return folder;
-    }();
+    }());
     return home;
 }
 
