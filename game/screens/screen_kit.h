@@ -1,0 +1,55 @@
+#pragma once
+// The wooden look shared by the game's panels: a nine-slice painter, the large themed
+// button, the panel theme and the panel heading.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "game/screens/sprite.h"
+
+namespace qz {
+
+// The button faces and the panel background (their corners are 40 pixels square).
+struct UiArt {
+    Sprite button;
+    Sprite button_selected;
+    Sprite button_disabled;
+    Sprite panel;
+};
+
+// What the kit keeps and reads across frames.
+struct UiKit {
+    std::map<ImGuiID, float> buttonHover;  // each button's hover amount, 0 to 1
+    float lastButtonHover = 0;             // of the button drawn last
+    bool motion = true;                    // the interface animates; off: it jumps
+    float frameTime = 1.0f / 60;           // seconds
+    float scale = 1;                       // the display scale
+    ImFont* headingFont = nullptr;         // the current font when null
+    const UiArt* art = nullptr;
+    std::function<void(std::string_view sound)> playSound;  // interface sounds
+};
+
+// Paints the sprite stretched over min..max keeping its corners unstretched; without a
+// picture, a plain rounded wooden rectangle.
+void DrawNineSlice(ImDrawList* list, const Sprite& sprite, ImVec2 min, ImVec2 max, float sourceCorner,
+                   float screenCorner);
+
+// A large themed button at the cursor; the label shows up to any "##". True on the frame
+// it is pressed while enabled (and then "ui_click" plays).
+bool UiButton(UiKit& kit, const char* label, ImVec2 size, bool enabled = true, float textScale = 1);
+
+// The wooden theme's colours and style values, pushed and popped as a pair.
+void PushPanelStyle(float scale);
+void PopPanelStyle();
+
+// Inside a panel window just begun: the panel background over the whole window and the
+// heading, with a close button clearing *open when open is given.
+void PanelHeader(UiKit& kit, const char* title, bool* open);
+
+// Test access: how many colours the panel theme pushes in this build of the interface library.
+int PanelStyleColourCount();
+
+}  // namespace qz
