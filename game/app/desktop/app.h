@@ -106,6 +106,10 @@ public:
     void FinishLevel();
     void StartAfresh();
 
+    // The frame saw a new game start: a fresh undo history, the waiting score-block reason
+    // taken up, the level marked played.
+    void NewGameStarted();
+
     // Scripting, triggers and AI access.
     void InitScripting();
     void FireEvents();
@@ -200,7 +204,6 @@ private:
     void ApplyStyle();
     void BeginUiFrame();
     void EndUiFrameAndPresent(const float clear[4]);
-    void NewGameStarted();
     void DrawGameWindow();
     void DrawLoading(float progress, const char* text);
     void DrawNotice();

@@ -146,6 +146,7 @@ void App::Frame() {
     hooks.undo = [this] { ai.UndoAi(); };
     hooks.undoTooltip = "Takes back what it changed that can be undone. What it did in play is part of play.";
     awayReport.Draw("the game", hooks, displayScale);
+    medals.UpdateFriendMedals();
     DrawNotice();
     ImGui::Render();
     if (ImGui::GetIO().WantSaveIniSettings) {

@@ -7,6 +7,7 @@
 
 #include "game/app/data_versions.h"
 #include "game/app/game_data.h"
+#include "game/app/pad_map_repair.h"
 #include "game/app/startup_log.h"
 
 namespace qz {
@@ -98,6 +99,25 @@ TEST_F(StartupTest, EachProcessWritesTheLogAfreshWithItsHeader) {
         log.Write("in all, from the start of loading", 1.5);
     }
     EXPECT_EQ(Read(path), "Orbalune 0.5.0\nthe game's data read: 0.12 s\nin all, from the start of loading: 1.50 s\n");
+}
+
+}  // namespace
+}  // namespace qz
+
+namespace qz {
+namespace {
+
+TEST(PadMapRepair, OnlyTheOldMapWithoutRightIsDropped) {
+    struct Case {
+        const char* map;
+        bool broken;
+    } cases[] = {
+        {"click=A\nup=D-pad down\ndown=D-pad right", true},
+        {"up=D-pad down\ndown=D-pad right\nright=D-pad left", false},
+        {"up=D-pad up\ndown=D-pad down", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsBrokenPadMap(c.map), c.broken) << c.map;
 }
 
 }  // namespace

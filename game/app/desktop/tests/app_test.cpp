@@ -1,0 +1,206 @@
+// The application object without a window: its answers to the commands and the shell, the
+// saved game carried from one run to the next, the level's end, a new game and the
+// shutdown's saving.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+
+#include "engine/foundation/tests/user_home_fixture.h"
+#include "engine/foundation/user_documents.h"
+#include "game/app/desktop/app.h"
+#include "game/app/product_info.h"
+#include "game/core/tests/fixtures.h"
+
+namespace qz {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path SavedGamePath() { return vesk::UserDataPath(vesk::UserDataKind::Autosave, "game.json"); }
+
+class AppTest : public ::testing::Test {
+protected:
+    AppTest() {
+        vesk::testing::PrivateHome();
+        RegisterGame();
+        std::error_code ignored;
+        fs::remove(SavedGamePath(), ignored);
+        fs::remove(vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini"), ignored);
+        Prepare(app);
+    }
+    static void Prepare(App& a) {
+        for (int n = 1; n <= 3; ++n) {
+            Level level = fixture::MakeLevel(fixture::kZigzag);
+            level.number = n;
+            level.id = "level00" + std::to_string(n);
+            a.levels.push_back(level);
+        }
+        a.InitScripting();
+    }
+    // Runs a command line as the player would, then lets the frame see a new game.
+    void Run(App& a, const std::string& line) {
+        ASSERT_TRUE(a.registry.RunLine(line).ok) << line;
+        if (a.Playing() && a.session.starts != a.lastGameCounter) a.NewGameStarted();
+    }
+    App app;
+};
+
+TEST_F(AppTest, OnlyTheLevelAfterTheFurthestWonMayBePlayed) {
+    EXPECT_EQ(app.WhyCantPlay(1), "");
+    EXPECT_EQ(app.WhyCantPlay(2), "it's not been reached yet (win level 1 first).");
+    app.settings.records.GetOrAdd("level002").won = true;
+    EXPECT_EQ(app.WhyCantPlay(3), "");
+    EXPECT_EQ(app.WhyCantPlay(4), "it's not been reached yet (win level 3 first).");
+    EXPECT_FALSE(app.registry.RunLine("game.start level=5").ok);
+}
+
+TEST_F(AppTest, ThereIsNoViewToMoveAndNoDocumentToOpen) {
+    EXPECT_EQ(app.registry.RunLine("camera.look x=1 y=2").text.find("there's no view") != std::string::npos, true);
+    std::string error;
+    EXPECT_FALSE(app.Follow(3, error));
+    EXPECT_EQ(error, "there's no view");
+
+    struct Case {
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        {"level.json", "level.json"},
+        {"/home/sam/Levels/mine.json", "mine.json"},
+        {"C:\\Games\\Rudarera\\replay.json", "replay.json"},
+    };
+    for (const Case& c : cases) {
+        app.OpenFromOutside(c.path);
+        EXPECT_EQ(app.notice, std::string("That isn't a file this game opens: ") + c.shown);
+    }
+    app.FilesDropped({"a.json", "b.png", "/tmp/c.txt"}, 10, 20);
+    EXPECT_EQ(app.notice, "That isn't a file this game opens: c.txt");
+    EXPECT_EQ(app.noticeUntil, app.time.clock + 6);
+}
+
+TEST_F(AppTest, TheIdleWaitIsShortWhileAiAccessIsOn) {
+    for (int access = 0; access <= 4; ++access) {
+        app.settings.aiAccess = access;
+        EXPECT_EQ(app.IdleWaitMs(), access == 0 ? 1000 : 50);
+    }
+}
+
+TEST_F(AppTest, AGameInPlayIsCarriedOnWithItsReasonAndTriggers) {
+    Run(app, "game.start level=1");
+    Run(app, "when event=combo run=\"game.speed speed=pause\"");
+    for (int frame = 0; frame < 150; ++frame) app.session.Advance(1.0 / 30);
+    Run(app, "game.rewind seconds=3");
+    EXPECT_EQ(app.scoreBlock.gameReason, "it was rewound");
+    ASSERT_TRUE(app.SaveGame());
+
+    App next;
+    Prepare(next);
+    ASSERT_TRUE(next.LoadGame());
+    EXPECT_EQ(next.notice, "Carrying on: level 1, score " + std::to_string(app.session.world.score));
+    EXPECT_EQ(next.scoreBlock.nextGameReason, "it was rewound");
+    EXPECT_EQ(next.triggers.triggers.size(), 1u);
+    EXPECT_EQ(next.session.world.ToJson(), app.session.world.ToJson());
+    // The restored events are not handed on again.
+    std::uint64_t cursor = next.eventsCursor;
+    EXPECT_TRUE(World::EventsSince(cursor, next.session.world).empty());
+    next.NewGameStarted();
+    EXPECT_EQ(next.scoreBlock.gameReason, "it was rewound");
+}
+
+TEST_F(AppTest, WatchingAReplayLeavesTheSavedGameAsItWas) {
+    Run(app, "game.start level=1");
+    ASSERT_TRUE(app.SaveGame());
+    const auto written = fs::last_write_time(SavedGamePath());
+    app.session.watching = true;
+    EXPECT_FALSE(app.SaveGame());
+    EXPECT_EQ(fs::last_write_time(SavedGamePath()), written);
+}
+
+TEST_F(AppTest, ANewGameStartsWithAnEmptyHistoryAndTheWaitingReason) {
+    Run(app, "game.start level=1");
+    app.undo.BeginGroup("step");
+    app.undo.Record({"step", [] {}, [] {}});
+    app.undo.EndGroup();
+    app.scoreBlock.nextGameReason = "it's a replay";
+    Run(app, "game.restart");
+    EXPECT_FALSE(app.undo.CanUndo());
+    EXPECT_EQ(app.scoreBlock.gameReason, "it's a replay");
+    EXPECT_EQ(app.scoreBlock.nextGameReason, "");
+    ASSERT_NE(app.settings.records.Find("level001"), nullptr);
+    EXPECT_TRUE(app.settings.records.Find("level001")->played);
+}
+
+TEST_F(AppTest, FinishingALevelRecordsItAndForgetsTheSavedGame) {
+    Run(app, "game.start level=1");
+    ASSERT_TRUE(app.SaveGame());
+    app.session.world.score = 5000;
+    app.session.world.outcome = 1;
+    app.FinishLevel();
+    EXPECT_FALSE(fs::exists(SavedGamePath()));
+    EXPECT_TRUE(app.resultShown);
+    EXPECT_TRUE(app.resultCounts);
+    EXPECT_TRUE(app.settings.records.Find("level001")->won);
+    EXPECT_EQ(app.settings.GetText("bestScore"), "5000");
+
+    // The same game seen again records nothing more.
+    app.settings.values["bestScore"] = "1";
+    app.FinishLevel();
+    EXPECT_EQ(app.settings.GetText("bestScore"), "1");
+}
+
+TEST_F(AppTest, AGameAnAiPlayedInDoesNotCount) {
+    Run(app, "game.start level=1");
+    vesk::json::Value args = vesk::json::Value::Object();
+    args.Set("x", "1");
+    args.Set("y", "8");
+    app.mcpServer.level = 1;
+    app.mcpServer.CallToolByName("game_touch", args);
+    EXPECT_EQ(app.scoreBlock.gameReason, "an AI played a part");
+    app.mcpServer.CallToolByName("info_game", vesk::json::Value::Object());
+    app.session.world.outcome = 2;
+    app.session.world.score = 700;
+    app.FinishLevel();
+    EXPECT_FALSE(app.resultCounts);
+    EXPECT_EQ(app.resultWhyNot, "an AI played a part");
+    EXPECT_EQ(app.settings.records.Find("level001")->score, 0);
+}
+
+TEST_F(AppTest, StartingAfreshForgetsTheGameAndTheScores) {
+    Run(app, "game.start level=1");
+    app.settings.values["bestScore"] = "800";
+    app.screen = 1;
+    ASSERT_TRUE(app.SaveGame());
+    app.StartAfresh();
+    EXPECT_FALSE(fs::exists(SavedGamePath()));
+    EXPECT_FALSE(app.Playing());
+    EXPECT_EQ(app.session.speed, 0);
+    EXPECT_EQ(app.screen, 0);
+    EXPECT_EQ(app.settings.GetText("bestScore"), "0");
+    EXPECT_EQ(app.notice, "Started afresh.");
+}
+
+TEST_F(AppTest, AShutdownWhileLoadingSavesNothing) {
+    Run(app, "game.start level=1");
+    app.initialised = true;
+    app.loading = true;
+    app.loadingTask = std::async(std::launch::async, [] { return true; });
+    app.Shutdown();
+    EXPECT_FALSE(fs::exists(SavedGamePath()));
+    EXPECT_FALSE(fs::exists(vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini")));
+    EXPECT_FALSE(app.initialised);
+}
+
+TEST_F(AppTest, AShutdownSavesTheGameAndTheSettings) {
+    Run(app, "game.start level=1");
+    app.initialised = true;
+    app.Shutdown();
+    EXPECT_TRUE(fs::exists(SavedGamePath()));
+    EXPECT_TRUE(fs::exists(vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini")));
+    app.initialised = false;
+    fs::remove(SavedGamePath());
+    app.Shutdown();  // only once Init has completed
+    EXPECT_FALSE(fs::exists(SavedGamePath()));
+}
+
+}  // namespace
+}  // namespace qz
