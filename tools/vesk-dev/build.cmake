@@ -21,3 +21,11 @@ if(VESK_TESTS)
            COMMAND python3 "${CMAKE_CURRENT_LIST_DIR}/tests/pack_tool_test.py" $<TARGET_FILE:vesk-dev>)
   set_tests_properties(vesk_dev_pack_tool PROPERTIES LABELS tools)
 endif()
+
+# "vesk-dev reference DIR": this game's four scripting reference files, read back by a JSON
+# reader and an HTML parser.
+if(VESK_TESTS)
+  add_test(NAME vesk_dev_reference
+           COMMAND python3 "${CMAKE_CURRENT_LIST_DIR}/tests/reference_tool_test.py" $<TARGET_FILE:vesk-dev>)
+  set_tests_properties(vesk_dev_reference PROPERTIES LABELS tools)
+endif()
