@@ -145,6 +145,13 @@ private:
         if (label.used) Put("::__vx_continue" + std::to_string(label.id) + "::", body.close);
     }
 
+    // "do", the body and its "end" on the line the author closed it.
+    void EmitLoopTail(const Block& body) {
+        Put("do");
+        EmitLoopBody(body);
+        Put("end", body.close);
+    }
+
     void EmitStat(const Stat& stat) {
         switch (stat.kind) {
         case StatKind::Error:
@@ -199,9 +206,7 @@ private:
         case StatKind::While:
             Put("while", stat.keyword);
             EmitExpr(*stat.values[0]);
-            Put("do");
-            EmitLoopBody(*stat.blocks[0]);
-            Put("end", stat.blocks[0]->close);
+            EmitLoopTail(*stat.blocks[0]);
             return;
         case StatKind::Repeat:
             EmitRepeat(stat);
@@ -211,9 +216,7 @@ private:
             EmitNames(stat.locals);
             Put("=");
             EmitList(stat.values);
-            Put("do");
-            EmitLoopBody(*stat.blocks[0]);
-            Put("end", stat.blocks[0]->close);
+            EmitLoopTail(*stat.blocks[0]);
             return;
         case StatKind::GenericFor:
             Put("for", stat.keyword);
@@ -221,9 +224,8 @@ private:
             Put("in __vx_iter(");
             usesIter_ = true;
             EmitList(stat.values);
-            Put(") do");
-            EmitLoopBody(*stat.blocks[0]);
-            Put("end", stat.blocks[0]->close);
+            Put(")");
+            EmitLoopTail(*stat.blocks[0]);
             return;
         case StatKind::Do:
             Put("do", stat.keyword);
