@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <imgui.h>
+
+#include "game/screens/tests/headless_imgui.h"
 #include <imgui_internal.h>
 
 #include "game/screens/level_result_panel.h"
@@ -56,25 +58,7 @@ TEST(LevelResultPanel, ButtonsDoWhatTheySay) {
     }
 }
 
-class HeadlessPanel : public ::testing::Test {
-protected:
-    void SetUp() override {
-        context_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1280, 800);
-        io.DeltaTime = 1.0f / 60;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        ImGui::NewFrame();
-    }
-    void TearDown() override {
-        ImGui::Render();  // checks that every pushed colour and style value was popped
-        ImGui::DestroyContext(context_);
-    }
-    ImGuiContext* context_ = nullptr;
-};
+using HeadlessPanel = HeadlessImGui;
 
 TEST_F(HeadlessPanel, DrawsTheResultAndClosesWhenUndecided) {
     World world;
@@ -107,9 +91,7 @@ TEST_F(HeadlessPanel, DrawsTheResultAndClosesWhenUndecided) {
 
 TEST_F(HeadlessPanel, NineSliceCornersNeverOverlap) {
     ImDrawList list(ImGui::GetDrawListSharedData());
-    list._ResetForNewFrame();
-    list.PushClipRectFullScreen();
-    list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    Reset(list);
     Sprite picture;
     picture.texture = std::make_shared<vesk::gpu::Texture>();
     picture.width = picture.height = 120;
@@ -119,9 +101,7 @@ TEST_F(HeadlessPanel, NineSliceCornersNeverOverlap) {
     EXPECT_FLOAT_EQ(list.VtxBuffer[2].pos.x, 15);
     EXPECT_FLOAT_EQ(list.VtxBuffer[2].pos.y, 15);
     EXPECT_FLOAT_EQ(list.VtxBuffer[2].uv.x, 40.0f / 120);
-    list._ResetForNewFrame();
-    list.PushClipRectFullScreen();
-    list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    Reset(list);
     DrawNineSlice(&list, Sprite{}, ImVec2(0, 0), ImVec2(200, 30), 40, 40);
     ASSERT_GT(list.VtxBuffer.Size, 0);
     EXPECT_EQ(list.VtxBuffer[0].col, IM_COL32(74, 51, 34, 240));
@@ -140,6 +120,31 @@ TEST_F(HeadlessPanel, ButtonHoverJumpsWithoutMotion) {
     EXPECT_FALSE(UiButton(kit, "Off##b", ImVec2(100, 40), false));
     EXPECT_EQ(kit.lastButtonHover, 0.0f) << "a disabled button never highlights";
     ImGui::End();
+}
+
+TEST_F(HeadlessPanel, AButtonPressedAndLetGoReturnsTrueOnceWithAClick) {
+    UiKit kit;
+    std::vector<std::string> sounds;
+    kit.playSound = [&](std::string_view sound) { sounds.emplace_back(sound); };
+    ImGuiIO& io = ImGui::GetIO();
+    std::vector<bool> results;
+    ImGui::EndFrame();
+    for (bool down : {false, true, true, false, false}) {
+        io.MousePos = ImVec2(60, 40);
+        io.MouseDown[0] = down;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(400, 400));
+        ImGui::Begin("press", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoBackground);
+        ImGui::SetCursorScreenPos(ImVec2(20, 20));
+        results.push_back(UiButton(kit, "Go", ImVec2(100, 40)));
+        ImGui::End();
+        ImGui::EndFrame();
+    }
+    ImGui::NewFrame();
+    EXPECT_EQ(results, (std::vector<bool>{false, false, false, true, false}));
+    EXPECT_EQ(sounds, (std::vector<std::string>{"ui_click"}));
+    EXPECT_GT(kit.lastButtonHover, 0.0f) << "hovered, so it eases towards highlighted";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <imgui.h>
 
+#include "game/screens/tests/headless_imgui.h"
+
 #include "game/screens/hud.h"
 #include "game/screens/play_view.h"
 
@@ -13,32 +15,14 @@ namespace qz {
 namespace {
 
 // An interface context with a built font and no renderer: enough to draw into draw lists.
-class Headless : public ::testing::Test {
+class Headless : public HeadlessImGui {
 protected:
-    void SetUp() override {
-        context_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1000, 1000);
-        io.DeltaTime = 1.0f / 60;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        ImGui::NewFrame();
-    }
-    void TearDown() override {
-        ImGui::EndFrame();
-        ImGui::DestroyContext(context_);
-    }
-
     // Every vertex colour the list holds.
     static std::set<ImU32> Colours(const ImDrawList& list) {
         std::set<ImU32> colours;
         for (const ImDrawVert& v : list.VtxBuffer) colours.insert(v.col);
         return colours;
     }
-
-    ImGuiContext* context_ = nullptr;
 };
 
 Session PlayingSession() {
@@ -65,9 +49,7 @@ TEST_F(Headless, NoLevelShowsOnlyTheFill) {
     frame.art = &art;
     frame.afterLayout = [&](const PlayLayout&, bool) { inputCalled = true; };
     ImDrawList list(ImGui::GetDrawListSharedData());
-    list._ResetForNewFrame();
-    list.PushClipRectFullScreen();
-    list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    Reset(list);
     view.DrawCanvas(&list, ImVec2(0, 0), ImVec2(740, 1000), frame);
     EXPECT_FALSE(inputCalled);
     EXPECT_EQ(Colours(list), (std::set<ImU32>{IM_COL32(0x00, 0xAF, 0xCB, 255)}));
@@ -90,9 +72,7 @@ TEST_F(Headless, BoardDrawsFallbacksAndRunsInputWithTheLayout) {
     frame.input = &input;
     frame.afterLayout = [&](const PlayLayout& l, bool) { seen = l; };
     ImDrawList list(ImGui::GetDrawListSharedData());
-    list._ResetForNewFrame();
-    list.PushClipRectFullScreen();
-    list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    Reset(list);
     view.DrawCanvas(&list, ImVec2(0, 0), ImVec2(740, 1000), frame);
 
     EXPECT_NEAR(seen.cellSize, 840 / 9.2f, 1e-3);
@@ -122,6 +102,43 @@ TEST_F(Headless, WindowWithTinyCanvasDoesNotFail) {
     ImGui::SetNextWindowSize(ImVec2(30, 30));
     view.DrawWindow(frame);
     EXPECT_EQ(view.layout.cellSize, 4);
+}
+
+TEST_F(Headless, ClicksOnTheGameWindowBecomeCommandLines) {
+    Session session = PlayingSession();
+    PlayArt art;
+    PlayView view;
+    PlayInputState input;
+    std::vector<std::string> lines;
+    PlayFrame frame;
+    frame.session = &session;
+    frame.art = &art;
+    frame.input = &input;
+    frame.afterLayout = [&](const PlayLayout& layout, bool hovered) {
+        PlayInputFrame f;
+        ReadImGuiInput(f, view.canvasActive);
+        f.boardHovered = hovered;
+        HandlePlayInput(input, f, layout, [&](const std::string& line) { lines.push_back(line); });
+    };
+    ImGuiIO& io = ImGui::GetIO();
+    auto runFrame = [&](ImVec2 mouse, bool down) {
+        ImGui::EndFrame();
+        io.MousePos = mouse;
+        io.MouseDown[0] = down;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(740, 1000));
+        view.DrawWindow(frame);
+    };
+    runFrame(ImVec2(-1, -1), false);  // the window appears and lays the board out
+    const PlayLayout l = view.layout;
+    const ImVec2 middle(l.CellCentreX(3), l.CellCentreY(4));
+    const ImVec2 right(l.CellCentreX(4), l.CellCentreY(4));
+    runFrame(middle, false);
+    runFrame(middle, true);
+    runFrame(right, true);
+    runFrame(right, false);
+    EXPECT_EQ(lines, (std::vector<std::string>{"game.touch x=3 y=4", "game.touch x=4 y=4", "game.release x=4 y=4"}));
 }
 
 TEST(Hud, ShownScoreCountsUpInSteps) {
