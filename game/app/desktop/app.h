@@ -29,6 +29,7 @@
 #include "engine/foundation/undo.h"
 #include "engine/gpu/device.h"
 #include "engine/gpu/picture_texture.h"
+#include "engine/script/script_engine.h"
 #include "game/app/ai_activity.h"
 #include "game/app/frame_clock.h"
 #include "game/app/game_data.h"
@@ -136,6 +137,8 @@ public:
     vesk::cmd::Registry registry;
     vesk::TriggerStore triggers;
     vesk::UndoStack undo;
+    vesk::script::ScriptEngine scripts{&registry};
+    std::string scriptingStartError;  // why scripting didn't start; empty when it did
     ScoreBlock scoreBlock;
     std::string resultWhyNot;
     bool resultCounts = true;

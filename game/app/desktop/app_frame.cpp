@@ -125,6 +125,7 @@ void App::Frame() {
     const std::uint64_t scriptsStart = Counter();
     aiAccess.Pump();
     FireEvents();
+    scripts.Update(time.smoothed, vesk::script::kCallSeconds);
     Smooth(scriptsMs, Ms(scriptsStart, Counter(), frequency_));
 
     FinishLevel();
@@ -185,6 +186,7 @@ void App::Idle() {
     if (settings.aiAccess > 0 && settings.aiKeepRunning) {
         session.Advance(time.smoothed);
         FireEvents();
+        scripts.Update(time.smoothed, vesk::script::kCallSeconds);
     }
 }
 
@@ -197,6 +199,7 @@ void App::Shutdown() {
         SaveGame();
         settings.Save();
         aiAccess.listener.Stop();
+        scripts.StopAll();
         if (ImGui::GetCurrentContext() != nullptr) {
             std::size_t size = 0;
             const char* text = ImGui::SaveIniSettingsToMemory(&size);

@@ -1,6 +1,8 @@
 // The game joined to the engine's commands, triggers and AI access.
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "engine/commands/settings_commands.h"
 #include "engine/commands/script_commands.h"
 #include "engine/foundation/product_info.h"
@@ -26,6 +28,13 @@ constexpr const char* kAiBriefing =
     "neighbours; one colour all over wins. Wait until no lower case is left before the next move, and pause with "
     "game_speed to think.";
 
+// "Script: name" for "script:name", "Plugin: name" for "plugin:name", anything else as it is.
+std::string SourceLabel(const std::string& owner) {
+    if (owner.rfind("script:", 0) == 0) return "Script: " + owner.substr(7);
+    if (owner.rfind("plugin:", 0) == 0) return "Plugin: " + owner.substr(7);
+    return owner;
+}
+
 }  // namespace
 
 void App::InitScripting() {
@@ -34,14 +43,33 @@ void App::InitScripting() {
         if (key == "theme" || key == "uiScale") restyle = true;
         if (key == "muted") audio.SetMuted(settings.muted);
     });
-    // No script engine in this build: macro.run only.
-    vesk::script::RegisterScriptCommands(registry, nullptr,
+    vesk::script::RegisterScriptCommands(registry, &scripts,
                                          {[] { return vesk::MakeFolder(vesk::UserFolder() / "Scripts"); }, {}});
 
     registry.SetObserver([this](const std::string& line, const vesk::cmd::Result& result) {
-        if (!result.ok && !ai.aiActing) Notice(result.text);
-        WhyNotCounted(scoreBlock, registry, line, result, Playing(), {ai.aiActing, false});
+        const bool scriptRunning = scripts.ExecutionsInProgress() > 0;
+        if (!result.ok && !ai.aiActing && !scriptRunning) Notice(result.text);
+        WhyNotCounted(scoreBlock, registry, line, result, Playing(), {ai.aiActing, scriptRunning});
     });
+
+    // Until the script console is drawn, what scripts print goes to standard output.
+    scripts.printHook = [](const std::string& owner, const std::string& text) {
+        const std::string line = owner.empty() ? text : "[" + SourceLabel(owner) + "] " + text;
+        std::fprintf(stdout, "%s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    scripts.errorHook = [this](const std::string& owner, const std::string& text) {
+        const std::string line = SourceLabel(owner) + " stopped: " + text;
+        std::fprintf(stderr, "%s\n", line.c_str());
+        Notice(line);
+        audio.Play("ui_error", 1);
+    };
+    scripts.runStartedHook = [this](const std::string& owner, bool resumed) {
+        undo.BeginGroup(SourceLabel(owner), resumed, SourceLabel(owner));
+    };
+    scripts.runEndedHook = [this] { undo.EndGroup(); };
+    std::string why;
+    if (!scripts.Start(why)) scriptingStartError = "Scripting didn't start: " + why;
 
     // This game belongs to no series, so the title ends its sentence.
     mcpServer.instructions = std::string("This is ") + vesk::ProductInfo::Current().title + ".\n" + kAiBriefing;
@@ -62,7 +90,8 @@ void App::InitScripting() {
 }
 
 void App::FireEvents() {
-    FireWorldEvents(session.world, eventsCursor, triggers, nullptr,
+    FireWorldEvents(session.world, eventsCursor, triggers,
+                    [this](const std::string& name, const EventValues& values) { scripts.Fire(name, values); },
                     [this](const vesk::Trigger& trigger, const std::string& text) { RunTrigger(trigger, text); });
 }
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "game/app/desktop/run_options.h"
-#include "game/app/product_info.h"
+#include "game/app/desktop/game_registration.h"
 
 int main(int argc, char** argv) {
-    qz::RegisterGame();
+    qz::RegisterDesktopGame();
     std::vector<std::filesystem::path> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     return qz::Run(arguments);

@@ -8,7 +8,10 @@
 
 #include "engine/foundation/tests/user_home_fixture.h"
 #include "engine/foundation/user_documents.h"
+#include "engine/commands/access_levels.h"
+#include "engine/script/api_items.h"
 #include "game/app/desktop/app.h"
+#include "game/app/desktop/game_registration.h"
 #include "game/app/product_info.h"
 #include "game/core/tests/fixtures.h"
 
@@ -165,6 +168,21 @@ TEST_F(AppTest, AGameAnAiPlayedInDoesNotCount) {
     EXPECT_EQ(app.settings.records.Find("level001")->score, 0);
 }
 
+TEST_F(AppTest, AScriptThatPlaysBlocksTheScoreButOneThatLooksDoesNot) {
+    ASSERT_EQ(app.scriptingStartError, "");
+    ASSERT_NE(app.registry.Find("script.run"), nullptr);
+    Run(app, "game.start level=1");
+    EXPECT_TRUE(app.scripts.Run("local g = qz.info.game()", "look", 30).ok);
+    EXPECT_EQ(app.scoreBlock.gameReason, "");
+    const vesk::script::RunResult touched = app.scripts.Run("qz.game.touch{x=1, y=8}", "touch", 30);
+    EXPECT_TRUE(touched.ok) << touched.message;
+    EXPECT_EQ(app.scoreBlock.gameReason, "a script played a part");
+    // A failing command inside a script is not the player's notice.
+    app.notice.clear();
+    app.scripts.Run("qz.game.touch{x=9, y=8}", "bad", 30);
+    EXPECT_EQ(app.notice.rfind("Script: bad stopped: ", 0) == 0 || app.notice.empty(), true) << app.notice;
+}
+
 TEST_F(AppTest, StartingAfreshForgetsTheGameAndTheScores) {
     Run(app, "game.start level=1");
     app.settings.values["bestScore"] = "800";
@@ -200,6 +218,37 @@ TEST_F(AppTest, AShutdownSavesTheGameAndTheSettings) {
     fs::remove(SavedGamePath());
     app.Shutdown();  // only once Init has completed
     EXPECT_FALSE(fs::exists(SavedGamePath()));
+}
+
+}  // namespace
+}  // namespace qz
+
+namespace qz {
+namespace {
+
+TEST(GameRegistration, ActionsAndAccessLevelNamesAreTheGamesBeforeAnythingLooks) {
+    RegisterDesktopGame();
+    std::vector<std::string> ids;
+    for (int i = 0; i < 13; ++i) ids.push_back(vesk::app::PadActionName(i));
+    EXPECT_EQ(ids, (std::vector<std::string>{"click", "action1", "action2", "fast", "prev", "next", "menu", "pause",
+                                             "up", "down", "left", "right", "cycle"}));
+    EXPECT_EQ(vesk::app::DefaultPadMap(), (std::vector<int>{0, 1, 2, 3, 4, 5, 7, 6, 10, 11, 12, 13, 9}));
+    std::vector<std::string> names;
+    for (int level = 0; level < 4; ++level) names.push_back(vesk::cmd::AccessLevelName(level));
+    EXPECT_EQ(names, (std::vector<std::string>{"watch", "play", "edit", "full"}));
+    EXPECT_NE(vesk::script::gameApiProvider, nullptr);
+}
+
+TEST(GameRegistration, AFreshSettingsFileHasTheGamesValuesAtTheirDefaults) {
+    RegisterDesktopGame();
+    vesk::Settings settings;
+    settings.LoadText("# Orbalune settings\n");
+    EXPECT_EQ(settings.GetText("bestScore"), "0");
+    EXPECT_EQ(settings.GetText("friendsBest"), "0");
+    EXPECT_EQ(settings.GetText("avatarSize"), "84");
+    EXPECT_EQ(settings.GetText("smoothFrames"), "1");
+    EXPECT_EQ(settings.GetText("hadFriend"), "0");
+    EXPECT_EQ(settings.GetText("advancedMenu"), "0");
 }
 
 }  // namespace
