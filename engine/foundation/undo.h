@@ -39,6 +39,8 @@ public:
 
     // Forgets the whole history (a new game starts afresh); the change counter goes on.
     void Clear();
+    // Ends the run of mergeable steps: the next mergeable group starts a step of its own.
+    void EndMerging() { mergeMark_ = UINT64_MAX; }
 
     bool CanUndo() const { return position_ > 0; }
     bool CanRedo() const { return position_ < history_.size(); }
