@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "game/core/world.h"
 #include "game/screens/play_layout.h"
 
 namespace qz {
@@ -43,6 +44,12 @@ struct PlayInputFrame {
     bool mouseClicked = false;  // left button clicked this frame
     bool boardHovered = false;  // the mouse is over the board's canvas
 };
+
+// Whether the input stands back for the game's sake: the level is decided or its ending
+// has begun, or the pause menu is open.
+inline bool GameHoldsInput(const World& world, bool pauseMenuOpen) {
+    return world.outcome != 0 || world.ending != 0 || pauseMenuOpen;
+}
 
 // The touch and release lines of a cell index x + 7 y.
 std::string TouchLine(int cell);
