@@ -31,6 +31,18 @@ inline const ProductInfo& TestProduct() {
     return info;
 }
 
+// The same game as one of a series, with a game clock.
+inline const ProductInfo& SeriesProduct() {
+    static const SeriesInfo series{"Puzzle Series", u"PuzzleSeries", nullptr, "PUZ"};
+    static const ProductInfo info = [] {
+        ProductInfo p = TestProduct();
+        p.series = &series;
+        p.hasGameClock = 1;
+        return p;
+    }();
+    return info;
+}
+
 // The rewriting the script engine does for the global "qz", in its simplest form.
 inline std::string RewriteForQz(const std::string& text) {
     static const std::regex standalone("(^|[^A-Za-z0-9_.])vx(?![A-Za-z0-9_])");

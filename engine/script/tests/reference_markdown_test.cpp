@@ -190,6 +190,25 @@ TEST_F(ReferenceMarkdownTest, UsesLineForms) {
     EXPECT_EQ(UsesLine(ExampleUse{false, {"x"}}, series, ""), "*Uses the Puzzle API: `x`.*\n\n");
 }
 
+TEST_F(ReferenceMarkdownTest, AGameOfASeriesNamesTheEngineApiAndItsClock) {
+    productInfoProvider = []() -> const ProductInfo& { return testing::SeriesProduct(); };
+    const ReferenceLabels labels = CurrentReferenceLabels();
+    EXPECT_EQ(labels.engineSection, "Engine API");
+    EXPECT_EQ(labels.gameSection, "Puzzle API");
+    EXPECT_EQ(labels.engineTag, "Engine");
+    EXPECT_EQ(labels.gameTag, "Puzzle");
+    const std::string md = Write();
+    for (const char* piece : {"| `qz.run(id, [settings]) -> result` | Engine | ", "| `combo` | Puzzle | n | ",
+                              "without freezing the game. At 1x speed one real second is one game minute. `qz.spawn",
+                              "- [Engine API commands](#engine-api-commands)\n"
+                              "- [Puzzle API commands](#puzzle-api-commands)\n",
+                              "## Engine API commands\n\nGUIDE11\n\n### script (Engine API)\n",
+                              "*Engine API. Access: full.*", "### game (Puzzle API)\n",
+                              "*Puzzle API. Access: play.*"}) {
+        EXPECT_NE(md.find(piece), std::string::npos) << piece;
+    }
+}
+
 TEST(ReferenceLabelsText, CellsAndAnchors) {
     EXPECT_EQ(TableCell("a|b\nc\r\nd"), "a\\|b c  d");
     EXPECT_EQ(Anchor("The console: checks, help and the debugger"), "the-console-checks-help-and-the-debugger");
