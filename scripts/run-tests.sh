@@ -18,4 +18,5 @@ if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
     break
   done
 fi
-ctest --test-dir "$build" --output-on-failure "$@"
+# No single test may hang the run: each gets ten minutes at most.
+ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
