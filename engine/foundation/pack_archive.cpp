@@ -25,6 +25,7 @@ constexpr std::uint64_t kCentralSize = 46;
 constexpr std::uint64_t kLocalSize = 30;
 constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
 constexpr std::uint64_t kReadPiece = std::uint64_t(1) << 30;
+constexpr std::uint32_t kDosDirectory = 0x10;  // the directory bit of an entry's external attributes
 
 // Deflate can't expand beyond 258 bytes for every two bits of input, so an entry that
 // claims more than this for its compressed size is damaged; refusing it before the
@@ -130,8 +131,7 @@ bool ZipFile::ReadAt(std::uint64_t offset, void* buffer, std::uint64_t count) co
     return true;
 }
 
-bool ZipFile::ReadDirectory(std::uint64_t pack, PackIndex& index, std::uint64_t& entryCount,
-                            std::string& error) const {
+bool ZipFile::ListDirectory(std::vector<ZipListing>& listing, std::string& error) const {
     if (size_ < kEndSize) {
         error = "too small";
         return false;
@@ -179,29 +179,42 @@ bool ZipFile::ReadDirectory(std::uint64_t pack, PackIndex& index, std::uint64_t&
             error = "damaged directory entry";
             return false;
         }
-        const std::string_view name(reinterpret_cast<const char*>(header + kCentralSize), nameLength);
+        ZipListing item;
+        item.name.assign(reinterpret_cast<const char*>(header + kCentralSize), nameLength);
+        item.folder = item.name.empty() || item.name.back() == '/' || (Le32(header + 38) & kDosDirectory) != 0;
+        item.entry.method = Le16(header + 10);
+        item.entry.crc = Le32(header + 16);
+        item.entry.compressedSize = Le32(header + 20);
+        item.entry.size = Le32(header + 24);
+        item.entry.offset = Le32(header + 42);
         at += kCentralSize + nameLength + Le16(header + 30) + Le16(header + 32);
-        if (name.empty() || name.back() == '/') continue;
+        listing.push_back(std::move(item));
+    }
+    return true;
+}
 
-        PackEntry entry;
+bool ZipFile::ReadDirectory(std::uint64_t pack, PackIndex& index, std::uint64_t& entryCount,
+                            std::string& error) const {
+    std::vector<ZipListing> listing;
+    std::string listError;
+    const bool listed = ListDirectory(listing, listError);
+    for (ZipListing& item : listing) {
+        if (item.name.empty() || item.name.back() == '/') continue;
+        PackEntry entry = item.entry;
         entry.pack = pack;
-        entry.method = Le16(header + 10);
-        entry.crc = Le32(header + 16);
-        entry.compressedSize = Le32(header + 20);
-        entry.size = Le32(header + 24);
-        entry.offset = Le32(header + 42);
         if (entry.method != kZipStored && entry.method != kZipDeflated) {
-            error = std::string(name) + ": unsupported compression";
+            error = item.name + ": unsupported compression";
             return false;
         }
         if (entry.compressedSize == kZip64Marker || entry.size == kZip64Marker) {
-            error = std::string(name) + ": zip64 is not supported";
+            error = item.name + ": zip64 is not supported";
             return false;
         }
-        index.emplace(NormalisePackName(name), entry);
+        index.emplace(NormalisePackName(item.name), entry);
         ++entryCount;
     }
-    return true;
+    if (!listed) error = listError;
+    return listed;
 }
 
 bool ZipFile::ReadEntry(const PackEntry& entry, std::string& contents) const {

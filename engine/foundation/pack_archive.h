@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace vesk {
 
@@ -26,6 +27,15 @@ struct PackEntry {
 
 // Entries by normalised name: "\" turned into "/" and ASCII letters in lower case.
 using PackIndex = std::unordered_map<std::string, PackEntry>;
+
+// One entry of an archive's directory as it is stored: the name exactly as written, whether
+// it stands for a folder (a name ending in "/" or the directory attribute), and where its
+// data lies (the pack number is left 0).
+struct ZipListing {
+    std::string name;
+    bool folder = false;
+    PackEntry entry;
+};
 
 inline constexpr std::uint16_t kZipStored = 0;
 inline constexpr std::uint16_t kZipDeflated = 8;
@@ -65,6 +75,11 @@ public:
     // the directory", "damaged directory entry", "<name>: unsupported compression" or
     // "<name>: zip64 is not supported"; entries added before the error stay.
     bool ReadDirectory(std::uint64_t pack, PackIndex& index, std::uint64_t& entryCount, std::string& error) const;
+
+    // Every entry of the central directory in its stored order, folders and every
+    // compression method included. On failure (the first six errors of ReadDirectory)
+    // the entries read before the damage stay in the listing.
+    bool ListDirectory(std::vector<ZipListing>& listing, std::string& error) const;
 
     // Reads one entry's contents. False for a missing local header, data outside the
     // file, a failed inflate, a wrong length or a CRC mismatch.

@@ -1,0 +1,94 @@
+#include "engine/friends/client.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "engine/friends/signing.h"
+#include "engine/friends/time_text.h"
+
+namespace vesk::friends {
+
+std::string MainBaseAddress() { return VESK_FRIENDS_MAIN_URL; }
+std::string FallbackBaseAddress() { return VESK_FRIENDS_FALLBACK_URL; }
+
+Client::Client(std::filesystem::path folder_, std::string gameId_, Transport transport_, KeyProvider keyProvider_)
+    : folder(std::move(folder_)), gameId(std::move(gameId_)), transport(std::move(transport_)),
+      keyProvider(std::move(keyProvider_)) {
+    LoadIdentity(folder, player);
+}
+
+std::int64_t Client::Now() const { return clock ? clock() : UnixNow(); }
+
+Reply Client::Send(const std::string& method, const std::string& path, std::string headers, const std::string& body,
+                   bool auth) {
+    if (auth) headers += "Authorization: Bearer " + player.token + "\r\n";
+    if (!body.empty()) headers += "Content-Type: application/json\r\n";
+    if (!useFallback) {
+        Reply reply = transport(method, mainBase + path, headers, body);
+        if (reply.ok && reply.status != 502 && reply.status != 503 && reply.status != 504) return reply;
+        useFallback = true;
+    }
+    return transport(method, fallbackBase + path, headers, body);
+}
+
+Result Client::ReadReply(const Reply& reply) {
+    Result result;
+    if (!reply.ok) {
+        result.error = "Vesk Friends can't be reached just now (" + reply.error + ").";
+        return result;
+    }
+    result.status = reply.status;
+    result.ok = reply.status >= 200 && reply.status <= 299;
+    const std::string time = FindHeader(reply.headers, "X-Vesk-Time");
+    if (!time.empty()) clockOffset = std::strtoll(time.c_str(), nullptr, 10) - Now();
+    if (!reply.body.empty()) json::Parse(reply.body, result.body);
+    if (result.ok) return result;
+
+    const json::Value& message = result.body.Find("message");
+    result.error = message.IsString() ? message.AsString() : "Vesk Friends said " + std::to_string(reply.status) + ".";
+    if (reply.status == 429) {
+        const std::int64_t wait = std::strtoll(FindHeader(reply.headers, "Retry-After").c_str(), nullptr, 10);
+        busyUntil = Now() + std::max<std::int64_t>(wait, 5);
+        result.error = kBusyText;
+    } else if (reply.status == 503) {
+        result.error = kUnavailableText;
+    }
+    return result;
+}
+
+Result Client::SignedPost(const std::string& method, const std::string& path, const json::Value& body, bool auth,
+                          bool sign) {
+    if (Now() < busyUntil) {
+        Result busy;
+        busy.error = kBusyText;
+        return busy;
+    }
+    const std::string text = body.IsNull() ? std::string() : json::ToText(body, -1);
+    const std::string tokenUsed = player.token;
+    RequestSigner signer(*this, method, path, text, auth, sign);
+    Result result = ReadReply(signer.Sign());
+    if (result.status == 403 && result.body.Find("error").AsString() == "time" &&
+        result.body.Find("error").IsString()) {
+        result = ReadReply(signer.Sign());
+    }
+    if (result.status == 401 && auth) ForgetIdentity(tokenUsed);
+    return result;
+}
+
+Reply RequestSigner::Sign() {
+    std::string headers;
+    std::array<std::uint8_t, 32> key{};
+    if (sign_ && client_.keyProvider && client_.keyProvider(key.data())) {
+        const std::string time = std::to_string(client_.Now() + client_.clockOffset);
+        const std::string nonce = MakeNonce();
+        headers += "X-Vesk-Time: " + time + "\r\n";
+        headers += "X-Vesk-Nonce: " + nonce + "\r\n";
+        headers += "X-Vesk-Signature: " + CanonicalRequest(key, method_, path_, time, nonce, body_) + "\r\n";
+    }
+    sodium_memzero(key.data(), key.size());
+    return client_.Send(method_, path_, std::move(headers), body_, auth_);
+}
+
+}  // namespace vesk::friends

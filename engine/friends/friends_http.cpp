@@ -1,0 +1,26 @@
+#include "engine/friends/friends_http.h"
+
+#include "engine/update/http.h"
+
+namespace vesk::app {
+
+friends::Transport FriendsHttp(bool allowLocalHttp) {
+    return [allowLocalHttp](const std::string& method, const std::string& url, const std::string& headers,
+                            const std::string& body) {
+        HttpOptions options;
+        options.headers = headers;
+        options.cap = 67108864;
+        options.timeout = 10;
+        options.allowLocalHttp = allowLocalHttp;
+        const HttpResult result = HttpPerform(method, url, body, options);
+        friends::Reply reply;
+        reply.ok = result.ok;
+        reply.status = result.status;
+        reply.body = result.body;
+        reply.headers = result.headers;
+        reply.error = result.error;
+        return reply;
+    };
+}
+
+}  // namespace vesk::app
