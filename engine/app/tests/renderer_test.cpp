@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <cstdlib>
 
 #include "engine/app/error_box.h"
@@ -144,6 +145,46 @@ TEST_F(GraphicsFrontEnd, TheMarkerGoesAtTheHundredAndTwentiethVulkanPresentExact
         EXPECT_EQ(renderer.presented, 121);
         std::filesystem::remove(renderer.MarkerPath());
     }
+}
+
+TEST_F(GraphicsFrontEnd, ALostDeviceIsReportedOnceAndClosesTheGame) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
+    struct Case {
+        Fake vulkan;
+        int api;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Fake::Starts, 2,
+         "The graphics stopped: the driver reset the chip. The game will close. vulkan.log in the user folder says how "
+         "far it got."},
+        {Fake::Absent, 0, "The graphics stopped: the driver reset the chip. The game will close."},
+    };
+    for (const Case& c : cases) {
+        renderer_.makers = FakeMakers(journal_, Fake::Starts, Fake::Absent, c.vulkan);
+        ASSERT_TRUE(renderer_.Open({}, c.api));
+        Settings settings;
+        settings.renderer = "vulkan";
+        std::vector<std::string> boxes;
+        SetErrorBox([&boxes](const std::string& title, const std::string& text) { boxes.push_back(title + "|" + text); });
+        bool reported = false;
+        EXPECT_FALSE(renderer_.CheckLost(settings, "Orbalune", reported));
+        dynamic_cast<gpu::testing::RecordingDevice&>(*renderer_.device).lostReason = "the driver reset the chip";
+        EXPECT_TRUE(renderer_.CheckLost(settings, "Orbalune", reported));
+        EXPECT_TRUE(reported);
+        EXPECT_FALSE(renderer_.CheckLost(settings, "Orbalune", reported));
+        SetErrorBox(nullptr);
+        EXPECT_EQ(boxes, std::vector<std::string>{std::string("Orbalune|") + c.text});
+        EXPECT_EQ(settings.renderer, "");
+        // The quit is asked for as the close button asks.
+        SDL_Event event;
+        int quits = 0;
+        while (SDL_PollEvent(&event)) quits += event.type == SDL_QUIT;
+        EXPECT_EQ(quits, 1);
+    }
+    SDL_Quit();
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST(GraphicsStatusLine, NamesTheApiTheAdapterItsMemoryAndTheMessage) {

@@ -41,7 +41,11 @@ public:
     void Flush() override { Note("Flush"); }
     void* NativeDevice() override { return nullptr; }
     void* NativeContext() override { return nullptr; }
-    bool IsLost(std::string*) override { return false; }
+    bool IsLost(std::string* reason) override {
+        if (lostReason.empty()) return false;
+        if (reason) *reason = lostReason;
+        return true;
+    }
     BufferRef CreateBuffer(BufferKind, uint64_t, const void*, bool) override { return Note("CreateBuffer"), nullptr; }
     TextureRef CreateTexture(const TextureDesc& desc, const void*, uint32_t rowPitch) override {
         Note("CreateTexture");
@@ -98,6 +102,8 @@ public:
     void UpdateUiTexture(UiTextureData&) override { Note("UpdateUiTexture"); }
     ImDrawCallback UiBlendCallback() override { return nullptr; }
 
+    // A device that reports itself lost gives this reason; empty: never lost.
+    std::string lostReason;
     // Whether CreateTexture answers with a texture, and what it was asked for last.
     bool makesTextures = false;
     TextureDesc lastTexture;
