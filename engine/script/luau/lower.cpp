@@ -19,16 +19,19 @@ constexpr std::string_view kIterHelper =
     "if type(m) == \"table\" then local i = rawget(m, \"__iter\"); if i then return i(f) end; "
     "if rawget(m, \"__call\") then return f, s, c end end; return next, f, nil end; return f, s, c end end; ";
 constexpr std::string_view kStringHelper = "local __vx_str = tostring; ";
-// Joining texts: numbers become text through tostring, as Luau shows them, and a value
-// that cannot be joined fails at the caller's line.
+// Joining texts, a .. b .. c as one call: numbers become text through tostring, as Luau
+// shows them; other values join only through a __concat metamethod, pair by pair from the
+// right as Lua does, and anything else fails at the caller's line.
 constexpr std::string_view kConcatHelper =
-    "local __vx_cat; do local type, tostring, getmetatable, rawget, error = type, tostring, getmetatable, rawget, "
-    "error; __vx_cat = function(a, b) local ta, tb = type(a), type(b); "
+    "local __vx_cat; do local type, tostring, getmetatable, rawget, error, select = type, tostring, getmetatable, "
+    "rawget, error, select; __vx_cat = function(...) local n = select(\"#\", ...); local r = select(n, ...); "
+    "for i = n - 1, 1, -1 do local a, b = (select(i, ...)), r; local ta, tb = type(a), type(b); "
     "if (ta == \"string\" or ta == \"number\") and (tb == \"string\" or tb == \"number\") then "
-    "if ta == \"number\" then a = tostring(a) end; if tb == \"number\" then b = tostring(b) end; return a .. b end; "
-    "local ma, mb = getmetatable(a), getmetatable(b); "
+    "if ta == \"number\" then a = tostring(a) end; if tb == \"number\" then b = tostring(b) end; r = a .. b; "
+    "else local ma, mb = getmetatable(a), getmetatable(b); "
     "if (type(ma) == \"table\" and rawget(ma, \"__concat\")) or (type(mb) == \"table\" and rawget(mb, \"__concat\")) "
-    "then return a .. b end; error(\"attempt to concatenate \" .. ta .. \" with \" .. tb, 2) end end; ";
+    "then r = a .. b else error(\"attempt to concatenate \" .. ta .. \" with \" .. tb, 2) end end end; "
+    "return r end end; ";
 
 std::string Quote(std::string_view bytes) {
     std::string out = "\"";
@@ -393,18 +396,53 @@ private:
 
     // ---- expressions ----
 
-    static bool NeedsParens(const Expr& e) {
-        return e.kind == ExprKind::Binary || e.kind == ExprKind::Unary;
+    struct Priority {
+        int left;
+        int right;
+    };
+
+    // The operators' binding, the same in Luau and Lua 5.4 for every operator Luau has.
+    static Priority PriorityOf(const std::string& op) {
+        if (op == "or") return {1, 1};
+        if (op == "and") return {2, 2};
+        if (op == "==" || op == "~=" || op == "<" || op == "<=" || op == ">" || op == ">=") return {3, 3};
+        if (op == "..") return {9, 8};
+        if (op == "+" || op == "-") return {10, 10};
+        if (op == "^") return {14, 13};
+        return {11, 11};
+    }
+    static constexpr int kUnary = 12;
+
+    // Whether an operand must be put in parentheses so that Lua reads back the same tree:
+    // only where the operators' binding would otherwise regroup it, so long chains such
+    // as a + b + c + ... stay flat and within Lua's nesting limit.
+    static bool NeedsParens(const Expr& child, const Expr& parent, bool left) {
+        const bool parentUnary = parent.kind == ExprKind::Unary;
+        if (child.kind == ExprKind::Unary) return !parentUnary && left && PriorityOf(parent.text).left > kUnary;
+        if (child.kind != ExprKind::Binary) return false;
+        if (child.text == ".." && !IsNativeConcat(child)) return false;  // written as a call
+        const Priority c = PriorityOf(child.text);
+        if (parentUnary) return c.left <= kUnary;
+        const Priority p = PriorityOf(parent.text);
+        return left ? p.left > c.right : c.left <= p.right;
     }
 
-    void EmitOperand(const Expr& e) {
-        if (NeedsParens(e)) {
+    void EmitOperand(const Expr& e, const Expr& parent, bool left) {
+        if (NeedsParens(e, parent, left)) {
             Put("(");
             EmitExpr(e);
             Put(")");
         } else {
             EmitExpr(e);
         }
+    }
+
+    // A bracketed operand of the if expression's short form.
+    void EmitBracketed(const Expr& e) {
+        const bool bracket = e.kind == ExprKind::Binary || e.kind == ExprKind::Unary;
+        if (bracket) Put("(");
+        EmitExpr(e);
+        if (bracket) Put(")");
     }
 
     static bool AlwaysTruthy(const Expr& e) {
@@ -420,12 +458,12 @@ private:
         if (simple) {
             Put("(", e.location.begin);
             for (std::size_t i = 0; i + 1 < e.args.size(); i += 2) {
-                EmitOperand(*e.args[i]);
+                EmitBracketed(*e.args[i]);
                 Put("and");
-                EmitOperand(*e.args[i + 1]);
+                EmitBracketed(*e.args[i + 1]);
                 Put("or");
             }
-            EmitOperand(*e.args.back());
+            EmitBracketed(*e.args.back());
             Put(")");
             return;
         }
@@ -446,20 +484,26 @@ private:
     }
 
     static bool IsText(const Expr& e) { return e.kind == ExprKind::String || e.kind == ExprKind::Interp; }
+    static bool IsNativeConcat(const Expr& e) { return IsText(*e.object) && IsText(*e.index); }
 
     void EmitConcat(const Expr& e) {
-        if (IsText(*e.object) && IsText(*e.index)) {
+        if (IsNativeConcat(e)) {
             EmitExpr(*e.object);
             Put("..");
             EmitExpr(*e.index);
             return;
         }
+        // A chain a .. (b .. (c .. d)) becomes one call, so a long chain nests nothing.
         // In parentheses, so a returned join is never a tail call that would hide the line.
         usesConcat_ = true;
         Put("(__vx_cat(", e.location.begin);
-        EmitExpr(*e.object);
-        Put(",");
-        EmitExpr(*e.index);
+        const Expr* link = &e;
+        while (link->kind == ExprKind::Binary && link->text == ".." && !IsNativeConcat(*link)) {
+            EmitExpr(*link->object);
+            Put(",");
+            link = link->index;
+        }
+        EmitExpr(*link);
         Put("))");
     }
 
@@ -546,16 +590,16 @@ private:
             return;
         case ExprKind::Unary:
             Put(e.text, e.location.begin);
-            EmitOperand(*e.object);
+            EmitOperand(*e.object, e, false);
             return;
         case ExprKind::Binary:
             if (e.text == "..") {
                 EmitConcat(e);
                 return;
             }
-            EmitOperand(*e.object);
+            EmitOperand(*e.object, e, true);
             Put(e.text);
-            EmitOperand(*e.index);
+            EmitOperand(*e.index, e, false);
             return;
         case ExprKind::IfElse:
             EmitIfElse(e);

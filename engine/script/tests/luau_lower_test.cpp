@@ -121,6 +121,17 @@ const RunCase kRunCases[] = {
     {"long strings keep their text", "local s = [[\nab\ncd]] return #s", "5"},
     {"operators keep their priority", "return 2 + 3 * 4 ^ 2 / 8 - -1 .. ''", "9"},
     {"comparison chains", "return not (1 < 2) == false", "true"},
+    {"power is right-associative", "return 2 ^ 3 ^ 2", "512"},
+    {"unary minus binds looser than power", "return -2 ^ 2", "-4"},
+    {"power of a negative exponent", "return 2 ^ -1", "0.5"},
+    {"grouping kept", "return (2 + 3) * 4 .. ',' .. 10 - (3 - 2) .. ',' .. 10 - 3 - 2", "20,9,5"},
+    {"not binds tighter than comparison", "return not nil == true", "true"},
+    {"joins and arithmetic", "return 1 + 2 .. 3 * 4", "312"},
+    {"a join chain with a __concat value",
+     "local v = setmetatable({}, {__concat = function(a, b) return 'V' end}) return 'a' .. v .. 'b' .. 1", "aV"},
+    {"a join chain of constants and values", "local x = 2 return 'a' .. 'b' .. x .. 'c' .. 'd'", "ab2cd"},
+    {"left-associative products", "return 7 // 2 * 2 % 5", "1"},
+    {"and or chains", "local a, b = nil, 0 return a and 1 or b and 2 or 3", "2"},
 };
 
 TEST(LowerLuau, LoweredScriptsRunToLuausResult) {
@@ -192,6 +203,27 @@ TEST(LowerLuau, EveryStatementKeepsItsLine) {
     std::string out;
     ASSERT_TRUE(lua.Run(lowered.lua, out)) << out;
     EXPECT_EQ(out, "3 4 5 7 8 9 11 ");
+}
+
+TEST(LowerLuau, LongOperatorChainsStayWithinLuasNesting) {
+    std::string sum = "return 0";
+    std::string either = "local t = false return nil";
+    std::string joined = "local n = 1 return ''";
+    for (int i = 0; i < 900; ++i) {
+        sum += " + 1";
+        either += " or t";
+        if (i < 250) joined += " .. n";  // past Lua's own nesting limit of 200
+    }
+    either += " or 'last'";
+    for (const auto& [source, expected] :
+         {std::pair<std::string, std::string>{sum, "900"}, {either, "last"}, {joined, std::string(250, '1')}}) {
+        const LowerResult lowered = LowerLuau(source, "t");
+        ASSERT_TRUE(lowered.ok) << lowered.error;
+        LuaRun lua;
+        std::string out;
+        EXPECT_TRUE(lua.Run(lowered.lua, out)) << out;
+        EXPECT_EQ(out, expected);
+    }
 }
 
 TEST(LowerLuau, LoadsAsTextOnly) {
