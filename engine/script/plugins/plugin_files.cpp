@@ -1,0 +1,53 @@
+// Whole-file reading and writing for plugins, and the rules that keep a plugin's files
+// inside its folder.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "engine/script/plugins/plugins.h"
+
+namespace vesk::script {
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& text) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool WriteWholeFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(text.data(), std::streamsize(text.size()));
+    out.flush();
+    const bool ok = bool(out);
+    out.close();
+    // Unlike a plain stream, a failure that shows only when the file closes is reported too.
+    return ok && !out.fail();
+}
+
+bool IsPlainRelativeName(std::string_view name) {
+    if (name.empty()) return false;
+    if (name.find("..") != std::string_view::npos || name.find(':') != std::string_view::npos) return false;
+    if (name.find('\0') != std::string_view::npos) return false;
+    return name.front() != '/' && name.front() != '\\';
+}
+
+bool StaysInside(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
+    if (error) return false;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+    if (error) return false;
+    auto r = root.begin();
+    auto t = target.begin();
+    for (; r != root.end(); ++r, ++t) {
+        if (t == target.end() || *r != *t) return false;
+    }
+    return t != target.end();
+}
+
+}  // namespace vesk::script
