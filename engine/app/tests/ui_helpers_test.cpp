@@ -107,6 +107,36 @@ TEST_F(IconDrawing, TheTabHookFindsIconsButNeverForPaddedLabels) {
     EXPECT_FALSE(IconTextHook("Board", nullptr, nullptr, ImVec2(0, 0), 16));
 }
 
+TEST_F(IconDrawing, AMenuItemsIconTakesTheRulesColourOrGreyWhenDisabled) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(400, 300);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    struct Case {
+        const char* label;
+        bool enabled;
+        uint32_t icon;  // 0: no icon drawn
+    };
+    const Case cases[] = {{"New level", true, kTeal},
+                          {"New level##2", false, IM_COL32(150, 150, 150, 255)},
+                          {"Board", true, 0}};
+    for (const Case& c : cases) {
+        ImGui::NewFrame();
+        ImGui::Begin("Menu");
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        const int before = list->VtxBuffer.Size;
+        MenuItemWithIcon(c.label, nullptr, false, c.enabled);
+        bool drewAtlas = false;
+        for (const ImDrawCmd& cmd : list->CmdBuffer) drewAtlas |= cmd.TextureId == UiAtlasTexture && cmd.ElemCount > 0;
+        EXPECT_EQ(drewAtlas, c.icon != 0) << c.label;
+        if (c.icon) EXPECT_EQ(LastColour(*list), c.icon) << c.label;
+        EXPECT_GT(list->VtxBuffer.Size, before);
+        ImGui::End();
+        ImGui::EndFrame();
+    }
+}
+
 TEST(FileUrl, EscapesEveryByteOutsideTheSafeSet) {
     struct Case {
         const char* path;
