@@ -163,6 +163,7 @@ public:
     float frameWaitMs = 0;
     float frameWaitAverage = 0;
     float updateMs = 0, uiMs = 0, ticksMs = 0, scriptsMs = 0, soundMs = 0, handOverMs = 0;
+    double lastTicksMs = 0, lastScriptsMs = 0, lastSoundMs = 0;  // this frame's, unsmoothed
     float renderTimes[2] = {0, 0};
     float renderMs = 0, presentMs = 0;
 
@@ -210,6 +211,9 @@ private:
     void DrawGameWindow();
     void DrawLoading(float progress, const char* text);
     void DrawNotice();
+    // With QZ_HITCHES set, two lines on standard error after the previous frame's drawing:
+    // the font atlas and this frame's phases, then the smoothed frame and its parts.
+    void LogHitches(std::uint64_t updateStart, std::uint64_t uiStart);
     void UpdateMusic(float dt, bool paused);
 
     std::uint64_t lastCounter_ = 0;

@@ -119,14 +119,16 @@ void App::Frame() {
     if (!WhyCantRun().empty() && session.speed != 0) session.speed = 0;
     const std::uint64_t ticksStart = Counter();
     session.Advance(time.smoothed);
-    Smooth(ticksMs, Ms(ticksStart, Counter(), frequency_));
+    lastTicksMs = Ms(ticksStart, Counter(), frequency_);
+    Smooth(ticksMs, lastTicksMs);
     if (Playing() && session.starts != lastGameCounter) NewGameStarted();
 
     const std::uint64_t scriptsStart = Counter();
     aiAccess.Pump();
     FireEvents();
     scripts.Update(time.smoothed, vesk::script::kCallSeconds);
-    Smooth(scriptsMs, Ms(scriptsStart, Counter(), frequency_));
+    lastScriptsMs = Ms(scriptsStart, Counter(), frequency_);
+    Smooth(scriptsMs, lastScriptsMs);
 
     FinishLevel();
     if (autosave.Due(time.clock)) SaveGame();
@@ -137,7 +139,8 @@ void App::Frame() {
     UpdateMusic(float(time.smoothed), session.speed == 0);
     audio.SetPaused(Playing() && session.speed == 0);
     audio.Update(float(time.smoothed));
-    Smooth(soundMs, Ms(soundStart, Counter(), frequency_));
+    lastSoundMs = Ms(soundStart, Counter(), frequency_);
+    Smooth(soundMs, lastSoundMs);
     Smooth(updateMs, Ms(updateStart, Counter(), frequency_));
 
     const std::uint64_t uiStart = Counter();
@@ -168,13 +171,29 @@ void App::Frame() {
     if (renderer.device) {
         vesk::app::HandOver handOver;
         handOver.times = renderTimes;
+        handOver.afterWait = [this, updateStart, uiStart] { LogHitches(updateStart, uiStart); };
         const vesk::app::HandOverTimes times =
             vesk::app::HandOverFrame(renderer, nullptr, renderThread, drawData, settings, handOver);
         Smooth(handOverMs, times.wait * 1000.0);
-        Smooth(renderMs, renderTimes[0]);
-        Smooth(presentMs, renderTimes[1]);
     }
     inFrame = false;
+}
+
+void App::LogHitches(std::uint64_t updateStart, std::uint64_t uiStart) {
+    static const bool wanted = vesk::GetEnv("QZ_HITCHES") != nullptr;
+    if (wanted) {
+        const ImGuiIO& io = ImGui::GetIO();
+        const int baked = io.Fonts->Fonts.Size > 0 ? io.Fonts->Fonts[0]->Glyphs.Size : 0;
+        std::fprintf(stderr, "frame baked %d atlas %dx%d view %.2f ticks %.2f scripts %.2f sound %.2f ", baked,
+                     io.Fonts->TexWidth, io.Fonts->TexHeight, 0.0, lastTicksMs, lastScriptsMs, lastSoundMs);
+        const ImDrawData* data = ImGui::GetDrawData();
+        std::fprintf(stderr, "dt %.2f gpuwait %.2f update %.2f ui %.2f send %.2f show %.2f vtx %d screen %d\n",
+                     time.smoothed * 1000.0, frameWaitMs, Ms(updateStart, uiStart, frequency_),
+                     Ms(uiStart, Counter(), frequency_), renderTimes[0], renderTimes[1],
+                     data != nullptr ? data->TotalVtxCount : 0, int(screen));
+    }
+    Smooth(renderMs, renderTimes[0]);
+    Smooth(presentMs, renderTimes[1]);
 }
 
 void App::Idle() {
