@@ -7,6 +7,7 @@
 #include "engine/app/render_thread.h"
 #include "engine/app/tests/fake_devices.h"
 #include "engine/app/tests/test_home.h"
+#include "engine/app/tests/ui_context.h"
 #include "engine/app/ui_style.h"
 
 namespace vesk::app {
@@ -77,19 +78,9 @@ TEST(RenderThread, AJobThatWaitsForTheThreadDoesNotLockItself) {
     EXPECT_TRUE(done);
 }
 
-// An interface context with a built font atlas, drawing one small window per frame.
-class UiContext {
+// An interface context drawing one small window per frame.
+class UiContext : public testing::UiContext {
 public:
-    UiContext() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(640, 480);
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    }
-    ~UiContext() { ImGui::DestroyContext(); }
     void Frame(int lines) {
         ImGui::NewFrame();
         ImGui::Begin("Copy");

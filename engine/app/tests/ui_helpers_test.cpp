@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include "engine/app/menu_icons.h"
+#include "engine/app/tests/ui_context.h"
 #include "engine/app/ui_helpers.h"
 
 namespace vesk::app {
@@ -68,7 +70,7 @@ class IconDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
         InstallRules();
-        ImGui::CreateContext();
+        ui_ = std::make_unique<testing::UiContext>(400, 300);
         atlas_.sprites["ui/icons/menu/save"] = {ImVec2(0, 0), ImVec2(0.5f, 0.5f)};
         atlas_.sprites["ui/icons/menu/new_tinted"] = {ImVec2(0.5f, 0), ImVec2(1, 0.5f)};
         ActiveUiAtlas = &atlas_;
@@ -76,12 +78,13 @@ protected:
     }
     void TearDown() override {
         ActiveUiAtlas = nullptr;
-        ImGui::DestroyContext();
+        ui_.reset();
     }
     // The colour of the last vertex drawn (the icon's quad).
     static uint32_t LastColour(const ImDrawList& list) { return list.VtxBuffer.back().col; }
 
     FakeAtlas atlas_;
+    std::unique_ptr<testing::UiContext> ui_;
 };
 
 TEST_F(IconDrawing, TintedSpritesTakeTheColourAndPlainOnesKeepTheirOwn) {
@@ -108,11 +111,6 @@ TEST_F(IconDrawing, TheTabHookFindsIconsButNeverForPaddedLabels) {
 }
 
 TEST_F(IconDrawing, AMenuItemsIconTakesTheRulesColourOrGreyWhenDisabled) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(400, 300);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     struct Case {
         const char* label;
         bool enabled;
@@ -171,12 +169,7 @@ TEST(OpenUrl, OnlyWebAndFileAddressesReachTheBrowser) {
 }
 
 TEST(PadForIcon, LeavesRoomForTheIconAndTheInnerSpacing) {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(100, 100);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    testing::UiContext ui;
     ImGui::NewFrame();
     const float space = std::ceil(ImGui::CalcTextSize(" ").x);
     const float inner = ImGui::GetStyle().ItemInnerSpacing.x;
@@ -188,7 +181,6 @@ TEST(PadForIcon, LeavesRoomForTheIconAndTheInnerSpacing) {
         EXPECT_LT((spaces - 1) * space, width + inner) << width;
     }
     ImGui::EndFrame();
-    ImGui::DestroyContext();
 }
 
 }  // namespace
