@@ -183,6 +183,34 @@ TEST_F(AppTest, AScriptThatPlaysBlocksTheScoreButOneThatLooksDoesNot) {
     EXPECT_EQ(app.notice.rfind("Script: bad stopped: ", 0) == 0 || app.notice.empty(), true) << app.notice;
 }
 
+TEST_F(AppTest, MinimisedTheGameGoesOnOnlyWhenAnAiMayKeepItRunning) {
+    Run(app, "game.start level=1");
+    app.session.speed = 1;
+    app.settings.aiAccess = 2;
+    for (const bool keepRunning : {false, true}) {
+        app.settings.aiKeepRunning = keepRunning;
+        const std::uint64_t before = app.session.world.tick;
+        const double clock = app.time.clock;
+        app.Idle();
+        EXPECT_GT(app.time.clock, clock);  // the clock runs either way
+        EXPECT_EQ(app.session.world.tick > before, keepRunning);
+    }
+    app.settings.aiAccess = 0;
+    const std::uint64_t before = app.session.world.tick;
+    app.Idle();
+    EXPECT_EQ(app.session.world.tick, before);
+}
+
+TEST_F(AppTest, ASuspendSavesTheGameAndTheSettingsAndAResumeNothing) {
+    Run(app, "game.start level=1");
+    app.AppEvent(2);
+    EXPECT_FALSE(fs::exists(SavedGamePath()));
+    EXPECT_FALSE(fs::exists(vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini")));
+    app.AppEvent(1);
+    EXPECT_TRUE(fs::exists(SavedGamePath()));
+    EXPECT_TRUE(fs::exists(vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini")));
+}
+
 TEST_F(AppTest, StartingAfreshForgetsTheGameAndTheScores) {
     Run(app, "game.start level=1");
     app.settings.values["bestScore"] = "800";
