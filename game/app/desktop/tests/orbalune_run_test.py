@@ -14,10 +14,6 @@ import time
 import urllib.request
 
 game = os.path.abspath(sys.argv[1])
-if not os.environ.get("DISPLAY"):
-    print("no display: skipped")
-    sys.exit(77)
-
 TOKEN = "0123456789abcdef" * 3
 SEAL_PREFIX = b"orbalune-seal-v1:"
 failures = []
@@ -26,6 +22,24 @@ failures = []
 def check(what, got, expected):
     if got != expected:
         failures.append(f"{what}: got {got!r}, expected {expected!r}")
+
+
+# The switches run without a window: the updater's with nothing to install ends with 2 and
+# touches nothing, the bridge ends when its input does.
+with tempfile.TemporaryDirectory() as home:
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_STATE_HOME=os.path.join(home, "state"), DISPLAY="")
+    done = subprocess.run([game, "--install-update"], env=env, capture_output=True, timeout=60)
+    check("--install-update alone", done.returncode, 2)
+    check("--install-update alone leaves no file", [f for _, _, fs in os.walk(home) for f in fs], [])
+    done = subprocess.run([game, "--mcp", "ignored"], env=env, input=b"", capture_output=True, timeout=60)
+    check("--mcp with no input", (done.returncode, done.stdout), (0, b""))
+
+if not os.environ.get("DISPLAY"):
+    for failure in failures:
+        print("FAIL:", failure)
+    print("no display: the window is not tried")
+    sys.exit(1 if failures else 77)
 
 
 def free_port():
