@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "engine/friends/canned_transport.h"
+#include "engine/friends/friends_http.h"
+#include "engine/friends/tests/friends_test_support.h"
+#include "engine/update/tests/local_server.h"
+
+namespace vesk::friends {
+namespace {
+
+using vesk::test::PutFile;
+
+TEST(FriendsTransports, CannedRepliesAnswerByMethodAndPath) {
+    test::ScratchFolder folder;
+    const std::filesystem::path file = folder / "replies.json";
+    PutFile(file, R"({"GET /v1/friends":{"friends":[]},"POST /v1/me":null,"*":{}})");
+    const Transport canned = CannedTransport(file);
+    struct Case {
+        const char* method;
+        const char* url;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"GET", "https://main.test/v1/friends", "{\"friends\":[]}"},
+        {"GET", "https://other.test/prefix/v1/friends", "{\"friends\":[]}"},
+        {"POST", "https://main.test/v1/friends", "{}"},
+        {"POST", "https://main.test/v1/me", "null"},  // a canned null is an answer too
+        {"GET", "https://cdn.test/pack.zip", "{}"},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = canned(c.method, c.url, "", "");
+        EXPECT_TRUE(reply.ok);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, c.body) << c.method << " " << c.url;
+        EXPECT_TRUE(reply.headers.empty());
+    }
+    PutFile(file, R"({"GET /v1/friends":[1]})");  // read again for every request
+    EXPECT_EQ(canned("GET", "https://main.test/v1/friends", "", "").body, "[1]");
+    EXPECT_EQ(canned("GET", "https://main.test/v1/me", "", "").body, "null");
+    for (const char* text : {"[1,2]", "{broken"}) {
+        PutFile(file, text);
+        EXPECT_EQ(canned("GET", "https://main.test/v1/friends", "", "").body, "null");
+    }
+    const Reply missing = CannedTransport(folder / "absent.json")("GET", "https://x/v1/me", "", "");
+    EXPECT_EQ(missing.status, 200);
+    EXPECT_EQ(missing.body, "null");
+}
+
+TEST(FriendsTransports, TheWebTransportCarriesHeadersBothWays) {
+    vesk::test::LocalServer server;
+    server.Route("/v1/me/played", [](const vesk::test::ServerRequest&, vesk::test::ServerReply& reply) {
+        reply.Send(200, "{\"newBest\":true}", "X-Vesk-Time: 1700000000\r\n");
+    });
+    const Transport web = vesk::app::FriendsHttp(true);
+    const Reply reply = web("POST", server.Url("/v1/me/played"),
+                            "X-Vesk-Nonce: abc\r\nContent-Type: application/json\r\n", "{\"score\":1}");
+    ASSERT_TRUE(reply.ok) << reply.error;
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "{\"newBest\":true}");
+    EXPECT_EQ(FindHeader(reply.headers, "X-Vesk-Time"), "1700000000");
+    const auto last = server.Last();
+    EXPECT_EQ(last.method, "POST");
+    EXPECT_EQ(last.body, "{\"score\":1}");
+    EXPECT_EQ(FindHeader(last.headers, "X-Vesk-Nonce"), "abc");
+    EXPECT_EQ(FindHeader(last.headers, "Content-Type"), "application/json");
+
+    // The game's own transport reaches https addresses only.
+    const Reply refused = vesk::app::FriendsHttp()("GET", server.Url("/v1/me"), "", "");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.error.empty());
+    EXPECT_EQ(server.Requests(), 1);
+}
+
+}  // namespace
+}  // namespace vesk::friends

@@ -1,0 +1,120 @@
+#include "game/app/friends_service.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/foundation/sha256.h"
+#include "engine/foundation/user_folders.h"
+#include "engine/friends/canned_transport.h"
+#include "engine/friends/friends_http.h"
+
+namespace qz {
+namespace {
+
+constexpr const char* kGameTitle = "Orbalune";
+
+std::vector<FriendEntry> BoardEntries(const std::vector<vesk::friends::BoardRow>& rows, const LevelLookup& levelOf) {
+    std::vector<FriendEntry> entries;
+    for (const auto& row : rows) entries.push_back(MakeBoardEntry(row, std::int32_t(entries.size()) + 1, levelOf));
+    return entries;
+}
+
+}  // namespace
+
+vesk::friends::Transport FakeTransport(const std::filesystem::path& file) {
+    return vesk::friends::CannedTransport(file);
+}
+
+std::string FriendsSigningKey() {
+    const std::string seed = QZ_FRIENDS_KEY_SEED;
+    if (seed.empty()) return {};
+    const vesk::Sha256Digest key = vesk::Sha256("Orbalune friends signing key\n" + seed);
+    return std::string(reinterpret_cast<const char*>(key.data()), key.size());
+}
+
+void FriendsService::Start() {
+    if (service.HasClient()) return;
+    const char* fake = std::getenv("QZ_FRIENDS_FAKE");
+    vesk::friends::Transport transport = fake ? FakeTransport(fake) : vesk::app::FriendsHttp();
+    const char* dir = std::getenv("QZ_FRIENDS_DIR");
+    StartWith(dir && *dir ? vesk::MakeFolder(dir) : vesk::FriendsFolder(), std::move(transport));
+}
+
+void FriendsService::StartWith(const std::filesystem::path& folder, vesk::friends::Transport transport) {
+    if (service.HasClient()) return;
+    vesk::friends::KeyProvider keys = [](std::uint8_t* key32) {
+        std::string key = FriendsSigningKey();
+        const bool ok = key.size() == 32;
+        if (ok) std::memcpy(key32, key.data(), 32);
+        std::fill(key.begin(), key.end(), '\0');
+        return ok;
+    };
+    service.Start(folder, kFriendsGameId, std::move(transport), std::move(keys));
+    service.knownTitles = {{kFriendsGameId, kGameTitle}};
+    service.CheckPack();
+    Sync();
+    if (Joined()) service.RefreshFriends(true);
+}
+
+void FriendsService::Sync() {
+    me = Joined() ? MakeMeEntry(service.player) : FriendEntry{};
+    FriendsView view = BuildFriendsView(service.friends, levelOf);
+    friends = std::move(view.friends);
+    incoming = std::move(view.incoming);
+    outgoing = std::move(view.outgoing);
+    gameBoard = BoardEntries(service.gameBoard, levelOf);
+    topByScore = BoardEntries(service.topByScore, levelOf);
+    topByLevel = BoardEntries(service.topByLevel, levelOf);
+    pictures.clear();
+    for (const auto& picture : service.pictures) pictures.emplace_back(picture.id, picture.name);
+    packGeneration = std::int32_t(service.packGeneration);
+    checkingPictures = service.checkingPictures;
+    linkCode = service.linkCode;
+    recoverCodeSent = service.recoverCodeSent;
+    resetAt = service.resetAt;
+    if (!service.message.empty()) {
+        message = service.message;
+        messageIsError = service.messageIsError;
+        service.message.clear();
+    }
+}
+
+void FriendsService::Join(const std::string& name, const std::string& initial, std::int32_t picture, bool over13,
+                          bool parentOk, bool wantsPublic) {
+    vesk::friends::JoinForm form;
+    form.name = name;
+    form.initial = initial;
+    form.avatar = picture;
+    form.over13 = over13;
+    form.parentOk = parentOk;
+    form.visibility = over13 && wantsPublic ? "public" : "friends";
+    service.Join(form);
+}
+
+void FriendsService::ChangeProfile(const std::string& name, const std::string& initial, std::int32_t picture,
+                                   bool wantsPublic) {
+    vesk::json::Value change = vesk::json::Value::Object();
+    change.Set("name", name);
+    change.Set("initial", initial);
+    change.Set("avatar", picture);
+    change.Set("visibility", wantsPublic && !me.child ? "public" : "friends");
+    service.Change(change);
+}
+
+void FriendsService::RefreshFriends(double clock) {
+    if (!Joined() || clock - lastFriendsRefresh < 60) return;
+    lastFriendsRefresh = clock;
+    service.RefreshFriends(false);
+}
+
+void FriendsService::RefreshGameFriends(double clock) {
+    if (!Joined() || clock - lastGameFriendsRefresh < 60) return;
+    lastGameFriendsRefresh = clock;
+    service.RefreshGameFriends(false, "");
+}
+
+std::filesystem::path FriendsService::AvatarFolder() const {
+    return service.HasClient() ? service.folder / "pack" : std::filesystem::path();
+}
+
+}  // namespace qz
