@@ -68,7 +68,9 @@ void PrintResult(const friends::Result& result) {
     std::printf("status %d, %s%s%s\n", result.status, result.ok ? "ok" : "failed", result.cached ? ", cached" : "",
                 result.stale ? ", stale" : "");
     if (!result.error.empty()) std::printf("error: %s\n", result.error.c_str());
-    std::printf("%s\n", json::ToText(result.body, -1).c_str());
+    json::Value shown = result.body;
+    if (shown.Find("token").IsString()) shown.Set("token", "(hidden)");  // the bearer token is never shown
+    std::printf("%s\n", json::ToText(shown, -1).c_str());
 }
 
 void PrintIdentity(const friends::Player& player) {
