@@ -32,6 +32,13 @@ std::int64_t FriendsTotal(const vesk::Records& records, const std::vector<Level>
     return total;
 }
 
+void RefreshBoards(FriendsService& friends, double now) {
+    friends.RefreshGameFriends(now);
+    if (now - friends.lastTopRefresh < 300) return;
+    friends.lastTopRefresh = now;
+    friends.service.RefreshTop(false, "");
+}
+
 bool SubmitFriendsBest(FriendsService& friends, vesk::Settings& settings, const std::vector<Level>& levels,
                        std::int32_t nextLevel, const FinishedGame& game) {
     if (!friends.Joined() || game.userLevel || game.levelId.empty()) return false;

@@ -28,6 +28,10 @@ LevelBestRecord FriendsLevelBest(const FinishedGame& game);
 // The total reported: each level's friends score once a reset time is kept, else its best.
 std::int64_t FriendsTotal(const vesk::Records& records, const std::vector<Level>& levels);
 
+// What the Leaderboards tab asks for each frame it is shown: this game's friends board at
+// most once a minute, and the world's best lists at most every five minutes.
+void RefreshBoards(FriendsService& friends, double now);
+
 // Reports a finished level when the player has joined and it is a level of the pack:
 // raises "friendsBest" (saved with the settings' next save), marks both boards as just
 // asked for, posts the report and syncs the view. nextLevel is the next level to play.

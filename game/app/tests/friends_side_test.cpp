@@ -298,6 +298,26 @@ TEST(FriendsSide, ReportsGoOutOnlyForJoinedPlayersOnPackLevels) {
     out.Frames();
 }
 
+TEST(FriendsBoards, TheTabAsksForTheWorldsBestEveryFiveMinutes) {
+    SideFixture f(R"({"GET /v1/games/rudarera/top?n=50&by=score":{"players":[{"name":"Top","score":9}]},"*":{}})");
+    f.side.Start();
+    f.Frames();
+    struct Step {
+        double now;
+        std::int32_t posted;  // jobs posted by this frame of the tab
+    };
+    const Step steps[] = {{100, 2}, {130, 0}, {161, 1}, {220, 0}, {399, 1}, {400, 1}, {401, 0}};
+    for (const Step& step : steps) {
+        const std::int32_t before = f.side.service.pending.load();
+        RefreshBoards(f.side, step.now);
+        EXPECT_EQ(f.side.service.pending.load() - before, step.posted) << step.now;
+    }
+    f.Frames();
+    ASSERT_EQ(f.side.topByScore.size(), 1u);
+    EXPECT_EQ(f.side.topByScore[0].display, "Top");
+    EXPECT_EQ(f.side.topByScore[0].rank, 1);
+}
+
 TEST(FriendsBoards, ANewerResetZeroesTheFriendsScores) {
     FriendsService side;
     vesk::Settings settings;
