@@ -60,6 +60,8 @@ std::string FloatLiteral(double value) {
     return text;
 }
 
+constexpr int kJoinOperandsPerCall = 100;
+
 bool IsLuaOnlyKeyword(std::string_view name) { return name == "goto"; }
 
 struct LoopLabel {
@@ -493,17 +495,27 @@ private:
             EmitExpr(*e.index);
             return;
         }
-        // A chain a .. (b .. (c .. d)) becomes one call, so a long chain nests nothing.
+        // A chain a .. (b .. (c .. d)) becomes one call, so a long chain nests nothing;
         // In parentheses, so a returned join is never a tail call that would hide the line.
-        usesConcat_ = true;
-        Put("(__vx_cat(", e.location.begin);
+        // Lua holds every argument of a call in a register of its own, so a chain of more
+        // than a hundred operands is joined a hundred at a time: each call's result becomes the
+        // first operand of the next. Operands are still evaluated in order; only the pairing of
+        // __concat metamethods across those hundred-operand seams differs from one long join.
+        std::vector<const Expr*> operands;
         const Expr* link = &e;
         while (link->kind == ExprKind::Binary && link->text == ".." && !IsNativeConcat(*link)) {
-            EmitExpr(*link->object);
-            Put(",");
+            operands.push_back(link->object);
             link = link->index;
         }
-        EmitExpr(*link);
+        operands.push_back(link);
+        usesConcat_ = true;
+        const std::size_t calls = (operands.size() - 1) / kJoinOperandsPerCall + 1;
+        Put("(", e.location.begin);
+        for (std::size_t i = 0; i < calls; ++i) Put("__vx_cat(");
+        for (std::size_t i = 0; i < operands.size(); ++i) {
+            if (i > 0) Put(i % kJoinOperandsPerCall == 0 ? "), " : ",");
+            EmitExpr(*operands[i]);
+        }
         Put("))");
     }
 

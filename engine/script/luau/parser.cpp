@@ -151,8 +151,9 @@ private:
         return false;
     }
 
-    bool EnterNesting() {
-        if (++nesting_ > kMaxNesting) {
+    bool EnterNesting(int weight) {
+        nesting_ += weight;
+        if (nesting_ > kMaxNesting) {
             Error(Current().location, "Exceeded allowed recursion depth; simplify your expression to make the code compile");
             index_ = tokens_.size() - 1;
             return false;
@@ -160,11 +161,14 @@ private:
         return true;
     }
 
+    // Counts one level of nesting while it lives. Functions and if expressions weigh more:
+    // Lua spends more of its own nesting on them once lowered.
     struct NestingGuard {
         Parser& parser;
+        int weight;
         bool ok;
-        explicit NestingGuard(Parser& p) : parser(p), ok(p.EnterNesting()) {}
-        ~NestingGuard() { --parser.nesting_; }
+        explicit NestingGuard(Parser& p, int w = 1) : parser(p), weight(w), ok(p.EnterNesting(w)) {}
+        ~NestingGuard() { parser.nesting_ -= weight; }
     };
 
     // ---- scopes ----
@@ -543,8 +547,13 @@ private:
     // ---- functions ----
 
     Function* ParseFunctionBody(Position keyword, bool method, std::string_view opener) {
+        NestingGuard guard(*this, 2);
         Function* function = Make<Function>();
         function->keyword = keyword;
+        if (!guard.ok) {
+            function->body = Make<Block>();
+            return function;
+        }
         if (IsSymbol("<")) SkipBalanced("<", ">");
         ++functionDepth_;
         loops_.push_back(0);
@@ -626,8 +635,10 @@ private:
         return e;
     }
 
-    Expr* ParseExpr(int limit = 0) {
-        NestingGuard guard(*this);
+    // joinOperand: the right operand of "..", whose chains are written out flat once lowered
+    // and so are bounded by their length instead of by nesting.
+    Expr* ParseExpr(int limit = 0, bool joinOperand = false) {
+        NestingGuard guard(*this, joinOperand ? 0 : 1);
         if (!guard.ok) return MakeExpr(ExprKind::Error, Current().location);
         Expr* left;
         const Token& t = Current();
@@ -655,7 +666,14 @@ private:
             }
             std::string op = Current().text;
             Skip();
-            Expr* right = ParseExpr(priority.right);
+            const bool join = op == "..";
+            if (join && ++joinChain_ > kMaxChain) {
+                Error(Current().location, "Exceeded allowed recursion depth; simplify your expression to make the code compile");
+                index_ = tokens_.size() - 1;
+                return left;
+            }
+            Expr* right = ParseExpr(priority.right, join);
+            if (join) --joinChain_;
             Expr* e = MakeExpr(ExprKind::Binary, {left->location.begin, right->location.end});
             e->text = std::move(op);
             e->object = left;
@@ -873,6 +891,8 @@ private:
 
     Expr* ParseIfElse() {
         const Position begin = Current().location.begin;
+        NestingGuard guard(*this, 5);
+        if (!guard.ok) return MakeExpr(ExprKind::Error, Current().location);
         Expr* e = MakeExpr(ExprKind::IfElse, {begin, begin});
         Skip();
         e->args.push_back(ParseExpr());
@@ -1026,6 +1046,7 @@ private:
     std::vector<bool> varargAllowed_;
     int functionDepth_ = 0;
     int nesting_ = 0;
+    int joinChain_ = 0;  // ".." operators open on the way down a chain
 };
 
 }  // namespace

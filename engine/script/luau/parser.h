@@ -22,8 +22,9 @@ struct ParseResult {
     std::vector<ParseError> errors;
 };
 
-// Nesting deeper than this (blocks, expressions, types) is an error instead of a deep stack.
-inline constexpr int kMaxNesting = 300;
+// Nesting deeper than this (blocks, expressions, types) is an error instead of a deep stack;
+// it stays below what Lua 5.4 itself accepts, so whatever parses here also loads there.
+inline constexpr int kMaxNesting = 180;
 // Operators chained in one expression ("a + b + c ...") beyond this are an error too.
 inline constexpr int kMaxChain = 1000;
 // The parse gives up after this many errors.

@@ -212,17 +212,59 @@ TEST(LowerLuau, LongOperatorChainsStayWithinLuasNesting) {
     for (int i = 0; i < 900; ++i) {
         sum += " + 1";
         either += " or t";
-        if (i < 250) joined += " .. n";  // past Lua's own nesting limit of 200
+        joined += " .. n";
     }
     either += " or 'last'";
+    // Joins of 100 and 101 operands sit on either side of where a join is split.
+    std::string joined100 = "local n = 1 return ''", joined101 = "local n = 1 return ''";
+    for (int i = 0; i < 99; ++i) joined100 += " .. n";
+    joined101 = joined100 + " .. n";
     for (const auto& [source, expected] :
-         {std::pair<std::string, std::string>{sum, "900"}, {either, "last"}, {joined, std::string(250, '1')}}) {
+         {std::pair<std::string, std::string>{sum, "900"}, {either, "last"}, {joined, std::string(900, '1')},
+          {joined100, std::string(99, '1')}, {joined101, std::string(100, '1')}}) {
         const LowerResult lowered = LowerLuau(source, "t");
         ASSERT_TRUE(lowered.ok) << lowered.error;
         LuaRun lua;
         std::string out;
         EXPECT_TRUE(lua.Run(lowered.lua, out)) << out;
         EXPECT_EQ(out, expected);
+    }
+}
+
+// Whatever the front end accepts must load in Lua: deep nesting is refused with a syntax
+// error before Lua's own, smaller, limits are reached.
+TEST(LowerLuau, AcceptedNestingAlwaysLoads) {
+    struct Shape {
+        const char* open;
+        const char* middle;
+        const char* close;
+    };
+    const Shape shapes[] = {
+        {"(", "1", ")"},
+        {"do ", "", "end "},
+        {"function() return ", "1", " end"},
+        {"if a then f() else ", "1", ""},
+        {"f(if a then f() else ", "1", ")"},
+        {"{", "1", "}"},
+        {"-", "1", ""},
+        {"while a do ", "", "end "},
+        {"f(function() local x = if a then 1 else ", "2", " end)"},
+    };
+    for (const Shape& shape : shapes) {
+        for (int depth : {10, 25, 40, 60, 90, 150, 250}) {
+            std::string source = "x = ";
+            if (std::string(shape.open).rfind("do", 0) == 0 || std::string(shape.open).rfind("while", 0) == 0)
+                source.clear();
+            for (int i = 0; i < depth; ++i) source += shape.open;
+            source += shape.middle;
+            for (int i = 0; i < depth; ++i) source += shape.close;
+            const LowerResult lowered = LowerLuau(source, "t");
+            if (!lowered.ok) continue;
+            lua_State* L = luaL_newstate();
+            const int status = luaL_loadbufferx(L, lowered.lua.data(), lowered.lua.size(), "=t", "t");
+            EXPECT_EQ(status, LUA_OK) << shape.open << " x" << depth << ": " << lua_tostring(L, -1);
+            lua_close(L);
+        }
     }
 }
 
