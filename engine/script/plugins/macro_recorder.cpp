@@ -1,15 +1,9 @@
 #include "engine/script/plugins/macro_recorder.h"
 
 #include "engine/foundation/files.h"
-#include "engine/foundation/user_folders.h"
+#include "engine/script/plugins/plugin_folders.h"
 
 namespace vesk::app {
-
-std::filesystem::path ScriptsFolder() {
-    std::filesystem::path folder = UserFolder() / "Scripts";
-    MakeFolder(folder);
-    return folder;
-}
 
 std::string MacroFileText(const std::string& gameState, const std::vector<std::string>& lines) {
     std::string text = "# Recorded " + gameState + "\n";

@@ -13,9 +13,6 @@
 
 namespace vesk::app {
 
-// "Scripts" in the user folder, made with any missing parents when missing.
-std::filesystem::path ScriptsFolder();
-
 struct MacroRecorderHost {
     // The game's state in a few words ("level 3, score 120"); empty when it gives none.
     std::function<std::string()> gameState;

@@ -22,7 +22,8 @@ std::string Owner(const Plugin& plugin) { return "plugin:" + plugin.id; }
 // Reads and parses plugin.json; false when it can't be read or isn't JSON.
 bool ReadInfo(const std::filesystem::path& folder, json::Value& info) {
     std::string text;
-    if (!ReadWholeFile(folder / kPluginJson, text)) return false;
+    const std::filesystem::path path = folder / kPluginJson;
+    if (!StaysInside(folder, path) || !ReadWholeFile(path, text)) return false;
     std::string_view view(text);
     if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
     return json::Parse(view, info).ok;

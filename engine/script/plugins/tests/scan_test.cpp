@@ -45,12 +45,16 @@ TEST_F(PluginTest, AFileLinkedFromOutsideTheFolderIsRefused) {
     WriteFile(root / "secret.txt", "secret");
     const std::filesystem::path folder = AddPlugin(own, "p", R"({"data": {"levels": "levels.json"}})");
     std::filesystem::create_symlink(root / "secret.txt", folder / "levels.json");
+    const std::filesystem::path info = AddPlugin(own, "info", nullptr);
+    WriteFile(root / "outside.json", R"({"name": "Outside"})");
+    std::filesystem::create_symlink(root / "outside.json", info / "plugin.json");
     const std::filesystem::path linked = AddPlugin(shared, "linked", "{}");
     std::filesystem::create_directory_symlink(linked, own / "through-link");
     Scan();
     EXPECT_EQ(Get("p").error, "plugin.json: data files must be inside the plugin's folder");
     EXPECT_TRUE(Get("p").dataFiles.empty());
-    EXPECT_EQ(Ids(), (std::vector<std::string>{"p", "linked (shared)"}));
+    EXPECT_EQ(Get("info").error, "plugin.json can't be read: check it is valid JSON");
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"info", "p", "linked (shared)"}));
 }
 
 TEST_F(PluginTest, ReadsTheDetailsAndLoadsWhatMayLoad) {
