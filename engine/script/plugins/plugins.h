@@ -22,7 +22,7 @@ namespace vesk::script {
 
 class ScriptEngine;
 
-// The main script's name when plugin.json names none, and the time limits of plugin code.
+// The main script's name when plugin.json names none.
 inline constexpr char kDefaultMain[] = "main.luau";
 
 class Plugins {
