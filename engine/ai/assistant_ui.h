@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+struct ImFont;
+
 namespace vesk::app {
 
 class AssistantUi {
@@ -48,5 +50,8 @@ public:
 
 // The interface library's widgets, for the frame being built.
 AssistantUi& ImGuiAssistantUi();
+// The font the interface library draws tool lines in: the game's monospace font when it
+// has one; null keeps the current font.
+void SetAssistantMonoFont(ImFont* font);
 
 }  // namespace vesk::app

@@ -6,6 +6,8 @@
 namespace vesk::app {
 namespace {
 
+ImFont* monoFont = nullptr;
+
 ImVec4 Colour(AssistantUi::Tone tone) {
     switch (tone) {
         case AssistantUi::Tone::Disabled: return ImGui::GetStyle().Colors[ImGuiCol_TextDisabled];
@@ -53,7 +55,9 @@ public:
     }
     void Spacing() override { ImGui::Spacing(); }
     void ToolLine(const std::string& text, Tone tone, const std::string& tooltip) override {
+        if (monoFont) ImGui::PushFont(monoFont);
         Wrapped(text, tone);
+        if (monoFont) ImGui::PopFont();
         if (!tooltip.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tooltip.c_str());
     }
     bool QuestionBox(const char* id, char* buffer, std::size_t size, float widthLess, bool focus) override {
@@ -97,6 +101,8 @@ public:
 };
 
 }  // namespace
+
+void SetAssistantMonoFont(ImFont* font) { monoFont = font; }
 
 AssistantUi& ImGuiAssistantUi() {
     static ImGuiUi ui;
