@@ -9,6 +9,7 @@
 #include "engine/friends/client.h"
 #include "game/app/friends_boards.h"
 #include "game/app/friends_entries.h"
+#include "game/app/friends_frame.h"
 #include "game/app/friends_service.h"
 
 namespace qz {
@@ -316,6 +317,28 @@ TEST(FriendsBoards, TheTabAsksForTheWorldsBestEveryFiveMinutes) {
     ASSERT_EQ(f.side.topByScore.size(), 1u);
     EXPECT_EQ(f.side.topByScore[0].display, "Top");
     EXPECT_EQ(f.side.topByScore[0].rank, 1);
+}
+
+TEST(FriendsSide, TheFrameMarksTheFirstFriendAndFollowsResets) {
+    SideFixture f(R"({"GET /v1/friends":{"friends":[{"pid":"f1","name":"Bo"}]},
+        "GET /v1/games/rudarera/friends":{"resetAt":"2026-02-01T00:00:00Z","players":[]},"*":{}})");
+    vesk::Settings settings;
+    settings.records.GetOrAdd("a").friendsScore = 9;
+    EXPECT_FALSE(FriendsFrame(f.side, settings, 5));  // not started: only the clock moves
+    EXPECT_EQ(f.side.now, 5);
+    f.side.Start();
+    f.side.RefreshGameFriends(10);
+    bool changed = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((f.side.service.pending.load() > 0 || !changed) && std::chrono::steady_clock::now() < give_up) {
+        changed = FriendsFrame(f.side, settings, 10) || changed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(settings.GetText("hadFriend"), "1");
+    EXPECT_EQ(settings.records.friendsReset, "2026-02-01T00:00:00Z");
+    EXPECT_EQ(settings.records.Find("a")->friendsScore, 0);
+    EXPECT_FALSE(FriendsFrame(f.side, settings, 11));  // nothing new: nothing to save
 }
 
 TEST(FriendsBoards, ANewerResetZeroesTheFriendsScores) {
