@@ -37,6 +37,12 @@
 #include "game/core/game_host.h"
 #include "game/core/medals.h"
 #include "game/core/session.h"
+#include "game/screens/level_result_panel.h"
+#include "game/screens/play_art.h"
+#include "game/screens/play_cues.h"
+#include "game/screens/play_input.h"
+#include "game/screens/play_view.h"
+#include "game/screens/screen_kit.h"
 
 namespace qz {
 
@@ -124,6 +130,15 @@ public:
     void Notice(std::string text);
     // Whether a level is being played.
     bool Playing() const { return session.world.running; }
+    // The level being played's best score from its record; 0 for a user level or none.
+    std::int64_t LevelBest() const;
+    // The level the "Play" button starts: the one asked for after a result, else the one
+    // after the furthest won, within the pack.
+    std::int32_t LevelToPlay() const;
+    // Runs a line as the player would type it; a failure shows through the registry's observer.
+    void RunAsPlayer(const std::string& line);
+    // Starts a level as a new game and lets it run when the game was paused.
+    void PlayLevel(std::int32_t number);
 
     // The one-line notice and until when it stands; the longer message shown until dismissed.
     std::string notice;
@@ -189,11 +204,19 @@ public:
     vesk::RenderThread renderThread;
     vesk::DrawDataCopy drawData;
     vesk::gpu::UiTextureData fontTexture;
-    // The board as the "Game" window shows it, redrawn when the world has ticked.
-    vesk::PictureTexture boardPicture;
-    std::uint64_t boardPictureTick = UINT64_MAX;
-    std::int32_t boardPictureGame = -1;
     std::array<char, 256> commandInput{};
+
+    // The play screen: the board and its input, the sounds and callouts, the level result.
+    PlayView view;
+    PlayInputState input;
+    CueState cues;
+    PlayArt art;
+    SpriteLoader spriteLoader;
+    UiKit kit;
+    UiArt uiArt;
+    LevelResultState result;
+    // The level the "Play" button starts: 0 for the one after the furthest won.
+    std::int32_t nextLevel = 0;
 
     // Sound.
     vesk::SoundBank soundBank;
@@ -209,6 +232,11 @@ private:
     void BeginUiFrame();
     void EndUiFrameAndPresent(const float clear[4]);
     void DrawGameWindow();
+    void DrawPlayView();
+    void DrawPlayBar();
+    void DrawMessage();
+    void DrawResultPanel();
+    void PlayFrameCues();
     void DrawLoading(float progress, const char* text);
     void DrawNotice();
     // With QZ_HITCHES set, two lines on standard error after the previous frame's drawing:

@@ -80,6 +80,10 @@ void App::NewGameStarted() {
     scoreBlock.gameReason = std::move(scoreBlock.nextGameReason);
     scoreBlock.nextGameReason.clear();
     resultShown = false;
+    result.resultShown = false;
+    view.NewGame(session.world);
+    cues.NewGame();
+    input.NewGame();
     lastOutcome = session.world.outcome;
     const Level& level = session.world.level;
     if (!level.user && !session.watching && !level.id.empty()) settings.records.GetOrAdd(level.id).played = true;
@@ -131,6 +135,7 @@ void App::Frame() {
     Smooth(scriptsMs, lastScriptsMs);
 
     FinishLevel();
+    PlayFrameCues();
     if (autosave.Due(time.clock)) SaveGame();
 
     const std::uint64_t soundStart = Counter();
@@ -226,7 +231,10 @@ void App::Shutdown() {
         }
     }
     audio.Stop();
-    boardPicture = vesk::PictureTexture();
+    // The pictures go back to the device before it shuts down.
+    art = PlayArt();
+    uiArt = UiArt();
+    spriteLoader = nullptr;
     if (renderer.device) {
         renderer.device->Flush();
         fontTexture.status = vesk::gpu::UiTextureData::Status::WantDestroy;

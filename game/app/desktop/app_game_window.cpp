@@ -1,11 +1,12 @@
-// What the window shows until the game's own screens are drawn: the loading screen, a
-// "Game" window with the board and a command line through which the game is played, and
-// the notice over everything.
+// What the window shows: the loading screen; the "Game" window with the board, played with
+// the mouse and keys; the "Play" bar with the play button and a command line through which
+// the game can be played too; the level result; the message; and the notice over everything.
 #include <imgui.h>
+
+#include <algorithm>
 
 #include "engine/foundation/product_info.h"
 #include "game/app/desktop/app.h"
-#include "game/app/board_picture.h"
 
 namespace qz {
 
@@ -27,41 +28,69 @@ void App::DrawLoading(float progress, const char* text) {
 
 void App::DrawGameWindow() {
     screen = Playing() ? 1 : 0;
-    const World& world = session.world;
-    if (renderer.device && (world.tick != boardPictureTick || session.starts != boardPictureGame)) {
-        boardPictureTick = world.tick;
-        boardPictureGame = session.starts;
-        MakePictureTexture(renderer.device.get(), kCanvasWidth, kCanvasHeight, DrawBoardCanvas(world), boardPicture);
-    }
+    // The board fills the window above a bar with the buttons and the command line.
+    const ImGuiViewport* main = ImGui::GetMainViewport();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float barHeight = ImGui::GetTextLineHeightWithSpacing() * 2 + ImGui::GetFrameHeightWithSpacing() * 2 +
+                            style.WindowPadding.y * 2;
+    ImGui::SetNextWindowPos(main->WorkPos, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(main->WorkSize.x, std::max(main->WorkSize.y - barHeight, 100.0f)),
+                             ImGuiCond_FirstUseEver);
+    DrawPlayView();
+    ImGui::SetNextWindowPos(ImVec2(main->WorkPos.x, main->WorkPos.y + main->WorkSize.y - barHeight),
+                            ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(main->WorkSize.x, barHeight), ImGuiCond_FirstUseEver);
+    DrawPlayBar();
+    DrawResultPanel();
+    DrawMessage();
+}
 
-    const ImGuiViewport* view = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(view->WorkPos, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(view->WorkSize.x * 0.5f, view->WorkSize.y * 0.9f), ImGuiCond_FirstUseEver);
-    if (ImGui::Begin("Game")) {
+void App::DrawPlayBar() {
+    if (ImGui::Begin("Play")) {
+        const World& world = session.world;
         ImGui::TextUnformatted(GameSummary().c_str());
         if (Playing()) {
             ImGui::SameLine();
             ImGui::Text("  moves %d, tick %llu%s", world.moves, static_cast<unsigned long long>(world.tick),
                         session.speed == 0 ? ", paused" : "");
         }
-        if (boardPicture.texture && boardPicture.texture->uiTexture != nullptr) {
-            const float scale = std::max(1.0f, (ImGui::GetContentRegionAvail().y - 80) / float(kCanvasHeight));
-            ImGui::Image(boardPicture.texture->uiTexture, ImVec2(kCanvasWidth * scale, kCanvasHeight * scale));
+        const std::int32_t level = LevelToPlay();
+        if (!Playing() || world.outcome != 0) {
+            ImGui::BeginDisabled(level == 0);
+            if (ImGui::Button("Play")) PlayLevel(level);
+            ImGui::EndDisabled();
+            if (level != 0) {
+                ImGui::SameLine();
+                ImGui::Text("level %d", level);
+            }
+        } else if (ImGui::Button(session.speed == 0 ? "Resume" : "Pause")) {
+            RunAsPlayer(session.speed == 0 ? "game.speed speed=1" : "game.speed speed=pause");
         }
-        ImGui::TextUnformatted("Command (for example: game.start level=1, game.line cells=\"0,8 1,8 2,8\"):");
+        ImGui::SameLine();
+        ImGui::TextUnformatted("  Command (for example: game.start level=1, game.line cells=\"0,8 1,8 2,8\"):");
         ImGui::SetNextItemWidth(-1);
         if (ImGui::InputText("##command", commandInput.data(), commandInput.size(),
                              ImGuiInputTextFlags_EnterReturnsTrue)) {
-            const vesk::cmd::Result result = registry.RunLine(commandInput.data());
-            if (result.ok && !result.text.empty()) Notice(result.text);
+            const vesk::cmd::Result ran = registry.RunLine(commandInput.data());
+            if (ran.ok && !ran.text.empty()) Notice(ran.text);
             commandInput.fill(0);
             ImGui::SetKeyboardFocusHere(-1);
         }
-        if (!message.empty()) {
-            ImGui::Separator();
-            ImGui::TextWrapped("%s", message.c_str());
-            if (ImGui::Button("OK")) message.clear();
-        }
+    }
+    ImGui::End();
+}
+
+void App::DrawMessage() {
+    if (message.empty()) return;
+    const ImGuiViewport* main = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(main->WorkPos.x + main->WorkSize.x * 0.5f, main->WorkPos.y + main->WorkSize.y * 0.4f),
+                            ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(200, 0), ImVec2(main->WorkSize.x * 0.8f, main->WorkSize.y * 0.8f));
+    if (ImGui::Begin("Message", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
+        ImGui::PushTextWrapPos(main->WorkSize.x * 0.6f);
+        ImGui::TextUnformatted(message.c_str());
+        ImGui::PopTextWrapPos();
+        if (ImGui::Button("OK")) message.clear();
     }
     ImGui::End();
 }

@@ -58,6 +58,7 @@ void App::FinishLevel() {
     }
     settings.Save();
     resultShown = true;
+    result.Open(resultCounts, resultWhyNot);
     audio.Play(world.outcome == 1 ? "m_win" : "m_fail", 1);
     DeleteSavedGame();
 }
@@ -69,6 +70,7 @@ void App::StartAfresh() {
     const bool onPlayScreen = screen == 1;
     session = qz::Session();
     resultShown = false;
+    result.resultShown = false;
     screen = 0;
     if (onPlayScreen && session.speed != 0) session.speed = 0;
     Notice("Started afresh.");

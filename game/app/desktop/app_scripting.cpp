@@ -7,8 +7,10 @@
 #include "engine/commands/script_commands.h"
 #include "engine/foundation/product_info.h"
 #include "engine/foundation/user_folders.h"
+#include "engine/script/reference/program_reference_api.h"
 #include "game/app/desktop/app.h"
 #include "game/app/game_events.h"
+#include "game/app/scripting_reference.h"
 #include "game/core/game_commands.h"
 
 namespace qz {
@@ -70,6 +72,14 @@ void App::InitScripting() {
     scripts.runEndedHook = [this] { undo.EndGroup(); };
     std::string why;
     if (!scripts.Start(why)) scriptingStartError = "Scripting didn't start: " + why;
+
+    // QZ_SCRIPT_REFERENCE asks for the scripting reference written into a folder at start-up.
+    const std::filesystem::path referenceFolder = StartupReferenceFolder();
+    if (!referenceFolder.empty()) {
+        const ReferenceOutcome outcome = WriteScriptingReferenceFiles(
+            referenceFolder, registry, vesk::script::ProgramReferenceApi(registry, scripts), vesk::FindContentRoot());
+        Notice(outcome.text);
+    }
 
     // This game belongs to no series, so the title ends its sentence.
     mcpServer.instructions = std::string("This is ") + vesk::ProductInfo::Current().title + ".\n" + kAiBriefing;

@@ -124,6 +124,14 @@ void App::StartLoading() {
 
 void App::FinishStartup() {
     LoadingFrame(0.45f, "Loading the art");
+    if (renderer.device) {
+        const std::filesystem::path root = vesk::FindContentRoot();
+        spriteLoader = DeviceSpriteLoader(renderer.device.get());
+        LoadSprites(art, root, spriteLoader);
+        LoadIcons(art, root, spriteLoader);
+    }
+    kit.art = &uiArt;
+    kit.playSound = [this](std::string_view sound) { audio.Play(sound, 1); };
     LoadingFrame(0.92f, "Nearly there");
     InitScripting();
     if (!loadingError.empty()) {

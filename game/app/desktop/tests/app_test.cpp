@@ -58,6 +58,61 @@ TEST_F(AppTest, OnlyTheLevelAfterTheFurthestWonMayBePlayed) {
     EXPECT_FALSE(app.registry.RunLine("game.start level=5").ok);
 }
 
+TEST_F(AppTest, ThePlayButtonOffersTheNextUnwonLevelWithinThePack) {
+    struct Case {
+        const char* won;        // the level record marked won, or null
+        std::int32_t asked;     // the level the result's "Map" asked for, 0 for none
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 1},
+        {"level001", 0, 2},
+        {"level003", 0, 3},  // the pack's last won: it is offered again
+        {nullptr, 2, 2},
+        {nullptr, 9, 3},
+    };
+    for (const Case& c : cases) {
+        App a;
+        Prepare(a);
+        if (c.won != nullptr) a.settings.records.GetOrAdd(c.won).won = true;
+        a.nextLevel = c.asked;
+        EXPECT_EQ(a.LevelToPlay(), c.expected) << (c.won ? c.won : "none") << " asked " << c.asked;
+    }
+    App empty;
+    EXPECT_EQ(empty.LevelToPlay(), 0);
+}
+
+TEST_F(AppTest, PlayingALevelFromAPausedStartLetsItRun) {
+    app.session.speed = 0;
+    app.nextLevel = 2;
+    app.PlayLevel(2);  // not reached yet: nothing starts
+    EXPECT_FALSE(app.Playing());
+    EXPECT_EQ(app.session.speed, 0);
+    EXPECT_EQ(app.nextLevel, 2);
+
+    app.PlayLevel(1);
+    EXPECT_TRUE(app.Playing());
+    EXPECT_EQ(app.session.world.level.number, 1);
+    EXPECT_EQ(app.session.speed, 1);
+    EXPECT_EQ(app.nextLevel, 0);
+}
+
+TEST_F(AppTest, ANewGameClosesTheResultAndForgetsTheLineInProgress) {
+    Run(app, "game.start level=1");
+    app.session.world.outcome = 2;
+    app.FinishLevel();
+    ASSERT_TRUE(app.result.resultShown);
+    app.input.pointerDown = true;
+    app.input.touchCell = 3;
+    app.cues.bestCheered = true;
+    Run(app, "game.restart");
+    EXPECT_FALSE(app.result.resultShown);
+    EXPECT_FALSE(app.input.pointerDown);
+    EXPECT_EQ(app.input.touchCell, -1);
+    EXPECT_FALSE(app.cues.bestCheered);
+    EXPECT_EQ(app.view.shownScore, double(app.session.world.score));
+}
+
 TEST_F(AppTest, ThereIsNoViewToMoveAndNoDocumentToOpen) {
     EXPECT_EQ(app.registry.RunLine("camera.look x=1 y=2").text.find("there's no view") != std::string::npos, true);
     std::string error;
@@ -142,6 +197,8 @@ TEST_F(AppTest, FinishingALevelRecordsItAndForgetsTheSavedGame) {
     EXPECT_FALSE(fs::exists(SavedGamePath()));
     EXPECT_TRUE(app.resultShown);
     EXPECT_TRUE(app.resultCounts);
+    EXPECT_TRUE(app.result.resultShown);
+    EXPECT_TRUE(app.result.resultCounts);
     EXPECT_TRUE(app.settings.records.Find("level001")->won);
     EXPECT_EQ(app.settings.GetText("bestScore"), "5000");
 
@@ -165,6 +222,10 @@ TEST_F(AppTest, AGameAnAiPlayedInDoesNotCount) {
     app.FinishLevel();
     EXPECT_FALSE(app.resultCounts);
     EXPECT_EQ(app.resultWhyNot, "an AI played a part");
+    // The result panel says the same.
+    EXPECT_TRUE(app.result.resultShown);
+    EXPECT_FALSE(app.result.resultCounts);
+    EXPECT_EQ(app.result.resultWhyNot, "an AI played a part");
     EXPECT_EQ(app.settings.records.Find("level001")->score, 0);
 }
 
