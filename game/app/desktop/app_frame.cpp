@@ -50,6 +50,15 @@ void App::BeginUiFrame() {
     if (renderer.device) renderer.device->NewUiFrame();
     if (sdlBackend_) {
         ImGui_ImplSDL2_NewFrame();
+        // While a button is held the interface captures the pointer, and on X11 the global
+        // pointer position the interface reads can then stand still until the button is let
+        // go, which would make a line drawn across the board stop at its first cell. The
+        // window's own pointer position follows the motion events and keeps moving.
+        if (ImGui::IsAnyMouseDown() && ImGui::IsMousePosValid()) {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            ImGui::GetIO().MousePos = ImVec2(float(x), float(y));
+        }
     } else if (renderer.device) {
         ImGui::GetIO().DisplaySize = ImVec2(float(renderer.device->Width()), float(renderer.device->Height()));
     }
