@@ -5,12 +5,7 @@
 namespace qz {
 namespace {
 
-using fixture::LastValues;
-using fixture::kZigzag;
-using fixture::MakeLevel;
-using fixture::Play;
-using fixture::Started;
-using fixture::Values;
+using namespace fixture;
 
 // The tick at which the world decided, or 0 when it never did within limit ticks.
 std::uint64_t TickUntilDecided(World& world, int limit) {

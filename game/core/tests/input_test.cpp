@@ -5,13 +5,7 @@
 namespace qz {
 namespace {
 
-using fixture::EventNames;
-using fixture::LastValues;
-using fixture::kZigzag;
-using fixture::MakeLevel;
-using fixture::Play;
-using fixture::Started;
-using fixture::Values;
+using namespace fixture;
 
 TEST(Queue, RefusalsInOrder) {
     World idle;

@@ -7,13 +7,7 @@
 namespace qz {
 namespace {
 
-using fixture::EventNames;
-using fixture::LastValues;
-using fixture::MakeLevel;
-using fixture::Play;
-using fixture::Started;
-using fixture::TickUntilStill;
-using fixture::Values;
+using namespace fixture;
 
 std::int32_t CountDying(const World& world) {
     std::int32_t dying = 0;

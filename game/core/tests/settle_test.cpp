@@ -5,12 +5,7 @@
 namespace qz {
 namespace {
 
-using fixture::EventNames;
-using fixture::LastValues;
-using fixture::MakeLevel;
-using fixture::Play;
-using fixture::Started;
-using fixture::Values;
+using namespace fixture;
 
 TEST(Settle, FallsTakeTheirTicksAndLandExactly) {
     // Three glorbits starting above the board fall 2304/256 cells at 154 a tick: 15 ticks.

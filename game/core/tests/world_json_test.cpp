@@ -5,10 +5,7 @@
 namespace qz {
 namespace {
 
-using fixture::kZigzag;
-using fixture::MakeLevel;
-using fixture::Play;
-using fixture::Started;
+using namespace fixture;
 using vesk::json::Value;
 
 World Midgame() {
