@@ -78,7 +78,11 @@ void App::InitScripting() {
     if (!referenceFolder.empty()) {
         const ReferenceOutcome outcome = WriteScriptingReferenceFiles(
             referenceFolder, registry, vesk::script::ProgramReferenceApi(registry, scripts), vesk::FindContentRoot());
-        Notice(outcome.text);
+        if (outcome.written) {
+            Notice(outcome.text);
+        } else {
+            message += (message.empty() ? "" : "\n\n") + outcome.text;
+        }
     }
 
     // This game belongs to no series, so the title ends its sentence.

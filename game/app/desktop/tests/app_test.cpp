@@ -3,7 +3,11 @@
 // shutdown's saving.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 
 #include "engine/foundation/tests/user_home_fixture.h"
@@ -111,6 +115,37 @@ TEST_F(AppTest, ANewGameClosesTheResultAndForgetsTheLineInProgress) {
     EXPECT_EQ(app.input.touchCell, -1);
     EXPECT_FALSE(app.cues.bestCheered);
     EXPECT_EQ(app.view.shownScore, double(app.session.world.score));
+}
+
+TEST_F(AppTest, TheScriptingReferenceIsWrittenAtStartUpWhenAFolderIsNamed) {
+    const fs::path base = fs::temp_directory_path() / ("qz_reference_" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base);
+    {
+        std::ofstream blocker(base / "file");
+    }
+    struct Case {
+        fs::path folder;
+        bool written;
+    };
+    const Case cases[] = {{base / "made" / "here", true}, {base / "file" / "below", false}};
+    for (const Case& c : cases) {
+        ::setenv("QZ_SCRIPT_REFERENCE", c.folder.string().c_str(), 1);
+        App a;
+        Prepare(a);
+        ::unsetenv("QZ_SCRIPT_REFERENCE");
+        EXPECT_EQ(fs::exists(c.folder / "commands.json"), c.written) << c.folder;
+        if (c.written) {
+            EXPECT_EQ(a.notice.rfind("Wrote ", 0), 0u) << a.notice;
+            EXPECT_EQ(a.message, "");
+        } else {
+            EXPECT_NE(a.message.find("Couldn't write the scripting reference to "), std::string::npos) << a.message;
+        }
+    }
+    App plain;
+    Prepare(plain);
+    EXPECT_EQ(plain.notice, "");
+    fs::remove_all(base);
 }
 
 TEST_F(AppTest, ThereIsNoViewToMoveAndNoDocumentToOpen) {
