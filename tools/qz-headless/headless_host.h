@@ -9,27 +9,18 @@
 
 #include "engine/commands/triggers.h"
 #include "game/app/board_picture.h"
-#include "game/core/game_host.h"
+#include "game/core/no_view_host.h"
 #include "game/core/world.h"
 
 namespace qz::headless {
 
-class HeadlessHost : public GameHost {
+class HeadlessHost : public NoViewHost {
 public:
     explicit HeadlessHost(std::vector<Level> levels) : levels_(std::move(levels)) {}
 
     vesk::TriggerStore* Triggers() override { return &triggers_; }
     std::uint8_t CallerAccess() override { return callerAccess; }
     std::string CallerName() override { return callerName; }
-    bool CanAsk() override { return false; }
-    bool Follow(std::uint32_t, std::string& error) override {
-        error = "there's no view";
-        return false;
-    }
-    bool Look(float, float, float, std::string& error) override {
-        error = "there's no view";
-        return false;
-    }
     bool Picture(std::uint32_t width, std::string& png, std::string& error) override {
         return BoardPicture(session_.world, int(width), png, error);
     }

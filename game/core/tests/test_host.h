@@ -6,24 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "game/core/game_host.h"
+#include "game/core/no_view_host.h"
 
 namespace qz::testing {
 
-class TestHost : public GameHost {
+class TestHost : public NoViewHost {
 public:
     vesk::TriggerStore* Triggers() override { return &store; }
     std::uint8_t CallerAccess() override { return 3; }
     std::string CallerName() override { return "the player"; }
-    bool CanAsk() override { return false; }
-    bool Follow(std::uint32_t, std::string& error) override {
-        error = "there's no view";
-        return false;
-    }
-    bool Look(float, float, float, std::string& error) override {
-        error = "there's no view";
-        return false;
-    }
     bool Picture(std::uint32_t, std::string&, std::string& error) override {
         error = "there's no picture";
         return false;
