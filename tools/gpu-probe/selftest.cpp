@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gpu/shaders.h"
+#include "engine/gpu/embedded_pipeline.h"
 
 namespace vesk::gpu::probe {
 namespace {
@@ -75,13 +75,7 @@ TextureRef Target(Device& device, int samples = 1) {
 }
 
 PipelineRef MakePipeline(Device& device, const char* vertex, const char* fragment, VertexLayout layout) {
-    const ShaderCode v = EmbeddedShader(vertex);
-    const ShaderCode f = EmbeddedShader(fragment);
-    PipelineDesc desc;
-    desc.vertexSpirv = v.words;
-    desc.vertexSpirvSize = v.bytes;
-    desc.fragmentSpirv = f.words;
-    desc.fragmentSpirvSize = f.bytes;
+    PipelineDesc desc = EmbeddedPipelineDesc(vertex, fragment);
     desc.layout = layout;
     desc.cull = CullMode::None;
     desc.depthMode = DepthMode::Off;

@@ -2,6 +2,7 @@
 // depth-only form, and the validation layer watching the draws.
 #include <gtest/gtest.h>
 
+#include "engine/gpu/embedded_pipeline.h"
 #include "engine/gpu/shaders.h"
 #include "engine/gpu/tests/test_shaders.h"
 #include "engine/gpu/tests/vulkan_fixture.h"
@@ -13,13 +14,7 @@ using testing::CountMessagesStartingWith;
 using VulkanPipelines = testing::VulkanDeviceTest;
 
 PipelineDesc Desc(const char* vertex, const char* fragment) {
-    const ShaderCode v = EmbeddedShader(vertex);
-    const ShaderCode f = EmbeddedShader(fragment);
-    PipelineDesc desc;
-    desc.vertexSpirv = v.words;
-    desc.vertexSpirvSize = v.bytes;
-    desc.fragmentSpirv = f.words;
-    desc.fragmentSpirvSize = f.bytes;
+    PipelineDesc desc = EmbeddedPipelineDesc(vertex, fragment);
     desc.cull = CullMode::None;
     return desc;
 }

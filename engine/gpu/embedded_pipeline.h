@@ -1,0 +1,14 @@
+#pragma once
+// A pipeline description over two of the engine's own shaders.
+#include <string_view>
+
+#include "engine/gpu/device.h"
+
+namespace vesk::gpu {
+
+// A pipeline description whose vertex and fragment stages are the embedded shaders of those
+// names (see EmbeddedShader); everything else keeps its default for the caller to set. A
+// name with no shader leaves that stage empty, which the device refuses.
+PipelineDesc EmbeddedPipelineDesc(std::string_view vertex, std::string_view fragment);
+
+}  // namespace vesk::gpu
