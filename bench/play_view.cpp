@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include "engine/app/tests/ui_context.h"
 #include "game/screens/play_cues.h"
 #include "game/screens/play_view.h"
 
@@ -31,13 +32,8 @@ public:
 };
 
 void BM_DrawPlayCanvas(benchmark::State& state) {
-    ImGuiContext* context = ImGui::CreateContext();
+    vesk::app::testing::UiContext context(1440, 900);
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1440, 900);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     ImGui::NewFrame();
     qz::Session session = FullBoard();
     qz::PlayArt art;
@@ -54,7 +50,6 @@ void BM_DrawPlayCanvas(benchmark::State& state) {
         benchmark::DoNotOptimize(list.VtxBuffer.Size);
     }
     ImGui::EndFrame();
-    ImGui::DestroyContext(context);
 }
 BENCHMARK(BM_DrawPlayCanvas);
 

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "engine/app/render_thread.h"
+#include "engine/app/tests/ui_context.h"
 
 namespace {
 
@@ -20,13 +21,7 @@ void BuildFrame(int lines) {
 }
 
 void BM_CopyDrawData(benchmark::State& state) {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1440, 900);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    vesk::app::testing::UiContext context(1440, 900);
     // New windows show from their second frame.
     BuildFrame(static_cast<int>(state.range(0)));
     BuildFrame(static_cast<int>(state.range(0)));
@@ -37,7 +32,6 @@ void BM_CopyDrawData(benchmark::State& state) {
     }
     state.counters["vertices"] = copy.Data()->TotalVtxCount;
     copy.Clear();
-    ImGui::DestroyContext();
 }
 BENCHMARK(BM_CopyDrawData)->Arg(20)->Arg(200);
 
