@@ -4,27 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/tests/ui_context.h"
 #include "engine/audio/tests/fake_device.h"
 
 namespace vesk {
 namespace {
 
-class ImGuiFrame {
-public:
-    ImGuiFrame() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(800, 600);
-        io.IniFilename = nullptr;
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    }
-    ~ImGuiFrame() { ImGui::DestroyContext(); }
-};
-
 TEST(ImGuiSoundMenuTest, ClickingMuteMutes) {
-    ImGuiFrame context;
+    app::testing::UiContext context(800, 600);
     auto audio = std::make_shared<testing::FakeAudio>();
     AudioEngine engine(testing::FakeFactory(audio), false);
     ASSERT_TRUE(engine.Start());

@@ -5,24 +5,22 @@
 
 #include <imgui.h>
 
+#include <optional>
+
+#include "engine/app/tests/ui_context.h"
+
 namespace qz {
 
 class HeadlessImGui : public ::testing::Test {
 protected:
     void SetUp() override {
-        context_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1280, 1000);
-        io.DeltaTime = 1.0f / 60;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        context_.emplace(1280, 1000);
+        ImGui::GetIO().DeltaTime = 1.0f / 60;
         ImGui::NewFrame();
     }
     void TearDown() override {
         ImGui::Render();  // also checks that every pushed colour and style value was popped
-        ImGui::DestroyContext(context_);
+        context_.reset();
     }
 
     // A fresh draw list ready to draw into, outside any window.
@@ -32,7 +30,7 @@ protected:
         list.PushTextureID(ImGui::GetIO().Fonts->TexID);
     }
 
-    ImGuiContext* context_ = nullptr;
+    std::optional<vesk::app::testing::UiContext> context_;
 };
 
 }  // namespace qz

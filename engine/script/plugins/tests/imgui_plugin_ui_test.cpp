@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/app/tests/ui_context.h"
 #include "engine/script/plugins/imgui_plugin_ui.h"
 #include "engine/script/plugins/tests/plugin_fixture.h"
 
@@ -13,23 +14,13 @@ namespace {
 // A Dear ImGui context that draws nowhere: one frame at a time, with a window open inside.
 class HeadlessImGui {
 public:
-    HeadlessImGui() {
-        context_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1024, 768);
-        io.DeltaTime = 1.0f / 60.0f;
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    }
-    ~HeadlessImGui() { ImGui::DestroyContext(context_); }
+    HeadlessImGui() { ImGui::GetIO().DeltaTime = 1.0f / 60.0f; }
 
     void BeginFrame() { ImGui::NewFrame(); }
     void EndFrame() { ImGui::Render(); }
 
 private:
-    ImGuiContext* context_;
+    app::testing::UiContext context_{1024, 768};
 };
 
 TEST(ImGuiPluginUi, ValuesPassThroughTheWidgetsTypes) {
