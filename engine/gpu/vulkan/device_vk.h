@@ -176,6 +176,9 @@ public:
     bool CreateMappedBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer, VkDeviceMemory& memory,
                             void*& mapped);
     int FindMemoryType(uint32_t typeBits, VkMemoryPropertyFlags wanted) const;
+    // Allocates memory of the first type that fits the requirements and has the wanted
+    // properties into memory; false when no type fits or the allocation fails.
+    bool AllocateMemory(const VkMemoryRequirements& needs, VkMemoryPropertyFlags wanted, VkDeviceMemory& memory);
     // Destroys a texture's native objects; run from the release queue.
     void ReleaseTextureObjects(VkImage image, VkDeviceMemory memory, VkImageView view, VkDescriptorSet uiSet);
     void ReleasePipelineObjects(std::vector<PipelineVk::Variant> variants, VkShaderModule vertex,

@@ -104,11 +104,7 @@ bool DeviceVk::AllocChunkRange(uint64_t size, BufferVk& buffer) {
         if (vkCreateBuffer(device_, &create, nullptr, &chunk.buffer) != VK_SUCCESS) return false;
         VkMemoryRequirements needs{};
         vkGetBufferMemoryRequirements(device_, chunk.buffer, &needs);
-        const int type = FindMemoryType(needs.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-        VkMemoryAllocateInfo allocate{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-        allocate.allocationSize = needs.size;
-        allocate.memoryTypeIndex = static_cast<uint32_t>(std::max(type, 0));
-        if (type < 0 || vkAllocateMemory(device_, &allocate, nullptr, &chunk.memory) != VK_SUCCESS ||
+        if (!AllocateMemory(needs, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, chunk.memory) ||
             vkBindBufferMemory(device_, chunk.buffer, chunk.memory, 0) != VK_SUCCESS) {
             vkDestroyBuffer(device_, chunk.buffer, nullptr);
             if (chunk.memory) vkFreeMemory(device_, chunk.memory, nullptr);
@@ -296,11 +292,7 @@ TextureRef DeviceVk::CreateTexture(const TextureDesc& desc, const void* texels, 
     }
     VkMemoryRequirements needs{};
     vkGetImageMemoryRequirements(device_, t.image, &needs);
-    const int type = FindMemoryType(needs.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    VkMemoryAllocateInfo allocate{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    allocate.allocationSize = needs.size;
-    allocate.memoryTypeIndex = static_cast<uint32_t>(std::max(type, 0));
-    if (type < 0 || vkAllocateMemory(device_, &allocate, nullptr, &t.memory) != VK_SUCCESS) {
+    if (!AllocateMemory(needs, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, t.memory)) {
         t.memory = VK_NULL_HANDLE;
         vkDestroyImage(device_, t.image, nullptr);
         t.image = VK_NULL_HANDLE;

@@ -28,6 +28,16 @@ int DeviceVk::FindMemoryType(uint32_t typeBits, VkMemoryPropertyFlags wanted) co
     return -1;
 }
 
+bool DeviceVk::AllocateMemory(const VkMemoryRequirements& needs, VkMemoryPropertyFlags wanted,
+                              VkDeviceMemory& memory) {
+    const int type = FindMemoryType(needs.memoryTypeBits, wanted);
+    if (type < 0) return false;
+    VkMemoryAllocateInfo allocate{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    allocate.allocationSize = needs.size;
+    allocate.memoryTypeIndex = static_cast<uint32_t>(type);
+    return vkAllocateMemory(device_, &allocate, nullptr, &memory) == VK_SUCCESS;
+}
+
 bool DeviceVk::CreateMappedBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer,
                                   VkDeviceMemory& memory, void*& mapped) {
     VkBufferCreateInfo create{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
@@ -37,12 +47,7 @@ bool DeviceVk::CreateMappedBuffer(VkDeviceSize size, VkBufferUsageFlags usage, V
     if (vkCreateBuffer(device_, &create, nullptr, &buffer) != VK_SUCCESS) return false;
     VkMemoryRequirements needs{};
     vkGetBufferMemoryRequirements(device_, buffer, &needs);
-    const int type =
-        FindMemoryType(needs.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    VkMemoryAllocateInfo allocate{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    allocate.allocationSize = needs.size;
-    allocate.memoryTypeIndex = static_cast<uint32_t>(std::max(type, 0));
-    if (type < 0 || vkAllocateMemory(device_, &allocate, nullptr, &memory) != VK_SUCCESS) {
+    if (!AllocateMemory(needs, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, memory)) {
         vkDestroyBuffer(device_, buffer, nullptr);
         buffer = VK_NULL_HANDLE;
         return false;
