@@ -36,11 +36,7 @@ protected:
     // Draws the frame's draw lists over a grey off-screen target and reads it back.
     std::vector<uint8_t> DrawOverGrey() {
         ImGui::Render();
-        TextureDesc desc;
-        desc.width = kSide;
-        desc.height = kSide;
-        desc.renderTarget = true;
-        TextureRef target = device_->CreateTexture(desc, nullptr, 0);
+        TextureRef target = SquareTarget(kSide);
         const float grey[4] = {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1};
         device_->SetRenderTarget(target, nullptr);
         device_->ClearColor(target, grey);

@@ -17,13 +17,6 @@ using VulkanCopies = testing::VulkanDeviceTest;
 TEST_F(VulkanCopies, RegionCopiesBeyondEitherTextureAreNotMade) {
     setenv("VESK_VULKAN_VALIDATION", "1", 1);
     Start();
-    auto target = [&](int32_t side) {
-        TextureDesc desc;
-        desc.width = side;
-        desc.height = side;
-        desc.renderTarget = true;
-        return device_->CreateTexture(desc, nullptr, 0);
-    };
     struct Case {
         const char* name;
         int32_t sourceSide, destinationSide, width, height;
@@ -41,8 +34,8 @@ TEST_F(VulkanCopies, RegionCopiesBeyondEitherTextureAreNotMade) {
     const float blue[4] = {0, 0, 1, 1};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TextureRef source = target(c.sourceSide);
-        TextureRef destination = target(c.destinationSide);
+        TextureRef source = SquareTarget(c.sourceSide);
+        TextureRef destination = SquareTarget(c.destinationSide);
         ASSERT_TRUE(source && destination);
         device_->ClearColor(source, red);
         device_->ClearColor(destination, blue);

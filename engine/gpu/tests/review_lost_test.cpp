@@ -48,11 +48,7 @@ TEST(VulkanGiveUp, TwoThreadsGivingUpAtOnceKeepTheFirstReasonAndLogOnce) {
 // being destroyed under the chip's feet.
 TEST_F(VulkanLost, AReadBackWhoseWaitGaveUpLeavesItsBufferToTheReleaseQueue) {
     Start();
-    TextureDesc desc;
-    desc.width = 8;
-    desc.height = 8;
-    desc.renderTarget = true;
-    TextureRef texture = device_->CreateTexture(desc, nullptr, 0);
+    TextureRef texture = SquareTarget(8);
     ASSERT_TRUE(texture);
     device_->Flush();
     InjectFaults();
@@ -97,11 +93,7 @@ TEST_F(VulkanLost, AFailedStepKeepsTheUploadsItCarriedForTheChip) {
 TEST_F(VulkanLost, ShuttingDownALostDeviceLetsTheChipFinishWhatItWasSent) {
     setenv("VESK_VULKAN_VALIDATION", "1", 1);
     Start();
-    TextureDesc desc;
-    desc.width = 256;
-    desc.height = 256;
-    desc.renderTarget = true;
-    TextureRef texture = device_->CreateTexture(desc, nullptr, 0);
+    TextureRef texture = SquareTarget(256);
     ASSERT_TRUE(texture);
     Frame();
     InjectFaults();

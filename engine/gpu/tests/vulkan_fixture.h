@@ -97,6 +97,15 @@ protected:
         };
     }
 
+    // A square render target in RGBA8 that may also be sampled, made on the device.
+    TextureRef SquareTarget(int32_t side) {
+        TextureDesc desc;
+        desc.width = side;
+        desc.height = side;
+        desc.renderTarget = true;
+        return device_->CreateTexture(desc, nullptr, 0);
+    }
+
     std::string LostReason() {
         std::string reason;
         EXPECT_TRUE(device_->IsLost(&reason));
