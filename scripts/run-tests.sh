@@ -3,6 +3,9 @@
 # started here and stopped on exit, so that CI needs no display of its own.
 set -euo pipefail
 build="$1"; shift
+here="$(cd "$(dirname "$0")" && pwd)"
+# System libraries (the desktop bus, SDL, the Vulkan driver) keep a few blocks until exit.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}"
 cleanup() { [[ -n "${xvfb_pid:-}" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
