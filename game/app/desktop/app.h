@@ -37,6 +37,7 @@
 #include "game/core/game_host.h"
 #include "game/core/medals.h"
 #include "game/core/session.h"
+#include "game/screens/level_map.h"
 #include "game/screens/level_result_panel.h"
 #include "game/screens/play_art.h"
 #include "game/screens/play_cues.h"
@@ -139,6 +140,8 @@ public:
     void RunAsPlayer(const std::string& line);
     // Starts a level as a new game and lets it run when the game was paused.
     void PlayLevel(std::int32_t number);
+    // Shows the level map with a level selected (below 1: the next to play) and closes the result.
+    void OpenLevelMap(std::int32_t level);
 
     // The one-line notice and until when it stands; the longer message shown until dismissed.
     std::string notice;
@@ -217,6 +220,7 @@ public:
     LevelResultState result;
     // The level the "Play" button starts: 0 for the one after the furthest won.
     std::int32_t nextLevel = 0;
+    LevelMapState levelMap;
 
     // Sound.
     vesk::SoundBank soundBank;
@@ -236,6 +240,7 @@ private:
     void DrawPlayBar();
     void DrawMessage();
     void DrawResultPanel();
+    void DrawLevelMap();
     void PlayFrameCues();
     void DrawLoading(float progress, const char* text);
     void DrawNotice();

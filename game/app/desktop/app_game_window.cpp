@@ -1,6 +1,7 @@
 // What the window shows: the loading screen; the "Game" window with the board, played with
-// the mouse and keys; the "Play" bar with the play button and a command line through which
-// the game can be played too; the level result; the message; and the notice over everything.
+// the mouse and keys, or the level map; the "Play" bar with the play and map buttons and a
+// command line through which the game can be played too; the level result; the message; and
+// the notice over everything.
 #include <imgui.h>
 
 #include <algorithm>
@@ -27,6 +28,11 @@ void App::DrawLoading(float progress, const char* text) {
 }
 
 void App::DrawGameWindow() {
+    if (screen == 4) {
+        DrawLevelMap();
+        DrawMessage();
+        return;
+    }
     screen = Playing() ? 1 : 0;
     // The board fills the window above a bar with the buttons and the command line.
     const ImGuiViewport* main = ImGui::GetMainViewport();
@@ -59,6 +65,8 @@ void App::DrawPlayBar() {
             ImGui::BeginDisabled(level == 0);
             if (ImGui::Button("Play")) PlayLevel(level);
             ImGui::EndDisabled();
+            ImGui::SameLine();
+            if (ImGui::Button("Map")) OpenLevelMap(level);
             if (level != 0) {
                 ImGui::SameLine();
                 ImGui::Text("level %d", level);

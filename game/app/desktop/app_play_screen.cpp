@@ -71,8 +71,7 @@ void App::DrawResultPanel() {
     actions.startLevel = [this](std::int32_t number) { PlayLevel(number); };
     actions.runLine = [this](const std::string& line) { RunAsPlayer(line); };
     actions.setSpeed = [this](int speed) { session.speed = static_cast<std::uint8_t>(speed); };
-    // Until the level map is drawn, "Map" leaves the choice to the "Play" button.
-    actions.openLevelMap = [this](std::int32_t number) { nextLevel = number; };
+    actions.openLevelMap = [this](std::int32_t number) { OpenLevelMap(number); };
     LevelResultFrame(result, kit, world, facts, art.starSprite, actions);
 }
 

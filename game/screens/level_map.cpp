@@ -1,0 +1,142 @@
+#include "game/screens/level_map.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "game/screens/format_thousands.h"
+
+namespace qz {
+
+MapGeometry MapGeometryFor(float x, float y, float w, float h, float scale) {
+    MapGeometry g;
+    g.zoom = std::max(std::min(h / 900, w / kMapWidth), 0.05f);
+    g.left = std::round((w - kMapWidth * g.zoom) / 2 + x);
+    g.top = y;
+    g.view = h / g.zoom;
+    g.maxScroll = std::max(kMapHeight - g.view, 0.0f);
+    g.hit = std::max(34 * scale, 72 * g.zoom);
+    return g;
+}
+
+void OpenMap(LevelMapState& state, std::int32_t level, std::int32_t nextToPlay, std::int32_t count) {
+    state.panelLevel = 0;
+    state.selected = std::clamp(level < 1 ? nextToPlay : level, 1, std::max(count, 1));
+    state.centre = true;
+    state.dragging = false;
+    state.dragMoved = false;
+    state.velocity = 0;
+}
+
+int LevelStars(const vesk::Records& records, const Level& level) {
+    const vesk::LevelRecord* record = records.Find(level.id);
+    if (record == nullptr) return 0;
+    if (record->stars < 0) return record->won ? 1 : 0;
+    return std::min(record->stars, 3);
+}
+
+std::string StarsTotalText(const vesk::Records& records, const std::vector<Level>& levels) {
+    int total = 0;
+    for (const Level& level : levels) total += LevelStars(records, level);
+    return std::to_string(total) + " of " + std::to_string(3 * levels.size());
+}
+
+int MapStep(const MapStepKeys& keys) {
+    if (keys.pageDown) return -10;
+    if (keys.pageUp) return 10;
+    if (keys.left || keys.down) return -1;
+    if (keys.right || keys.up) return 1;
+    return 0;
+}
+
+namespace {
+
+const Level* FindLevel(const std::vector<Level>& levels, std::int32_t number) {
+    for (const Level& level : levels)
+        if (level.number == number) return &level;
+    return nullptr;
+}
+
+}  // namespace
+
+void StepSelection(LevelMapState& state, int step, const std::vector<Level>& levels, const MapGeometry& g) {
+    if (step == 0) return;
+    const auto count = static_cast<std::int32_t>(levels.size());
+    state.selected = std::clamp(state.selected + step, 1, std::max(count, 1));
+    const Level* level = FindLevel(levels, state.selected);
+    if (level == nullptr) return;
+    const auto y = float(level->map[1]);
+    if (y < state.scroll + 0.2f * g.view || y > state.scroll + 0.8f * g.view)
+        state.velocity = (y - g.view / 2 - state.scroll) * 4;
+}
+
+void GlideMap(LevelMapState& state, float frameTime, float maxScroll, bool dragMoving) {
+    if (!dragMoving) {
+        const float t = std::clamp(frameTime, 0.0f, 0.1f);
+        state.scroll += state.velocity * t;
+        state.velocity *= std::pow(0.02f, t);
+        if (std::fabs(state.velocity) < 5) state.velocity = 0;
+    }
+    if (state.scroll < 0) {
+        state.scroll = 0;
+        state.velocity = 0;
+    } else if (state.scroll > maxScroll) {
+        state.scroll = maxScroll;
+        state.velocity = 0;
+    }
+}
+
+ImVec2 BadgeCentre(const Level& level, const MapGeometry& g, float scroll) {
+    return ImVec2(float(level.map[0]) * g.zoom + g.left, (float(level.map[1]) - scroll) * g.zoom + g.top);
+}
+
+std::int32_t LevelAtPoint(const std::vector<Level>& levels, const MapGeometry& g, float scroll, ImVec2 point) {
+    std::int32_t found = 0;
+    for (const Level& level : levels) {
+        const ImVec2 c = BadgeCentre(level, g, scroll);
+        const float dx = c.x - point.x, dy = c.y - point.y;
+        if (dx * dx + dy * dy <= 0.3f * g.hit * g.hit) found = level.number;
+    }
+    return found;
+}
+
+const char* LevelKindText(std::uint8_t type) {
+    if (type == kShield) return "Shield level: glorbits that stay still frost over behind glass and hide their colour.";
+    if (type == kLogic || type == kLogic4)
+        return "Logic level: tap a glorbit to change it and its four neighbours. Make them all one colour.";
+    return "";
+}
+
+std::string LevelTargetsText(const Level& level) {
+    std::string text;
+    if (level.score > 0) text = "Score " + FormatThousands(level.score);
+    if (level.moves > 0) text += (text.empty() ? "Win in " : " in ") + std::to_string(level.moves) + " moves";
+    if (level.seconds > 0) {
+        char time[32];
+        std::snprintf(time, sizeof time, "%d:%02d", level.seconds / 60, level.seconds % 60);
+        text += (text.empty() ? "Win within " : " within ") + std::string(time);
+    }
+    if (!text.empty()) text += ".";
+    return text;
+}
+
+namespace {
+
+bool ShapeHas(const Level& level, bool (*test)(const LevelCell&)) {
+    for (const auto& row : level.cells)
+        for (const LevelCell& cell : row)
+            if (test(cell)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool ShapeHasBomb(const Level& level) {
+    return ShapeHas(level, [](const LevelCell& c) { return c.piece == kBomb; });
+}
+
+bool ShapeHasRock(const Level& level) {
+    return ShapeHas(level, [](const LevelCell& c) { return c.rock; });
+}
+
+}  // namespace qz

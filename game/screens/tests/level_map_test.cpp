@@ -1,0 +1,244 @@
+#include "game/screens/level_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/screens/tests/headless_imgui.h"
+
+namespace qz {
+namespace {
+
+Level MakeLevel(std::int32_t number, std::int32_t x, std::int32_t y) {
+    Level level;
+    level.number = number;
+    level.id = "L" + std::to_string(number);
+    level.map = {x, y};
+    return level;
+}
+
+TEST(LevelMapGeometry, ZoomFollowsTheTighterSideAndNeverDropsBelowAMinimum) {
+    struct Case {
+        float x, y, w, h, zoom, left;
+    };
+    const Case cases[] = {
+        {0, 0, 2000, 900, 1, 0},          // fills the width exactly
+        {10, 20, 4000, 900, 1, 1010},     // wide: the height rules and the map is centred
+        {0, 0, 500, 2000, 0.25f, 0},      // narrow and tall: the width rules
+        {0, 0, 10, 10, 0.05f, -45},       // tiny: the floor
+    };
+    for (const Case& c : cases) {
+        const MapGeometry g = MapGeometryFor(c.x, c.y, c.w, c.h, 1);
+        EXPECT_FLOAT_EQ(g.zoom, c.zoom) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(g.left, c.left) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(g.top, c.y);
+        EXPECT_FLOAT_EQ(g.view, c.h / c.zoom);
+        EXPECT_FLOAT_EQ(g.maxScroll, std::max(kMapHeight - c.h / c.zoom, 0.0f));
+    }
+    EXPECT_FLOAT_EQ(MapGeometryFor(0, 0, 2000, 900, 1).hit, 72);
+    EXPECT_FLOAT_EQ(MapGeometryFor(0, 0, 500, 2000, 2).hit, 68);  // 34 s beats 72 k
+}
+
+TEST(LevelMapStars, RecordsGiveZeroToThreeStars) {
+    struct Case {
+        bool recorded, won;
+        std::int32_t stars;
+        int expected;
+    };
+    const Case cases[] = {
+        {false, false, -1, 0}, {true, false, -1, 0}, {true, true, -1, 1},
+        {true, true, 2, 2},    {true, true, 9, 3},   {true, false, 0, 0},
+    };
+    const Level level = MakeLevel(1, 0, 0);
+    for (const Case& c : cases) {
+        vesk::Records records;
+        if (c.recorded) {
+            vesk::LevelRecord& r = records.GetOrAdd(level.id);
+            r.won = c.won;
+            r.stars = c.stars;
+        }
+        EXPECT_EQ(LevelStars(records, level), c.expected) << c.recorded << c.won << c.stars;
+    }
+    vesk::Records records;
+    records.GetOrAdd("L1").stars = 3;
+    records.GetOrAdd("L2").won = true;
+    EXPECT_EQ(StarsTotalText(records, {MakeLevel(1, 0, 0), MakeLevel(2, 0, 0), MakeLevel(3, 0, 0)}), "4 of 9");
+}
+
+TEST(LevelMapKeys, StepsWithTheirOrderOfPrecedence) {
+    struct Case {
+        MapStepKeys keys;
+        int step;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{.up = true}, 1},
+        {{.right = true}, 1},
+        {{.down = true}, -1},
+        {{.left = true, .right = true}, -1},
+        {{.up = true, .down = true, .pageUp = true}, 10},
+        {{.left = true, .pageUp = true, .pageDown = true}, -10},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MapStep(c.keys), c.step);
+}
+
+TEST(LevelMapKeys, SelectionStaysWithinTheLevelsAndGlidesTowardsAFarLevel) {
+    const std::vector<Level> levels = {MakeLevel(1, 100, 3000), MakeLevel(2, 200, 2900), MakeLevel(3, 300, 500)};
+    const MapGeometry g = MapGeometryFor(0, 0, 2000, 900, 1);
+    LevelMapState state;
+    state.scroll = 2500;
+    state.selected = 1;
+    StepSelection(state, -10, levels, g);
+    EXPECT_EQ(state.selected, 1);
+    EXPECT_EQ(state.velocity, 0);  // level 1 at 3000 lies within the middle of 2500..3400
+    StepSelection(state, 1, levels, g);
+    EXPECT_EQ(state.selected, 2);
+    EXPECT_EQ(state.velocity, 0);
+    StepSelection(state, 10, levels, g);
+    EXPECT_EQ(state.selected, 3);
+    EXPECT_FLOAT_EQ(state.velocity, (500 - 450 - 2500) * 4.0f);
+    StepSelection(state, 1, {}, g);
+    EXPECT_EQ(state.selected, 1);  // an empty pack still keeps a selection of 1
+}
+
+TEST(LevelMapScroll, GlidesSlowsStopsAndStaysWithinTheMap) {
+    LevelMapState state;
+    state.scroll = 1000;
+    state.velocity = 100;
+    GlideMap(state, 0.1f, 3000, false);
+    EXPECT_FLOAT_EQ(state.scroll, 1010);
+    EXPECT_NEAR(state.velocity, 100 * std::pow(0.02f, 0.1f), 1e-3);
+    GlideMap(state, 5.0f, 3000, false);  // a long frame counts as 0.1 s
+    EXPECT_NEAR(state.scroll, 1010 + 100 * std::pow(0.02f, 0.1f) * 0.1f, 1e-3);
+
+    state.velocity = 4.9f;
+    GlideMap(state, 0.0f, 3000, false);
+    EXPECT_EQ(state.velocity, 0);
+
+    struct Case {
+        float scroll, velocity, after;
+    };
+    const Case ends[] = {{10, -1000, 0}, {2990, 1000, 3000}};
+    for (const Case& c : ends) {
+        state.scroll = c.scroll;
+        state.velocity = c.velocity;
+        GlideMap(state, 0.1f, 3000, false);
+        EXPECT_EQ(state.scroll, c.after);
+        EXPECT_EQ(state.velocity, 0);
+    }
+    state.scroll = 500;
+    state.velocity = 1000;
+    GlideMap(state, 0.1f, 3000, true);  // a drag moves the scroll itself
+    EXPECT_EQ(state.scroll, 500);
+}
+
+TEST(LevelMapPointer, ChoosesTheLastLevelWhoseBadgeIsNearEnough) {
+    const MapGeometry g = MapGeometryFor(0, 0, 2000, 900, 1);  // hit 72: chosen within 72 * sqrt(0.3)
+    const std::vector<Level> levels = {MakeLevel(1, 500, 600), MakeLevel(2, 520, 600), MakeLevel(3, 1500, 600)};
+    const float reach = 72 * std::sqrt(0.3f);
+    EXPECT_EQ(LevelAtPoint(levels, g, 200, ImVec2(510, 400)), 2);  // both are near: the later one
+    EXPECT_EQ(LevelAtPoint(levels, g, 200, ImVec2(1500, 400 + reach - 0.5f)), 3);
+    EXPECT_EQ(LevelAtPoint(levels, g, 200, ImVec2(1500, 400 + reach + 0.5f)), 0);
+    EXPECT_EQ(LevelAtPoint(levels, g, 0, ImVec2(1500, 400)), 0);  // scrolled away
+}
+
+TEST(LevelMapOpen, SelectsWithinTheLevelsAndAsksForCentring) {
+    struct Case {
+        std::int32_t level, next, count, selected;
+    };
+    const Case cases[] = {{5, 2, 10, 5}, {0, 2, 10, 2}, {-3, 4, 10, 4}, {50, 2, 10, 10}, {3, 1, 0, 1}};
+    for (const Case& c : cases) {
+        LevelMapState state;
+        state.panelLevel = 7;
+        state.dragging = state.dragMoved = true;
+        state.velocity = 300;
+        OpenMap(state, c.level, c.next, c.count);
+        EXPECT_EQ(state.selected, c.selected) << c.level;
+        EXPECT_TRUE(state.centre);
+        EXPECT_EQ(state.panelLevel, 0);
+        EXPECT_FALSE(state.dragging || state.dragMoved);
+        EXPECT_EQ(state.velocity, 0);
+    }
+}
+
+TEST(LevelPanelTexts, TargetsAndKindsReadAsSentences) {
+    struct Case {
+        std::int32_t score, moves, seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {5000, 20, 0, "Score 5,000 in 20 moves."},
+        {0, 0, 90, "Win within 1:30."},
+        {0, 15, 0, "Win in 15 moves."},
+        {1234567, 0, 605, "Score 1,234,567 within 10:05."},
+        {0, 12, 59, "Win in 12 moves within 0:59."},
+        {0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        Level level;
+        level.score = c.score;
+        level.moves = c.moves;
+        level.seconds = c.seconds;
+        EXPECT_EQ(LevelTargetsText(level), c.text);
+    }
+    const std::string shield = "Shield level: glorbits that stay still frost over behind glass and hide their colour.";
+    const std::string logic = "Logic level: tap a glorbit to change it and its four neighbours. Make them all one colour.";
+    EXPECT_EQ(LevelKindText(kNormal), std::string());
+    EXPECT_EQ(LevelKindText(kShield), shield);
+    EXPECT_EQ(LevelKindText(kLogic), logic);
+    EXPECT_EQ(LevelKindText(kLogic4), logic);
+
+    Level level;
+    EXPECT_FALSE(ShapeHasBomb(level) || ShapeHasRock(level));
+    level.cells[8][6].piece = kBomb;
+    level.cells[0][0].rock = true;
+    EXPECT_TRUE(ShapeHasBomb(level) && ShapeHasRock(level));
+}
+
+class LevelMapDraw : public HeadlessImGui {
+protected:
+    std::vector<Level> levels{MakeLevel(1, 400, 3900), MakeLevel(2, 900, 3500), MakeLevel(3, 1400, 3100)};
+    vesk::Records records;
+    UiKit kit;
+    LevelMapState state;
+    std::vector<std::int32_t> started;
+    int backs = 0;
+
+    LevelMapFrame Frame() {
+        LevelMapFrame frame;
+        frame.levels = &levels;
+        frame.records = &records;
+        frame.furthestWon = 1;
+        frame.nextToPlay = 2;
+        frame.whyCantPlay = [](std::int32_t level) { return level > 2 ? std::string("not reached") : std::string(); };
+        frame.startLevel = [this](std::int32_t level) { started.push_back(level); };
+        frame.back = [this] { ++backs; };
+        return frame;
+    }
+};
+
+TEST_F(LevelMapDraw, CentresTheSelectedLevelAndKeepsTheScrollInTheMap) {
+    OpenMap(state, 3, 2, 3);
+    DrawLevelMap(kit, state, Frame());
+    const MapGeometry g = MapGeometryFor(0, 0, 1280, 1000, 1);
+    EXPECT_FALSE(state.centre);
+    EXPECT_NEAR(state.scroll, 3100 - g.view / 2, 1e-3);
+    OpenMap(state, 1, 2, 3);
+    DrawLevelMap(kit, state, Frame());
+    EXPECT_NEAR(state.scroll, g.maxScroll, 1e-3);  // level 1 lies near the bottom
+    EXPECT_EQ(started.size(), 0u);
+    EXPECT_EQ(backs, 0);
+}
+
+TEST_F(LevelMapDraw, APanelForALevelNoLongerInThePackClosesItself) {
+    state.panelLevel = 9;
+    DrawLevelPanel(kit, state, Frame());
+    EXPECT_EQ(state.panelLevel, 0);
+    state.panelLevel = 3;
+    DrawLevelMap(kit, state, Frame());  // a locked level's panel draws with its reason
+    EXPECT_EQ(state.panelLevel, 3);
+    EXPECT_FALSE(state.panelAppearing);
+}
+
+}  // namespace
+}  // namespace qz
