@@ -230,6 +230,43 @@ TEST_F(LevelMapDraw, CentresTheSelectedLevelAndKeepsTheScrollInTheMap) {
     EXPECT_EQ(backs, 0);
 }
 
+// A frame with the pointer at (x, y) and the left button up or down.
+void PointerFrame(float x, float y, bool down) {
+    ImGui::Render();
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(x, y);
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+}
+
+TEST_F(LevelMapDraw, AShortPointerMoveChoosesALevelAndALongerOneScrolls) {
+    // The work area is 1280 by 1000: zoom 0.64; at scroll 1500, level 2's badge is at (576, 0).
+    struct Case {
+        float moveBy;
+        std::int32_t panel;
+        float scroll;
+    };
+    const Case cases[] = {{0, 2, 1500}, {8, 2, 1500}, {20, 0, 1500 - 20 / 0.64f}};
+    for (const Case& c : cases) {
+        state = LevelMapState();
+        state.scroll = 1500;
+        levels[1].map = {900, 1500 + 300};  // badge centre y = 300 * 0.64 = 192
+        PointerFrame(576, 190, false);
+        DrawLevelMap(kit, state, Frame());  // the map window appears and can then be hovered
+        PointerFrame(576, 190, false);
+        DrawLevelMap(kit, state, Frame());
+        PointerFrame(576, 190, true);
+        DrawLevelMap(kit, state, Frame());
+        PointerFrame(576, 190 + c.moveBy, true);
+        DrawLevelMap(kit, state, Frame());
+        EXPECT_NEAR(state.scroll, c.scroll, 1e-2) << c.moveBy;
+        PointerFrame(576, 190 + c.moveBy, false);
+        DrawLevelMap(kit, state, Frame());
+        EXPECT_EQ(state.panelLevel, c.panel) << c.moveBy;
+        EXPECT_FALSE(state.dragging);
+    }
+}
+
 TEST_F(LevelMapDraw, APanelForALevelNoLongerInThePackClosesItself) {
     state.panelLevel = 9;
     DrawLevelPanel(kit, state, Frame());
