@@ -319,11 +319,30 @@ def build():
             "rudarera": rudarera,
             "stars": stars,
             "background": table.BACKGROUNDS[chapter],
-            "map": [step if chapter % 2 == 0 else table.CHAPTER - 1 - step, chapter],
+            "map": map_spot(chapter, step),
             "style": style_id,
         })
     assert len(levels) == LEVELS, len(levels)
     return {"styles": style_list, "levels": levels}
+
+
+# The level map is a picture 2000 units wide and 4080 tall, y growing downward. The path
+# starts at the bottom and winds upward: each chapter is one row, walked left to right and
+# then right to left, with a gentle wave so that neighbouring badges don't line up.
+MAP_WIDTH, MAP_HEIGHT = 2000, 4080
+MAP_MARGIN_X, MAP_BOTTOM = 150, 160
+WAVE = [0, 30, 50, 30, 0, -30, -50, -30]
+
+
+def map_spot(chapter, step):
+    """Where a level's badge stands on the map, in map units."""
+    rows = (LEVELS + table.CHAPTER - 1) // table.CHAPTER
+    row_height = (MAP_HEIGHT - 2 * MAP_BOTTOM) // rows
+    column = step if chapter % 2 == 0 else table.CHAPTER - 1 - step
+    gap = (MAP_WIDTH - 2 * MAP_MARGIN_X) // (table.CHAPTER - 1)
+    x = MAP_MARGIN_X + column * gap
+    y = MAP_HEIGHT - MAP_BOTTOM - chapter * row_height + WAVE[column % len(WAVE)]
+    return [x, y]
 
 
 def main(argv):
