@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string_view>
 
+#include "engine/foundation/files.h"
 #include "game/core/decimal.h"
 #include "tools/qz-headless/headless.h"
 
@@ -76,17 +76,9 @@ bool Options::GetUint64(const std::string& name, std::uint64_t& out) const {
 }
 
 bool ReadText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "qz-headless: can't open %s\n", path.c_str());
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        std::fprintf(stderr, "qz-headless: can't read %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    if (vesk::ReadFile(path, out)) return true;
+    std::fprintf(stderr, "qz-headless: can't read %s\n", path.c_str());
+    return false;
 }
 
 bool ReadJsonFile(const std::string& path, vesk::json::Value& out) {
