@@ -86,7 +86,7 @@ const std::vector<KeyCase> kKeyCases = {
     {"redo puts it back", "", {0, 0}, {std::string("abc"), Press{Key::Z, kCtrl}, Press{Key::Y, kCtrl}}, "abc",
      {0, 3}, {0, 3}},
     {"comment lines", "a\n  b\n", {0, 0}, {Press{Key::Down, kShift}, Press{Key::End, kShift}, Press{Key::Slash, kCtrl}},
-     "-- a\n--   b\n", {1, 8}, {0, 0}},
+     "-- a\n--   b\n", {1, 6}, {0, 0}},
     {"a selection ending at a line's start leaves that line", "a\nb", {0, 0},
      {Press{Key::Down, kShift}, Press{Key::Slash, kCtrl}}, "-- a\nb", {1, 0}, {0, 0}},
     {"uncomment lines", "-- a\n-- b", {0, 0}, {Press{Key::End, kCtrlShift}, Press{Key::Slash, kCtrl}}, "a\nb",
