@@ -142,6 +142,8 @@ void PadState::Update(const PadReading& reading, float dt) {
     }
 }
 
+uint16_t PadMotorSpeed(float value) { return static_cast<uint16_t>(std::clamp(value, 0.0f, 1.0f) * 65535.0f); }
+
 PadReading XInputPad::Poll(float dt) {
     PadReading reading;
     const XInputFunctions& f = Functions();
@@ -155,20 +157,26 @@ PadReading XInputPad::Poll(float dt) {
             probeCountdown -= dt;
             if (probeCountdown > 0) return reading;
             probeCountdown = 1;
-            probing_.store(true);
-            probe_ = std::thread([this, getState = f.getState, which = which] {
-                int seen = 0;
-                for (int index = 0; index < 4; ++index) {
-                    PadReading probe;
-                    if (!getState(index, probe)) continue;
-                    if (seen++ == which) {
-                        probeResult_.exchange(index);
-                        break;
+            if (f.find) {
+                // A quick look, here and now; a controller found is read at once.
+                user = f.find(which);
+                if (user < 0) return reading;
+            } else {
+                probing_.store(true);
+                probe_ = std::thread([this, getState = f.getState, which = which] {
+                    int seen = 0;
+                    for (int index = 0; index < 4; ++index) {
+                        PadReading probe;
+                        if (!getState(index, probe)) continue;
+                        if (seen++ == which) {
+                            probeResult_.exchange(index);
+                            break;
+                        }
                     }
-                }
-                probing_.exchange(false);
-            });
-            return reading;
+                    probing_.exchange(false);
+                });
+                return reading;
+            }
         }
     }
     PadReading state;
@@ -183,6 +191,14 @@ PadReading XInputPad::Poll(float dt) {
         if (rumbleLeft <= 0 && f.setState) f.setState(user, 0, 0);
     }
     return reading;
+}
+
+bool XInputPad::Rumble(float low, float high, float seconds) {
+    const XInputFunctions& f = Functions();
+    if (!vibration || user < 0 || !f.setState || (f.canRumble && !f.canRumble(user))) return false;
+    f.setState(user, low, high);
+    rumbleLeft = seconds;
+    return true;
 }
 
 void XInputPad::StopProbe() {

@@ -65,11 +65,20 @@ struct PadState {
     void Update(const PadReading& reading, float dt);
 };
 
+// A motor's speed, 0 to 1, as the controller takes it: 0 to 65535, truncated.
+uint16_t PadMotorSpeed(float value);
+
 // What the poll asks of the controller library: the state of the controller at a user
-// index (false when none is there) and the rumble motors.
+// index (false when none is there) and the rumble motors (speeds 0 to 1, both 0 stops).
+// A library whose look for a controller is quick answers `find` (the user index of the
+// n-th connected controller, -1 for none) on the calling thread; without it the poll looks
+// on a thread of its own through `getState`. `canRumble` tells whether a controller reports
+// motors; without it every controller is taken to have them.
 struct XInputFunctions {
     std::function<bool(int user, PadReading& reading)> getState;
     std::function<void(int user, float low, float high)> setState;
+    std::function<int(int which)> find;
+    std::function<bool(int user)> canRumble;
 };
 
 // The controller library of this platform (SDL's game controllers), made once.
@@ -90,6 +99,10 @@ public:
     float rumbleLeft = 0;     // seconds of rumble left
 
     PadReading Poll(float dt);
+    // Starts both motors (speeds 0 to 1) for a time; the poll stops them when it runs out.
+    // Nothing happens, and the answer is false, with vibration off, without a controller in
+    // use or when the controller has no motors.
+    bool Rumble(float low, float high, float seconds);
     // Joins a probe thread that has not been joined yet.
     void StopProbe();
     bool Probing() const { return probing_.load(); }

@@ -1,9 +1,14 @@
-// The controller library of this platform: SDL's game controllers, opened by device
-// index 0 to 3 as the poll asks for them.
+// The controller library of this platform: SDL's game controllers. SDL wants its
+// controllers opened, read and closed on the thread that runs its events, so every function
+// here runs on the main thread, the look for a controller included: unlike a look that
+// may wait on an absent device, it only reads SDL's list of joysticks, which is quick.
+//
+// Controllers are kept in four slots, the user indices. A controller keeps its slot while it
+// stays plugged in, so unplugging one does not move the others; a new one takes the first
+// free slot.
 #include <SDL.h>
 
 #include <algorithm>
-#include <mutex>
 
 #include "engine/app/pad_input.h"
 
@@ -12,27 +17,44 @@ namespace {
 
 constexpr int kUsers = 4;
 
-struct Controllers {
-    std::mutex mutex;
-    SDL_GameController* open[kUsers] = {};
-};
+SDL_GameController* slots[kUsers] = {};
 
-Controllers& Open() {
-    static Controllers controllers;
-    return controllers;
+// Starts SDL's controller support when it is not running (again, after a shut-down SDL,
+// whose controllers are then gone with it).
+bool Ready() {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) return true;
+    std::fill(std::begin(slots), std::end(slots), nullptr);
+    return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
-// The controller at a device index, opened on first use; null when none is there.
-SDL_GameController* At(int user) {
-    if (user < 0 || user >= kUsers) return nullptr;
-    Controllers& c = Open();
-    SDL_GameController*& slot = c.open[user];
-    if (slot && !SDL_GameControllerGetAttached(slot)) {
-        SDL_GameControllerClose(slot);
-        slot = nullptr;
+// Closes the controllers that were unplugged and opens the ones plugged in since the last look.
+void Refresh() {
+    SDL_GameControllerUpdate();
+    for (SDL_GameController*& slot : slots) {
+        if (slot != nullptr && !SDL_GameControllerGetAttached(slot)) {
+            SDL_GameControllerClose(slot);
+            slot = nullptr;
+        }
     }
-    if (!slot && user < SDL_NumJoysticks() && SDL_IsGameController(user)) slot = SDL_GameControllerOpen(user);
-    return slot;
+    const int count = SDL_NumJoysticks();
+    for (int device = 0; device < count; ++device) {
+        if (!SDL_IsGameController(device)) continue;
+        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+        const bool known = std::any_of(std::begin(slots), std::end(slots), [id](SDL_GameController* pad) {
+            return pad != nullptr && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id;
+        });
+        if (known) continue;
+        SDL_GameController** free = std::find(std::begin(slots), std::end(slots), nullptr);
+        if (free == std::end(slots)) break;
+        *free = SDL_GameControllerOpen(device);
+    }
+}
+
+// The controller in a slot while it is plugged in; null otherwise.
+SDL_GameController* At(int user) {
+    if (user < 0 || user >= kUsers || !Ready()) return nullptr;
+    SDL_GameController* pad = slots[user];
+    return pad != nullptr && SDL_GameControllerGetAttached(pad) ? pad : nullptr;
 }
 
 float Axis(SDL_GameController* pad, SDL_GameControllerAxis axis, bool flip) {
@@ -47,10 +69,22 @@ const SDL_GameControllerButton kButtons[kPadButtons] = {
     SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_DPAD_UP,   SDL_CONTROLLER_BUTTON_DPAD_DOWN,
     SDL_CONTROLLER_BUTTON_DPAD_LEFT,  SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
 
+int Find(int which) {
+    if (!Ready()) return -1;
+    Refresh();
+    int seen = 0;
+    for (int user = 0; user < kUsers; ++user) {
+        if (slots[user] != nullptr && seen++ == which) return user;
+    }
+    return -1;
+}
+
 bool GetState(int user, PadReading& reading) {
-    std::lock_guard<std::mutex> lock(Open().mutex);
+    if (At(user) == nullptr) return false;
+    // Brings the controllers' state up to date also when nobody pumps the events.
+    SDL_GameControllerUpdate();
     SDL_GameController* pad = At(user);
-    if (!pad) return false;
+    if (pad == nullptr) return false;
     reading.connected = true;
     // SDL counts a stick pushed up as negative; the reading counts it as positive.
     reading.leftX = Axis(pad, SDL_CONTROLLER_AXIS_LEFTX, false);
@@ -67,12 +101,16 @@ bool GetState(int user, PadReading& reading) {
 }
 
 void SetState(int user, float low, float high) {
-    std::lock_guard<std::mutex> lock(Open().mutex);
     SDL_GameController* pad = At(user);
-    if (!pad) return;
-    const auto motor = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
-    // The game stops the motors itself; a long duration keeps them running until then.
-    SDL_GameControllerRumble(pad, motor(low), motor(high), low > 0 || high > 0 ? 10000 : 0);
+    if (pad == nullptr) return;
+    // The poll stops the motors itself when the rumble's time runs out; until then a long
+    // duration keeps them running.
+    SDL_GameControllerRumble(pad, PadMotorSpeed(low), PadMotorSpeed(high), low > 0 || high > 0 ? 10000 : 0);
+}
+
+bool CanRumble(int user) {
+    SDL_GameController* pad = At(user);
+    return pad != nullptr && SDL_GameControllerHasRumble(pad);
 }
 
 }  // namespace
@@ -80,9 +118,11 @@ void SetState(int user, float low, float high) {
 const XInputFunctions& LoadXInput() {
     static const XInputFunctions functions = [] {
         XInputFunctions f;
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return f;
+        if (!Ready()) return f;
         f.getState = GetState;
         f.setState = SetState;
+        f.find = Find;
+        f.canRumble = CanRumble;
         return f;
     }();
     return functions;
