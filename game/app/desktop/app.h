@@ -17,6 +17,7 @@
 #include "engine/ai/away_report.h"
 #include "engine/ai/mcp_server.h"
 #include "engine/app/game.h"
+#include "engine/app/pad_input.h"
 #include "engine/app/render_thread.h"
 #include "engine/app/renderer.h"
 #include "engine/audio/audio_engine.h"
@@ -221,6 +222,39 @@ public:
     // The level the "Play" button starts: 0 for the one after the furthest won.
     std::int32_t nextLevel = 0;
     LevelMapState levelMap;
+
+    // The game controller: its poll and state, the button of each action of the game's
+    // table, the pad's pointer over the board, and the capture of a new button for an action.
+    // True when the play view must not take input: another screen, or a window or a modal
+    // popup over it.
+    bool PlayIsCovered() const;
+    // Reads the pad and hands it to the interface; once a frame, before the interface frame.
+    void PadNavigation();
+    // The pad's speed and pause-menu buttons; every frame of the play screen.
+    void PadSpeedKeys();
+    // Starts the pad's two motors (0 to 1) for a time, while the pad plays on the play screen.
+    void Rumble(float low, float high, float seconds);
+    // The button map from the actions' default buttons, with the `padMap` setting applied
+    // (an old broken map is dropped first and the settings saved).
+    void LoadPadMap();
+    // The button of an action of the game's table by its id: A when the map has no entry.
+    int PadButtonOf(const char* action) const;
+    bool PadPressed(const char* action) const;
+    // The pad is busy with the interface (not the board): the play view is covered or a
+    // button is being chosen for an action.
+    bool PadBusyWithInterface() const;
+    vesk::app::XInputPad pad;
+    vesk::app::PadState padState;
+    std::vector<int> padMap;
+    bool padCursorActive = false;
+    float padCursorX = 0, padCursorY = 0;
+    std::array<float, 2> padCursorSent{-1e9f, -1e9f};
+    bool padButtonDown = false;
+    std::int32_t padCapture = -1;
+    bool padCaptureRelease = false;
+    float padCaptureTime = 0;
+    // Where the platform's real mouse stood when the pad's pointer was last handed over.
+    std::array<float, 2> padRealMouse{-1e9f, -1e9f};
 
     // Sound.
     vesk::SoundBank soundBank;

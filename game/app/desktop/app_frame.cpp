@@ -49,6 +49,9 @@ void App::ApplyStyle() {
 void App::BeginUiFrame() {
     if (renderer.device) renderer.device->NewUiFrame();
     if (sdlBackend_) {
+        // The game reads the pad itself (PadNavigation); with the gamepad flag off the SDL back
+        // end leaves the controllers alone.
+        ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
         ImGui_ImplSDL2_NewFrame();
         // While a button is held the interface captures the pointer, and on X11 the global
         // pointer position the interface reads can then stand still until the button is let
@@ -62,6 +65,7 @@ void App::BeginUiFrame() {
     } else if (renderer.device) {
         ImGui::GetIO().DisplaySize = ImVec2(float(renderer.device->Width()), float(renderer.device->Height()));
     }
+    PadNavigation();
     ImGui::NewFrame();
 }
 
@@ -158,6 +162,7 @@ void App::Frame() {
     Smooth(updateMs, Ms(updateStart, Counter(), frequency_));
 
     const std::uint64_t uiStart = Counter();
+    if (screen == 1) PadSpeedKeys();
     DrawGameWindow();
     vesk::app::AwayReport::Hooks hooks;
     hooks.canUndo = [this] { return ai.CanUndoAi(); };
@@ -225,6 +230,7 @@ void App::Idle() {
 
 void App::Shutdown() {
     if (!initialised) return;
+    pad.StopProbe();
     renderThread.Stop();
     const bool wasLoading = loadingTask.valid();
     if (wasLoading) loadingTask.wait();

@@ -32,7 +32,7 @@ void App::PlayLevel(std::int32_t number) {
 }
 
 void App::PlayFrameCues() {
-    AudioCueSink sink(&audio, nullptr);  // this build reads no pad, so nothing rumbles
+    AudioCueSink sink(&audio, [this](float low, float high, float seconds) { Rumble(low, high, seconds); });
     const bool counts = FinishedGameReason(scoreBlock, session.world.level).empty();
     PlayCues(cues, view.popups, session.world, {time.clock, false, LevelBest(), counts, view.shownScore}, sink);
 }
@@ -52,7 +52,7 @@ void App::DrawPlayView() {
         PlayInputFrame in;
         in.watching = session.watching;
         in.standBack = GameHoldsInput(session.world, false);  // there is no pause menu yet
-        in.padRewind = false;
+        in.padRewind = !PadBusyWithInterface() && PadPressed("prev");
         ReadImGuiInput(in, view.canvasActive);
         in.boardHovered = hovered;
         HandlePlayInput(input, in, layout, [this](const std::string& line) { RunAsPlayer(line); });

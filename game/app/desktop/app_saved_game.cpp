@@ -60,6 +60,7 @@ void App::FinishLevel() {
     resultShown = true;
     result.Open(resultCounts, resultWhyNot);
     audio.Play(world.outcome == 1 ? "m_win" : "m_fail", 1);
+    Rumble(0.3f, 0.6f, 0.5f);
     DeleteSavedGame();
 }
 

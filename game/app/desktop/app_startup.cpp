@@ -18,7 +18,6 @@
 #include "engine/update/updater.h"
 #include "game/app/desktop/app.h"
 #include "game/app/data_versions.h"
-#include "game/app/pad_map_repair.h"
 #include "game/app/startup_log.h"
 
 namespace qz {
@@ -39,10 +38,7 @@ bool App::Init() {
         displayScale = dpi > 0 ? dpi : 1;
     }
     settings.Load();
-    if (IsBrokenPadMap(settings.padMap)) {
-        settings.padMap.clear();
-        settings.Save();
-    }
+    LoadPadMap();
 
     if (!renderer.Start(settings, nativeWindow)) return false;
     frequency_ = double(SDL_GetPerformanceFrequency());

@@ -16,6 +16,7 @@
 #include "engine/script/api_items.h"
 #include "game/app/desktop/app.h"
 #include "game/app/desktop/game_registration.h"
+#include "game/app/desktop/tests/pad_harness.h"
 #include "game/app/product_info.h"
 #include "game/core/tests/fixtures.h"
 
@@ -36,15 +37,7 @@ protected:
         fs::remove(vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini"), ignored);
         Prepare(app);
     }
-    static void Prepare(App& a) {
-        for (int n = 1; n <= 3; ++n) {
-            Level level = fixture::MakeLevel(fixture::kZigzag);
-            level.number = n;
-            level.id = "level00" + std::to_string(n);
-            a.levels.push_back(level);
-        }
-        a.InitScripting();
-    }
+    static void Prepare(App& a) { testing::PrepareApp(a); }
     // Runs a command line as the player would, then lets the frame see a new game.
     void Run(App& a, const std::string& line) {
         ASSERT_TRUE(a.registry.RunLine(line).ok) << line;
