@@ -234,6 +234,9 @@ public:
     void PadSpeedKeys();
     // Starts the pad's two motors (0 to 1) for a time, while the pad plays on the play screen.
     void Rumble(float low, float high, float seconds);
+    // The Joypad settings window: a button for each action, vibration, the usual buttons.
+    void DrawJoypadSettings();
+    bool joypadOpen = false;
     // The button map from the actions' default buttons, with the `padMap` setting applied
     // (an old broken map is dropped first and the settings saved).
     void LoadPadMap();

@@ -164,6 +164,7 @@ void App::Frame() {
     const std::uint64_t uiStart = Counter();
     if (screen == 1) PadSpeedKeys();
     DrawGameWindow();
+    DrawJoypadSettings();
     vesk::app::AwayReport::Hooks hooks;
     hooks.canUndo = [this] { return ai.CanUndoAi(); };
     hooks.undo = [this] { ai.UndoAi(); };

@@ -26,7 +26,6 @@ constexpr float kStickInner = 0.25f, kStickOuter = 0.95f, kStickCurve = 1.6f;
 constexpr float kPointerSpeed = 900;
 // The pointer may go this far below the board (display-scaled), where the buttons are.
 constexpr float kRoomBelow = 90;
-constexpr float kCaptureSeconds = 5;
 constexpr std::uint16_t kAllButtons = (1u << vesk::app::kPadButtons) - 1;
 
 bool Down(const vesk::app::PadState& state, int button) {
@@ -70,7 +69,7 @@ bool RealMouseValid(const ImVec2& mouse) { return mouse.x > -1e6f && mouse.y > -
 }  // namespace
 
 bool App::PlayIsCovered() const {
-    if (screen != 1 || result.resultShown) return true;
+    if (screen != 1 || result.resultShown || joypadOpen) return true;
     return ImGui::GetCurrentContext() != nullptr && ImGui::GetTopMostPopupModal() != nullptr;
 }
 

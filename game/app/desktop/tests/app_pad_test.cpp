@@ -260,6 +260,7 @@ TEST_F(AppPad, TheButtonMapComesFromTheSettingAndAnOldBrokenOneIsDropped) {
 TEST_F(AppPad, ACapturedButtonSwapsWithItsOwnerAndIsSavedForTheNextStart) {
     StartLevel();
     const int pause = 7, fast = 3;  // rows of the action table
+    app->joypadOpen = true;  // the capture's window
     app->padCapture = pause;
     app->padCaptureTime = 5;
     app->padCaptureRelease = true;
@@ -290,6 +291,7 @@ TEST_F(AppPad, ACapturedButtonSwapsWithItsOwnerAndIsSavedForTheNextStart) {
 
 TEST_F(AppPad, ACaptureRunsOutAfterFiveSecondsWithoutAChange) {
     StartLevel();
+    app->joypadOpen = true;
     app->padCapture = 0;
     app->padCaptureTime = 5;
     Frame(19);

@@ -1,0 +1,123 @@
+// The Joypad settings window, over the Options window: a button for each of the game's
+// controller actions showing the pad button it has (choosing one waits for the pad button
+// the player presses next, see PadNavigation), vibration on or off, and the usual buttons back.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cfloat>
+
+#include "engine/app/ui_helpers.h"
+#include "engine/foundation/product_info.h"
+#include "game/app/desktop/app.h"
+
+namespace qz {
+namespace {
+
+constexpr const char* kTitle = "Joypad settings";
+constexpr float kCaptureSeconds = 5;
+constexpr int kHalfRows = 7;  // the actions in two halves, side by side
+
+// The action's label; a row without one shows the game's title.
+std::string ActionLabel(const vesk::app::PadAction& action) {
+    if (action.label) return *action.label;
+    const char* title = vesk::ProductInfo::Current().title;
+    return title != nullptr && title[0] != '\0' ? title : "Game";
+}
+
+}  // namespace
+
+void App::DrawJoypadSettings() {
+    if (!joypadOpen) {
+        padCapture = -1;  // a capture lives only while its window is open
+        return;
+    }
+    const float s = displayScale;
+    const ImGuiViewport* main = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(main->GetWorkCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(660 * s, 0), ImVec2(660 * s, 0.96f * main->WorkSize.y));
+    const ImGuiWindow* before = ImGui::FindWindowByName(kTitle);
+    if (before == nullptr || !before->WasActive) ImGui::SetNextWindowFocus();
+    PushPanelStyle(s);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoScrollbar |
+                                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoBackground |
+                                   ImGuiWindowFlags_NoSavedSettings;
+    if (ImGui::Begin(kTitle, &joypadOpen, flags)) {
+        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        kit.scale = s;
+        PanelHeader(kit, kTitle, &joypadOpen);
+        ImGui::SetWindowFontScale(1.4f);
+        const bool connected = padState.current.connected;
+        {
+            ImGui::TextWrapped("%s", connected ? "Choose one, then press the pad button you want for it."
+                                               : "No pad connected: plug one in to change these.");
+            const std::vector<vesk::app::PadAction>& actions = vesk::app::PadActions();
+            const int count = static_cast<int>(actions.size());
+            if (ImGui::BeginTable("##padButtons", 4, ImGuiTableFlags_SizingFixedFit)) {
+                const float widths[4] = {150, 130, 150, 130};
+                const char* names[4] = {"a", "b", "c", "d"};
+                for (int c = 0; c < 4; ++c) ImGui::TableSetupColumn(names[c], ImGuiTableColumnFlags_WidthFixed, widths[c] * s);
+                for (int row = 0; row < kHalfRows; ++row) {
+                    ImGui::TableNextRow();
+                    for (const int action : {row, row + kHalfRows}) {
+                        ImGui::TableNextColumn();
+                        if (action >= count) {
+                            ImGui::TableNextColumn();
+                            continue;
+                        }
+                        ImGui::TextUnformatted(ActionLabel(actions[static_cast<std::size_t>(action)]).c_str());
+                        ImGui::TableNextColumn();
+                        ImGui::PushID(action);
+                        const bool capturing = padCapture == action;
+                        const int button = action < static_cast<int>(padMap.size()) ? padMap[static_cast<std::size_t>(action)] : 0;
+                        ImGui::BeginDisabled(!connected);
+                        if (ImGui::Button(capturing ? "Press one..." : vesk::app::PadButtonName(button), ImVec2(120 * s, 0)) &&
+                            !capturing) {
+                            padCapture = action;
+                            padCaptureTime = kCaptureSeconds;
+                            padCaptureRelease = true;  // the press that chose it does not count
+                        }
+                        ImGui::EndDisabled();
+                        ImGui::PopID();
+                    }
+                }
+                ImGui::EndTable();
+            }
+            ImGui::TextWrapped("The left stick moves the pointer; hold A and move it to draw a line.");
+            ImGui::Spacing();
+            if (ImGui::Checkbox("Vibration", &settings.padVibration)) {
+                pad.vibration = settings.padVibration;
+                settings.Save();
+            }
+            if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+                ImGui::SetTooltip("The pad shakes at the game's big moments.");
+            }
+        }
+        ImGui::Spacing();
+
+        const std::vector<int> usual = vesk::app::DefaultPadMap();
+        ImGui::BeginDisabled(padMap == usual);
+        if (ImGui::Button("Back to the usual buttons", ImVec2(260 * s, 0))) {
+            padMap = usual;
+            settings.padMap = vesk::app::FormatPadMap(padMap);
+            settings.Save();
+        }
+        ImGui::EndDisabled();
+        ImGui::SameLine();
+        if (ImGui::Button("Done", ImVec2(-FLT_MIN, 0))) joypadOpen = false;
+        // The pad's B closes it, unless B is being chosen for an action.
+        const bool freshB = (padState.current.buttons & ~padState.previous.buttons & 2u) != 0;
+        if (freshB && padCapture < 0 && !padCaptureRelease) joypadOpen = false;
+        const ImGuiWindow* nav = ImGui::GetCurrentContext()->NavWindow;
+        if (nav != nullptr && nav->RootWindow == ImGui::GetCurrentWindow() &&
+            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+            joypadOpen = false;
+        }
+        ImGui::SetWindowFontScale(1);
+    }
+    ImGui::End();
+    if (!joypadOpen) padCapture = -1;
+    PopPanelStyle();
+}
+
+}  // namespace qz

@@ -1,0 +1,108 @@
+// The Joypad settings window played with the pad alone: moving through its buttons,
+// choosing a new button for an action, vibration, the usual buttons back and closing.
+#include <gtest/gtest.h>
+
+#include <imgui_internal.h>
+
+#include "game/app/desktop/tests/pad_harness.h"
+
+namespace qz {
+namespace {
+
+using vesk::app::testing::VirtualPad;
+
+class Joypad : public testing::PadHarness {
+protected:
+    void Tap(SDL_GameControllerButton button) {
+        device->Button(button, true);
+        Frame();
+        device->Button(button, false);
+        Frame();
+    }
+    // Opens the window; the interface puts the pad on its first item a frame later.
+    void Open() {
+        app->joypadOpen = true;
+        Frame(2);
+    }
+    std::optional<VirtualPad> device{std::in_place, "Pad"};
+};
+
+// The window's items from its top, as the pad's D-pad reaches them: the close button, then
+// down the right half of the table (the action in row 7 first), the Vibration box, the
+// usual buttons and, to the right of it, Done.
+constexpr int kPause = 7, kFast = 3;
+
+TEST_F(Joypad, ThePadChoosesANewButtonForAnActionAndTheChoiceOutlivesARestart) {
+    StartLevel();
+    Open();
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // to "Pause"
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(app->padCapture, kPause);
+    Tap(SDL_CONTROLLER_BUTTON_Y);  // "Fast"'s button
+    EXPECT_EQ(app->padCapture, -1);
+    EXPECT_EQ(app->padMap[kPause], 3);
+    EXPECT_EQ(app->padMap[kFast], 6);  // the old button of "Pause"
+    EXPECT_TRUE(app->joypadOpen);
+    EXPECT_EQ(app->session.speed, 1);  // the window covers the board: Y is not "Fast" here
+    EXPECT_EQ(app->settings.padMap,
+              "click=A,action1=B,action2=X,fast=Select,prev=LB,next=RB,menu=Start,pause=Y,up=D-pad up,"
+              "down=D-pad down,left=D-pad left,right=D-pad right,cycle=RS");
+
+    app.emplace();
+    app->settings.Load();
+    app->LoadPadMap();
+    EXPECT_EQ(app->PadButtonOf("pause"), 3);
+    EXPECT_EQ(app->PadButtonOf("fast"), 6);
+}
+
+TEST_F(Joypad, BWhileChoosingIsTheChoiceAndOtherwiseClosesTheWindow) {
+    StartLevel();
+    Open();
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(app->padCapture, kPause);
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(app->padMap[kPause], 1);
+    EXPECT_TRUE(app->joypadOpen);
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(app->joypadOpen);
+}
+
+TEST_F(Joypad, VibrationTheUsualButtonsAndDoneAreReachedWithThePad) {
+    StartLevel();
+    app->padMap[kPause] = 3;
+    app->padMap[kFast] = 6;
+    Open();
+    for (int i = 0; i < 8; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_FALSE(app->settings.padVibration);
+    EXPECT_FALSE(app->pad.vibration);
+    vesk::Settings saved;
+    saved.Load();
+    EXPECT_FALSE(saved.padVibration);
+
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // "Back to the usual buttons"
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(app->padMap, vesk::app::DefaultPadMap());
+    EXPECT_EQ(app->settings.padMap, vesk::app::FormatPadMap(vesk::app::DefaultPadMap()));
+
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);  // "Done"
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_FALSE(app->joypadOpen);
+}
+
+TEST_F(Joypad, ACaptureEndsWithItsWindow) {
+    StartLevel();
+    Open();
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(app->padCapture, kPause);
+    app->joypadOpen = false;
+    Frame();
+    EXPECT_EQ(app->padCapture, -1);
+    Tap(SDL_CONTROLLER_BUTTON_Y);
+    EXPECT_EQ(app->padMap, vesk::app::DefaultPadMap());
+}
+
+}  // namespace
+}  // namespace qz
