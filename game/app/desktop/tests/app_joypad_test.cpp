@@ -48,9 +48,7 @@ TEST_F(Joypad, ThePadChoosesANewButtonForAnActionAndTheChoiceOutlivesARestart) {
               "click=A,action1=B,action2=X,fast=Select,prev=LB,next=RB,menu=Start,pause=Y,up=D-pad up,"
               "down=D-pad down,left=D-pad left,right=D-pad right,cycle=RS");
 
-    app.emplace();
-    app->settings.Load();
-    app->LoadPadMap();
+    Restart();
     EXPECT_EQ(app->PadButtonOf("pause"), 3);
     EXPECT_EQ(app->PadButtonOf("fast"), 6);
 }

@@ -155,6 +155,23 @@ TEST_F(AppPad, HoldingTheClickButtonHoldsTheMouseButtonOnceAndLetsGoOnce) {
     EXPECT_EQ(releases, 1);
 }
 
+TEST_F(AppPad, APadUnpluggedInTheMiddleOfALineLetsGoOfIt) {
+    StartLevel();
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    device.Button(SDL_CONTROLLER_BUTTON_A, true);
+    Frame();
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    ASSERT_TRUE(app->input.pointerDown);
+    device.Unplug();
+    Frame(3);
+    EXPECT_FALSE(app->padButtonDown);
+    EXPECT_FALSE(app->input.pointerDown);
+    const World& world = app->session.world;
+    ASSERT_EQ(world.log.size(), 3u);
+    EXPECT_EQ(world.log[2].kind, kRelease);
+}
+
 TEST_F(AppPad, OverAWindowThePadNavigatesAndThePointerIsOff) {
     StartLevel();
     Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
@@ -282,9 +299,7 @@ TEST_F(AppPad, ACapturedButtonSwapsWithItsOwnerAndIsSavedForTheNextStart) {
               std::string::npos)
         << text.str();
 
-    app.emplace();
-    app->settings.Load();
-    app->LoadPadMap();
+    Restart();
     EXPECT_EQ(app->PadButtonOf("pause"), 3);
     EXPECT_EQ(app->PadButtonOf("fast"), 6);
 }

@@ -72,6 +72,12 @@ protected:
         Frame();
         ASSERT_EQ(app->screen, 1);
     }
+    // A new application object that starts from the settings on disk, as the next run would.
+    void Restart() {
+        app.emplace();
+        app->settings.Load();
+        app->LoadPadMap();
+    }
     // The centre of a cell on the screen.
     ImVec2 CellCentre(int x, int y) const {
         return ImVec2(app->view.layout.CellCentreX(float(x)), app->view.layout.CellCentreY(float(y)));
