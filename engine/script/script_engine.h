@@ -41,6 +41,8 @@ inline constexpr double kPluginMainSeconds = 5.0;
 inline constexpr double kPluginMenuSeconds = 30.0;
 inline constexpr double kPluginPanelSeconds = 0.5;
 inline constexpr double kCallSeconds = 0.25;
+// The most bytes any file of a plugin (plugin.json, its main script, a data file) may hold.
+inline constexpr std::uintmax_t kMaxPluginFileBytes = std::uintmax_t(4) << 20;
 
 // The text a stop raises through the running code: never shown.
 inline constexpr char kStopMarker[] = "\x01stopped";

@@ -19,14 +19,22 @@ constexpr char kMainOutside[] = "plugin.json: the main script must be inside the
 
 std::string Owner(const Plugin& plugin) { return "plugin:" + plugin.id; }
 
-// Reads and parses plugin.json; false when it can't be read or isn't JSON.
-bool ReadInfo(const std::filesystem::path& folder, json::Value& info) {
+// "can't read " + the file's name, followed by why when there is more to say.
+std::string CantRead(const std::string& file, const std::string& why) {
+    return "can't read " + file + (why.empty() ? "" : ": " + why);
+}
+
+// Reads and parses plugin.json; empty when that worked, else the plugin's error.
+std::string ReadInfo(const std::filesystem::path& folder, json::Value& info) {
     std::string text;
+    std::string why;
     const std::filesystem::path path = folder / kPluginJson;
-    if (!StaysInside(folder, path) || !ReadWholeFile(path, text)) return false;
+    if (!StaysInside(folder, path) || !ReadPluginFile(path, text, why)) {
+        return why.empty() ? kBadJson : std::string("plugin.json can't be read: ") + why;
+    }
     std::string_view view(text);
     if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-    return json::Parse(view, info).ok;
+    return json::Parse(view, info).ok ? std::string() : kBadJson;
 }
 
 const std::string& TextOf(const json::Value& info, const char* key) { return info.Find(key).AsString(); }
@@ -145,10 +153,8 @@ Plugin Plugins::MakePlugin(const std::string& id, const std::filesystem::path& f
         return plugin;
     }
     json::Value info;
-    if (!ReadInfo(folder, info)) {
-        plugin.error = kBadJson;
-        return plugin;
-    }
+    plugin.error = ReadInfo(folder, info);
+    if (!plugin.error.empty()) return plugin;
     TakeDetails(plugin, info);
     const std::string& main = TextOf(info, "main");
     plugin.main = main.empty() ? kDefaultMain : main;
@@ -172,7 +178,8 @@ Plugin Plugins::MakePlugin(const std::string& id, const std::filesystem::path& f
     const json::Value& data = info.Find("data");
     const bool bringsData = !plugin.dataFiles.empty() || !data.IsNull();
     std::string text;
-    if (plugin.error != kMainOutside && ReadWholeFile(folder / plugin.main, text)) {
+    std::string why;
+    if (plugin.error != kMainOutside && ReadPluginFile(folder / plugin.main, text, why)) {
         const ApiUse use = ScanApiUse(text, registry_, engine_);
         plugin.shareable = use.parsed && !use.runTimeNames && use.game.empty() && use.plugin.empty() &&
                            use.unmatched.empty() && !bringsData;
@@ -208,8 +215,9 @@ bool Plugins::ReadDataFiles(const std::filesystem::path& folder, const json::Val
             return false;
         }
         std::string text;
-        if (!ReadWholeFile(folder / file, text)) {
-            reason = "can't read " + file;
+        std::string why;
+        if (!ReadPluginFile(folder / file, text, why)) {
+            reason = CantRead(file, why);
             return false;
         }
         dataFiles.push_back({kind, file, std::move(text)});
@@ -221,10 +229,11 @@ bool Plugins::Load(Plugin& plugin) {
     Unload(plugin);
     plugin.error.clear();
     std::string text;
+    std::string why;
     // A main script named outside the folder is never read, whoever asks for the load.
     if (!IsPlainRelativeName(plugin.main) || !StaysInside(plugin.folder, plugin.folder / plugin.main) ||
-        !ReadWholeFile(plugin.folder / plugin.main, text)) {
-        plugin.error = "can't read " + plugin.main;
+        !ReadPluginFile(plugin.folder / plugin.main, text, why)) {
+        plugin.error = CantRead(plugin.main, why);
         return false;
     }
     if (!plugin.dataFiles.empty() && plugin.added.empty()) {
@@ -236,7 +245,7 @@ bool Plugins::Load(Plugin& plugin) {
     }
     if (mainAlone || Exists(plugin.folder / kPluginJson)) {
         json::Value info;
-        if (ReadInfo(plugin.folder, info) && info.IsObject()) TakeDetails(plugin, info);
+        if (ReadInfo(plugin.folder, info).empty() && info.IsObject()) TakeDetails(plugin, info);
     }
 
     plugin.environment = engine_.NewEnvironment();

@@ -15,6 +15,7 @@
 #include "engine/foundation/json.h"
 #include "engine/script/plugins/plugin.h"
 #include "engine/script/plugins/plugin_ui.h"
+#include "engine/script/script_engine.h"
 
 struct lua_State;
 
@@ -104,7 +105,12 @@ private:
     PluginUi* drawing_ = nullptr;
 };
 
-// Reads a file's raw bytes; false only when it can't be opened.
+// Reads a plugin's file as raw bytes. Only a plain file of at most kMaxPluginFileBytes is
+// read; anything else (a folder, a named pipe, a device, a bigger file) is refused before
+// a byte is read, with why in a few words ("it isn't a plain file"); why stays empty for a
+// file that can't be opened or read at all.
+bool ReadPluginFile(const std::filesystem::path& path, std::string& text, std::string& why);
+// ReadPluginFile without the reason.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& text);
 // Replaces a file's content with the text; false when it can't be opened or written.
 bool WriteWholeFile(const std::filesystem::path& path, const std::string& text);

@@ -1,6 +1,10 @@
 // The sections of the reference drawn from the script API and the script machine.
 #include "engine/script/reference/reference_sections.h"
 
+#include <string>
+
+#include "engine/script/script_engine.h"
+
 namespace vesk::script {
 namespace {
 
@@ -90,6 +94,9 @@ void PluginsSection(std::string& out, const ReferenceApi& api) {
         if (TakesWidgets(*item)) out += "  " + widgets + ".\n";
     }
     out += "\nAn error stops only that plugin; Manage plugins shows it, with Reload and Edit.\n\n";
+    out += "Every file of a plugin (`plugin.json`, its main script, its data files) must be a plain file of at "
+           "most " + std::to_string(kMaxPluginFileBytes >> 20) + " MB. A bigger file, or a folder, pipe or device "
+           "in a file's place, is refused without being read, and Manage plugins says why.\n\n";
 }
 
 void LibrariesSection(std::string& out, const ReferenceApi& api) {

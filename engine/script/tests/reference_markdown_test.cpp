@@ -51,7 +51,10 @@ TEST_F(ReferenceMarkdownTest, HoldsTheGeneratedLinesAsWritten) {
         "- `plugin.panel{title = \"...\", draw = function(ui) ... end}`: a dockable window, with widgets:\n"
         "  `ui.text(s)`, `ui.button(label) -> pressed`.\n"
         "- `plugin.on(event, fn)`: an event handler, as `qz.on`.\n\n"
-        "An error stops only that plugin; Manage plugins shows it, with Reload and Edit.\n\n",
+        "An error stops only that plugin; Manage plugins shows it, with Reload and Edit.\n\n"
+        "Every file of a plugin (`plugin.json`, its main script, its data files) must be a plain file of at most "
+        "4 MB. A bigger file, or a folder, pipe or device in a file's place, is refused without being read, and "
+        "Manage plugins says why.\n\n",
         "| Watch | ask questions (info.*) and look (view.picture) |\n| Play | also play |\n\n",
         "`claude mcp add --transport http puzzle http://127.0.0.1:8661/mcp",
         "then runs `Puzzl? --mcp`.",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "engine/script/plugins/tests/plugin_fixture.h"
 
 namespace vesk::script::testing {
@@ -167,6 +169,53 @@ TEST_F(PluginTest, DataFilesGoThroughTheGamesHandler) {
     seen.clear();
     ASSERT_TRUE(plugins.Load(Get("levels")));
     EXPECT_TRUE(seen.empty());
+}
+
+// A plugin file is read only when it is a plain file within the size cap: a named pipe
+// would wait for a writer for ever, and a huge file would take the scan's time and memory.
+TEST_F(PluginTest, OnlyPlainFilesWithinTheCapAreRead) {
+    enum class Put { Pipe, Folder, TooBig, AtTheCap };
+    struct Case {
+        const char* file;  // the plugin file put in place
+        Put put;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"plugin.json", Put::Pipe, "plugin.json can't be read: it isn't a plain file"},
+        {"plugin.json", Put::TooBig, "plugin.json can't be read: it's bigger than 4 MB, the most a plugin file may hold"},
+        {"main.luau", Put::Pipe, "can't read main.luau: it isn't a plain file"},
+        {"main.luau", Put::TooBig, "can't read main.luau: it's bigger than 4 MB, the most a plugin file may hold"},
+        {"main.luau", Put::Folder, "can't read main.luau: it isn't a plain file"},
+        {"levels.json", Put::Pipe, "can't read levels.json: it isn't a plain file"},
+        {"levels.json", Put::TooBig, "can't read levels.json: it's bigger than 4 MB, the most a plugin file may hold"},
+        {"levels.json", Put::AtTheCap, ""},
+    };
+    plugins.dataHandler = [](Plugin& plugin, std::string&) {
+        plugin.added.push_back("levels");
+        return true;
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(own);
+        const std::filesystem::path folder = AddPlugin(own, "p", R"({"data": {"levels": "levels.json"}})", nullptr);
+        WriteFile(folder / "main.luau", "");
+        WriteFile(folder / "levels.json", "[]");
+        const std::filesystem::path path = folder / c.file;
+        std::filesystem::remove(path);
+        switch (c.put) {
+            case Put::Pipe: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+            case Put::Folder: std::filesystem::create_directory(path); break;
+            case Put::TooBig:
+            case Put::AtTheCap:
+                // Sparse, so the test writes next to nothing.
+                WriteFile(path, "");
+                std::filesystem::resize_file(path, kMaxPluginFileBytes + (c.put == Put::TooBig ? 1 : 0));
+                break;
+        }
+        Scan();
+        EXPECT_EQ(Get("p").error, c.error) << c.file;
+        EXPECT_EQ(Get("p").loaded, *c.error == '\0') << c.file;
+    }
+    EXPECT_EQ(Get("p").dataFiles.at(0).text.size(), kMaxPluginFileBytes);
 }
 
 TEST_F(PluginTest, AFailingMainScriptLeavesNothingBehind) {
