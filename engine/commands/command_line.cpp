@@ -2,6 +2,8 @@
 
 #include "engine/commands/text.h"
 
+#include <algorithm>
+
 namespace vesk::cmd {
 namespace {
 
@@ -88,11 +90,43 @@ void AppendSetting(std::string& line, std::string_view key, std::string_view val
         return;
     }
     line += '"';
+    // A line feed gets a backslash too: it reads back the same, and a macro file, which
+    // holds one command line per line, then knows that the value goes on.
     for (char c : value) {
-        if (c == '"' || c == '\\') line += '\\';
+        if (c == '"' || c == '\\' || c == '\n') line += '\\';
         line += c;
     }
     line += '"';
+}
+
+std::size_t CommandLineEnd(std::string_view text, std::size_t start) {
+    const std::size_t n = text.size();
+    const auto restOfLine = [&](std::size_t from) { return std::min(text.find('\n', from), n); };
+    const auto blank = [&](std::size_t at) { return at < n && text[at] != '\n' && IsSpace(text[at]); };
+    const auto stops = [&](std::size_t at) { return at == n || text[at] == '\n' || text[at] == '#'; };
+    std::size_t i = start;
+    while (blank(i)) ++i;
+    if (stops(i)) return restOfLine(i);
+    while (i < n && !IsSpace(text[i]) && text[i] != '#') ++i;  // the name
+    for (;;) {
+        while (blank(i)) ++i;
+        if (stops(i)) return restOfLine(i);
+        while (i < n && text[i] != '=' && !IsSpace(text[i])) ++i;  // the key
+        if (i == n || text[i] != '=') return restOfLine(i);
+        ++i;
+        if (i < n && text[i] == '"') {
+            // Only an escaped line feed belongs to the value; a bare one ends the line, whose
+            // value then never ends.
+            for (++i; i < n && text[i] != '"'; ++i) {
+                if (text[i] == '\n') return i;
+                if (text[i] == '\\' && i + 1 < n) ++i;
+            }
+            if (i == n) return n;
+            ++i;
+        } else {
+            while (i < n && !IsSpace(text[i])) ++i;
+        }
+    }
 }
 
 std::string FormatLine(std::string_view name, const SettingTexts& settings, const Command* command) {

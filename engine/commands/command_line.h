@@ -19,8 +19,13 @@ bool ParseLine(std::string_view line, std::string& name, SettingTexts& settings,
 // default left out), then the undeclared ones by key; without one, all by key.
 std::string FormatLine(std::string_view name, const SettingTexts& settings, const Command* command);
 
-// Appends " key=value", quoting the value when NeedsQuotes says so.
+// Appends " key=value", quoting the value when NeedsQuotes says so. In a quoted value a
+// backslash goes before every double quote, backslash and line feed.
 void AppendSetting(std::string& line, std::string_view key, std::string_view value);
+
+// Where the command line that starts at start in a macro's text ends: at the first line
+// feed, except one escaped by a backslash inside a quoted value, which is part of the value.
+std::size_t CommandLineEnd(std::string_view text, std::size_t start);
 
 // Whether a value must be quoted to read back: empty, or holding white space, '"', '#',
 // '=' or a backslash.

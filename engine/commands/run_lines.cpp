@@ -1,4 +1,6 @@
 // Running command lines and macros: the text doors into the registry.
+#include <algorithm>
+
 #include "engine/commands/command_line.h"
 #include "engine/commands/depth_guard.h"
 #include "engine/commands/registry.h"
@@ -21,15 +23,16 @@ Result Registry::RunMacro(std::string_view text) {
     std::size_t number = 0;
     std::size_t start = 0;
     while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        ++number;
-        std::string line = Trim(text.substr(start, end - start));
+        const std::size_t end = CommandLineEnd(text, start);
+        const std::size_t first = ++number;
+        const std::string_view piece = text.substr(start, end - start);
+        number += std::size_t(std::count(piece.begin(), piece.end(), '\n'));
+        std::string line = Trim(piece);
         start = end + 1;
         if (line.empty() || line[0] == '#') continue;
         Result result = RunLine(line);
         if (!result.ok) {
-            result.text = "Line " + std::to_string(number) + ": " + result.text;
+            result.text = "Line " + std::to_string(first) + ": " + result.text;
             return result;
         }
         ++count;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/commands/command_line.h"
 #include "engine/commands/registry.h"
 
 namespace vesk::cmd {
@@ -57,6 +58,24 @@ TEST_F(MacroTest, StopsAtTheFirstFailingLineCountingEveryLine) {
               "Line 1: the quoted value for `text` never ends: add a closing \"");
     EXPECT_EQ(registry.RunMacro("say\nsay word=1").text,
               "Line 2: say has no setting `word`. Its settings are: text");
+}
+
+// A recorded line whose value holds line feeds spans several lines of the macro file and
+// still plays back to the same value; the lines after it keep their numbers.
+TEST_F(MacroTest, ValuesWithLineFeedsPlayBackAsRecorded) {
+    const std::string values[] = {"one\ntwo", "ends in one\n", "\n", "\n\n  indented", "a \\\n\"b\" #c", "crlf\r\nx"};
+    for (const std::string& value : values) {
+        const std::string line = FormatLine("say", {{"text", value}}, nullptr);
+        const Result r = registry.RunMacro("# Recorded no game\n" + line + "\n");
+        EXPECT_TRUE(r.ok) << line;
+        EXPECT_EQ(r.text, "Ran 1 command. Last: " + value) << line;
+    }
+    const std::string twoLines = FormatLine("say", {{"text", "a\nb"}}, nullptr);
+    EXPECT_EQ(registry.RunMacro(twoLines + "\nsay word=1").text,
+              "Line 3: say has no setting `word`. Its settings are: text");
+    // A bare line feed inside quotes still ends the line, whose value then never ends.
+    EXPECT_EQ(registry.RunMacro("say text=\"a\nb\"").text,
+              "Line 1: the quoted value for `text` never ends: add a closing \"");
 }
 
 TEST_F(MacroTest, AFailureKeepsItsDataAndPicture) {
