@@ -29,3 +29,11 @@ if(VESK_TESTS)
            COMMAND python3 "${CMAKE_CURRENT_LIST_DIR}/tests/reference_tool_test.py" $<TARGET_FILE:vesk-dev>)
   set_tests_properties(vesk_dev_reference PROPERTIES LABELS tools)
 endif()
+
+# "vesk-dev plugins" against the game's commands and events: the game's template loads and a
+# named pipe in a plugin file's place is refused.
+if(VESK_TESTS)
+  add_test(NAME vesk_dev_plugins
+           COMMAND python3 "${CMAKE_CURRENT_LIST_DIR}/tests/plugins_tool_test.py" $<TARGET_FILE:vesk-dev>)
+  set_tests_properties(vesk_dev_plugins PROPERTIES LABELS tools)
+endif()

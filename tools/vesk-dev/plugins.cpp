@@ -1,6 +1,6 @@
 // "vesk-dev plugins": scans plugin folders and shows what each plugin registered, runs a
 // plugin's menu command, draws its panels once as text, and makes a new plugin from the
-// template.
+// template; always against the game's own commands, events and script API.
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -9,8 +9,8 @@
 
 #include "engine/script/plugins/plugins.h"
 #include "engine/script/script_engine.h"
-#include "tools/vesk-dev/cmd.h"
 #include "tools/vesk-dev/dev_tool.h"
+#include "tools/vesk-dev/game_commands.h"
 
 namespace vesk::dev {
 namespace {
@@ -52,26 +52,22 @@ private:
     }
 };
 
-// A started engine and a manager over the folders, scanned once.
+// The game's commands and a started engine with a manager over the folders, scanned once,
+// so plugins load as they would in the game.
 struct Session {
-    script::ScriptEngine engine{&DemoRegistry()};
-    script::Plugins plugins{engine, DemoRegistry()};
+    GameCommands game;
+    script::Plugins plugins{game.engine, game.registry};
     bool started = false;
 
     Session(const std::filesystem::path& own, const std::filesystem::path& shared) {
-        engine.printHook = [](const std::string& owner, const std::string& line) {
+        game.engine.printHook = [](const std::string& owner, const std::string& line) {
             std::printf("[%s] %s\n", owner.c_str(), line.c_str());
         };
-        engine.errorHook = [](const std::string& owner, const std::string& message) {
+        game.engine.errorHook = [](const std::string& owner, const std::string& message) {
             std::fprintf(stderr, "%s: %s\n", owner.c_str(), message.c_str());
         };
-        std::string message;
-        started = engine.Start(message);
-        if (!started) {
-            std::fprintf(stderr, "vesk-dev plugins: %s\n", message.c_str());
-            return;
-        }
-        plugins.Scan(own, shared, {});
+        started = game.Start();
+        if (started) plugins.Scan(own, shared, {});
     }
 };
 
@@ -107,7 +103,7 @@ int RunMenu(const Args& args) {
     if (args.size() != 2) return 2;
     Session session(args[0], {});
     if (!session.started) return 1;
-    const cmd::Result result = DemoRegistry().RunLine(args[1]);
+    const cmd::Result result = session.game.registry.RunLine(args[1]);
     std::printf("%s%s\n", result.ok ? "" : "failed: ", result.text.c_str());
     return result.ok ? 0 : 1;
 }
@@ -132,8 +128,8 @@ int Draw(const Args& args) {
 
 int New(const Args& args) {
     if (args.size() != 2) return 2;
-    script::ScriptEngine engine(&DemoRegistry());
-    script::Plugins plugins(engine, DemoRegistry());
+    GameCommands game;
+    script::Plugins plugins(game.engine, game.registry);
     std::string reason;
     const std::filesystem::path made = plugins.Create(args[1], args[0], reason);
     if (made.empty()) {
