@@ -30,6 +30,7 @@
 #include "engine/foundation/undo.h"
 #include "engine/gpu/device.h"
 #include "engine/gpu/picture_texture.h"
+#include "engine/script/plugins/plugins.h"
 #include "engine/script/script_engine.h"
 #include "game/app/ai_activity.h"
 #include "game/app/frame_clock.h"
@@ -121,6 +122,9 @@ public:
 
     // Scripting, triggers and AI access.
     void InitScripting();
+    // Gives the plugin manager the game's data handler, scans the plugin folders and reports
+    // each plugin that failed.
+    void StartPlugins();
     void FireEvents();
     void RunTrigger(const vesk::Trigger& trigger, const std::string& eventText);
 
@@ -157,6 +161,7 @@ public:
     vesk::TriggerStore triggers;
     vesk::UndoStack undo;
     vesk::script::ScriptEngine scripts{&registry};
+    vesk::script::Plugins plugins{scripts, registry};
     std::string scriptingStartError;  // why scripting didn't start; empty when it did
     ScoreBlock scoreBlock;
     std::string resultWhyNot;

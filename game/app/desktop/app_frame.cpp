@@ -240,6 +240,7 @@ void App::Shutdown() {
         settings.Save();
         aiAccess.listener.Stop();
         scripts.StopAll();
+        for (vesk::script::Plugin& plugin : plugins.List()) plugins.Unload(plugin);
         if (ImGui::GetCurrentContext() != nullptr) {
             std::size_t size = 0;
             const char* text = ImGui::SaveIniSettingsToMemory(&size);

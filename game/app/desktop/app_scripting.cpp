@@ -72,6 +72,7 @@ void App::InitScripting() {
     scripts.runEndedHook = [this] { undo.EndGroup(); };
     std::string why;
     if (!scripts.Start(why)) scriptingStartError = "Scripting didn't start: " + why;
+    StartPlugins();
 
     // QZ_SCRIPT_REFERENCE asks for the scripting reference written into a folder at start-up.
     const std::filesystem::path referenceFolder = StartupReferenceFolder();
