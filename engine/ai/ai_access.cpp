@@ -4,13 +4,35 @@
 
 namespace vesk::mcp {
 
-std::size_t PumpMcpCalls(HttpServer& listener, Server& server, std::size_t most) {
+std::size_t CallPump::Run(HttpServer& listener, Server& server, std::size_t budget) {
     std::size_t answered = 0;
-    std::uint64_t id = 0;
-    std::string body;
-    while (answered < most && listener.TakeRequest(id, body)) {
-        listener.StoreAnswer(id, server.HandleMessage(body));
-        ++answered;
+    while (answered < budget) {
+        if (inBatch_) {
+            json::Value reply;
+            if (server.HandleRequest(batch_[next_], reply)) replies_.Append(std::move(reply));
+            ++answered;
+            if (++next_ < batch_.Size()) continue;
+            listener.StoreAnswer(id_, replies_.Size() == 0 ? std::string() : json::ToText(replies_));
+            inBatch_ = false;
+            batch_ = json::Value();
+            replies_ = json::Value();
+            continue;
+        }
+        std::string body;
+        if (!listener.TakeRequest(id_, body)) break;
+        json::Value message;
+        if (!json::Parse(body, message).ok) {
+            listener.StoreAnswer(id_, server.HandleMessage(body));  // answers the parse error
+            ++answered;
+        } else if (message.IsArray() && message.Size() > 0) {
+            inBatch_ = true;
+            batch_ = std::move(message);
+            next_ = 0;
+            replies_ = json::Value::Array();
+        } else {
+            listener.StoreAnswer(id_, server.HandleParsed(message));
+            ++answered;
+        }
     }
     return answered;
 }

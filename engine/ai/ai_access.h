@@ -13,12 +13,28 @@
 
 namespace vesk::mcp {
 
-// The most requests one Pump answers; the rest wait for the next frame.
+// The most calls one frame answers; the rest wait for the next frame.
 inline constexpr std::size_t kRequestsPerFrame = 32;
 
-// Answers at most `most` queued requests of the listener with the server, in order, and
-// hands each reply (an empty one too) back to its connection. Returns how many it answered.
-std::size_t PumpMcpCalls(HttpServer& listener, Server& server, std::size_t most = kRequestsPerFrame);
+// Answers the listener's queued requests with the server on the main thread, in order,
+// within a budget of calls a frame, and hands each reply (an empty one too) back to its
+// connection. Every message of a batch counts as one call: what the budget leaves of a
+// batch is carried to the next frames, and the batch's reply goes back once all of it is
+// answered, so no client can hold the frame longer than a budget's worth of calls.
+class CallPump {
+public:
+    // Answers calls until the budget is spent or nothing waits; returns how many.
+    std::size_t Run(HttpServer& listener, Server& server, std::size_t budget = kRequestsPerFrame);
+    // Whether a batch is part-way answered.
+    bool InBatch() const { return inBatch_; }
+
+private:
+    bool inBatch_ = false;
+    std::uint64_t id_ = 0;
+    json::Value batch_;
+    std::size_t next_ = 0;
+    json::Value replies_;
+};
 
 class AiAccess {
 public:
@@ -38,7 +54,7 @@ public:
     // the same port is kept with its token and connections; the level changes at once.
     void Apply();
     // Answers at most 32 queued requests; main thread only.
-    std::size_t Pump() { return PumpMcpCalls(listener, server_, kRequestsPerFrame); }
+    std::size_t Pump() { return pump_.Run(listener, server_, kRequestsPerFrame); }
 
     // Empty while AI access runs or is off; otherwise why the listener isn't listening.
     const std::string& Error() const { return error_; }
@@ -48,6 +64,7 @@ public:
 private:
     Settings& settings_;
     Server& server_;
+    CallPump pump_;
     std::string error_;
 };
 

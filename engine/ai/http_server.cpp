@@ -8,6 +8,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "engine/ai/mcp_server.h"
 #include "engine/ai/socket_io.h"
 
 namespace vesk::mcp {
@@ -101,7 +102,7 @@ void HttpServer::AcceptLoop() {
                 if (it->done) finished.splice(finished.end(), connections_, it);
                 it = next;
             }
-            full = int(connections_.size()) >= limits.connections;
+            full = !MakeRoom();
             if (!full) {
                 connections_.emplace_back();
                 Connection* c = &connections_.back();
@@ -123,6 +124,23 @@ void HttpServer::AcceptLoop() {
     }
 }
 
+bool HttpServer::MakeRoom() {
+    int open = 0, untrusted = 0;
+    Connection* oldest = nullptr;
+    for (Connection& c : connections_) {
+        if (c.done || c.evicted) continue;
+        ++open;
+        if (c.trusted) continue;
+        ++untrusted;
+        if (!oldest) oldest = &c;
+    }
+    if (open < limits.connections && untrusted < limits.untrusted) return true;
+    if (!oldest) return false;
+    oldest->evicted = true;
+    shutdown(oldest->socket, SHUT_RDWR);
+    return true;
+}
+
 bool HttpServer::TokenMatches(const std::string& authorization) const {
     return SameSecret(authorization, "Bearer " + token_);
 }
@@ -134,22 +152,32 @@ void HttpServer::ServeConnection(Connection* connection) {
     RequestReader reader;
     bool keep = true;
     while (keep && !stopping_) {
+        // Waiting for a request is bounded by the idle time; once its first byte is here,
+        // the whole head and body must arrive within the request time, however they trickle.
+        using Clock = std::chrono::steady_clock;
+        bool begun = !buffer.empty();
+        Clock::time_point deadline = Clock::now() + std::chrono::seconds(begun ? limits.requestSeconds : limits.idleSeconds);
         HttpRequest request;
         RequestReader::Status status;
         while ((status = reader.Next(buffer, request)) == RequestReader::Status::NeedMore) {
-            if (stopping_ || !ReceiveSome(s, buffer, kReadPiece)) {
+            if (stopping_ || !ReceiveBefore(s, buffer, kReadPiece, deadline)) {
                 status = RequestReader::Status::Close;
                 break;
+            }
+            if (!begun) {
+                begun = true;
+                deadline = Clock::now() + std::chrono::seconds(limits.requestSeconds);
             }
         }
         if (status == RequestReader::Status::TooLarge) SendHttpResponse(s, 413, "Payload Too Large");
         if (status != RequestReader::Status::Ready) break;
-        keep = Answer(s, request);
+        keep = Answer(connection, request);
     }
     EndConnection(connection);
 }
 
-bool HttpServer::Answer(int s, const HttpRequest& request) {
+bool HttpServer::Answer(Connection* connection, const HttpRequest& request) {
+    const int s = connection->socket;
     const bool keep = !request.close;
     if (request.path != "/mcp") return SendHttpResponse(s, 404, "Not Found") && keep;
     const auto& headers = request.headers;
@@ -168,9 +196,17 @@ bool HttpServer::Answer(int s, const HttpRequest& request) {
         SendHttpResponse(s, 401, "Unauthorized", {}, "WWW-Authenticate: Bearer\r\n");
         return false;
     }
+    {
+        std::lock_guard lock(mutex_);
+        connection->trusted = true;
+    }
     if (request.method != "POST") {
         ++refused_;
         return SendHttpResponse(s, 405, "Method Not Allowed", {}, "Allow: POST\r\n") && keep;
+    }
+    // A missing header means the oldest transport version; one we don't speak is refused.
+    if (headers.count("mcp-protocol-version") > 0 && !IsSupportedProtocol(request.Header("mcp-protocol-version"))) {
+        return SendHttpResponse(s, 400, "Bad Request") && keep;
     }
 
     std::uint64_t id;

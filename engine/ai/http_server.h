@@ -29,7 +29,9 @@ public:
     // Bounds on what clients may hold. Set them before Start.
     struct Limits {
         int connections = 32;         // open connections at once; more are answered 503 and closed
-        int idleSeconds = 120;        // a connection that sends nothing for this long is closed
+        int idleSeconds = 120;        // a connection that starts no request for this long is closed
+        int requestSeconds = 30;      // a request's head and body must arrive within this, from its first byte
+        int untrusted = 8;            // connections at once that have not shown the token yet
         double answerSeconds = 120;   // how long a request waits for the main thread before 504
     };
 
@@ -63,12 +65,19 @@ private:
         std::thread thread;
         int socket = -1;
         bool done = false;
+        bool trusted = false;  // a request on it has shown the token
+        bool evicted = false;  // shut to make room for a newer connection
     };
 
     void AcceptLoop();
     void ServeConnection(Connection* connection);
     // False when the connection is to be closed after this request.
-    bool Answer(int socket, const HttpRequest& request);
+    bool Answer(Connection* connection, const HttpRequest& request);
+    // Makes room for a new connection (the lock held): false when the table is full of
+    // connections that have shown the token. Otherwise the oldest connection that has not
+    // is shut when the table or the untrusted share is full, so that clients trickling
+    // bytes without a token can never lock out the ones that have it.
+    bool MakeRoom();
     void EndConnection(Connection* connection);
     // Waits (the lock held) until the id is answered or the listener stops.
     bool WaitForAnswer(std::unique_lock<std::mutex>& lock, std::uint64_t id, double seconds);

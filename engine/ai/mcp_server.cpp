@@ -40,6 +40,13 @@ const char* OrProduct(const std::string& own, const char* product) {
 
 }  // namespace
 
+bool IsSupportedProtocol(std::string_view version) {
+    for (const char* known : kProtocolVersions) {
+        if (version == known) return true;
+    }
+    return false;
+}
+
 json::Value MakeError(const json::Value& id, int code, std::string message) {
     json::Value error = json::Value::Object();
     error.Set("code", code);
@@ -70,6 +77,10 @@ std::string Server::HandleMessage(std::string_view text) {
     json::Value message;
     const json::ParseResult parsed = json::Parse(text, message);
     if (!parsed.ok) return json::ToText(MakeError(json::Value(), -32700, "Parse error: " + parsed.error));
+    return HandleParsed(message);
+}
+
+std::string Server::HandleParsed(const json::Value& message) {
     if (message.IsArray()) {
         if (message.Size() == 0) return json::ToText(MakeError(json::Value(), -32600, "Invalid Request: empty batch"));
         json::Value replies = json::Value::Array();

@@ -19,6 +19,9 @@ namespace vesk::mcp {
 // The protocol version answered when a client asks for none of the supported ones.
 inline constexpr const char* kLatestProtocol = "2025-11-25";
 
+// Whether the server speaks this protocol version (for the MCP-Protocol-Version header).
+bool IsSupportedProtocol(std::string_view version);
+
 // What the game learns of every tool call that reached a command.
 struct CallInfo {
     std::string tool;      // the tool name as the caller gave it
@@ -66,6 +69,8 @@ public:
 
     // One message or batch in; the reply text, or an empty text when nothing is answered.
     std::string HandleMessage(std::string_view text);
+    // The same for a message already parsed.
+    std::string HandleParsed(const json::Value& message);
     // One message in; false when it gets no reply.
     bool HandleRequest(const json::Value& message, json::Value& reply);
     // The tools/list result.

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -31,6 +32,18 @@ bool ReceiveSome(int socket, std::string& into, std::size_t most) {
     } while (got < 0 && errno == EINTR);
     into.resize(old + std::size_t(got > 0 ? got : 0));
     return got > 0;
+}
+
+bool ReceiveBefore(int socket, std::string& into, std::size_t most, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd wanted{socket, POLLIN, 0};
+        const int ready = poll(&wanted, 1, int(std::min<long long>(left.count(), 60000)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return false;
+        if (ready > 0) return ReceiveSome(socket, into, most);
+    }
 }
 
 int ConnectLoopback(std::uint16_t port) {

@@ -1,6 +1,7 @@
 #pragma once
 // The few socket operations AI access needs, on POSIX sockets. Sends never raise SIGPIPE;
 // every socket is made close-on-exec so that a program the game starts inherits none.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@ namespace vesk::mcp {
 bool SendAll(int socket, std::string_view bytes);
 // Receives at most `most` bytes and appends them; false at the end of the stream or on an error.
 bool ReceiveSome(int socket, std::string& into, std::size_t most);
+// The same, waiting for bytes no later than the deadline; false also when it passes.
+bool ReceiveBefore(int socket, std::string& into, std::size_t most, std::chrono::steady_clock::time_point deadline);
 // A TCP connection to 127.0.0.1 at the port, or -1.
 int ConnectLoopback(std::uint16_t port);
 // Gives up a blocked receive or send on the socket after this many seconds.

@@ -97,6 +97,7 @@ int Serve(const Args& args) {
 
     FrameClock clock;
     vesk::mcp::HttpServer listener;
+    vesk::mcp::CallPump pump;
     if (!listener.Start(std::uint16_t(port), options.Get("--token"), clock.Wake(), why)) {
         std::fprintf(stderr, "qz-headless: %s\n", why.c_str());
         return 1;
@@ -115,7 +116,7 @@ int Serve(const Args& args) {
         host.Session().Advance(std::chrono::duration<double>(now - last).count());
         last = now;
         for (const vesk::Trigger& t : host.FireEvents()) vesk::mcp::RunTrigger(triggers, t);
-        vesk::mcp::PumpMcpCalls(listener, clients);
+        pump.Run(listener, clients);
     }
     listener.Stop();
     std::printf("stopped; %d requests refused\n", listener.Refused());

@@ -66,6 +66,12 @@ TEST_F(Listener, ChecksOfARequest) {
          true, true},
         {Post(kToken, R"({"method":"notifications/initialized"})"), 202, "", false, true},
         {Post(kToken, body, "Connection: close\r\n"), 200, "", false, false},
+        // A protocol version the server doesn't speak is a bad request; a missing one is the oldest.
+        {Post(kToken, body, "MCP-Protocol-Version: 1999-01-01\r\n"), 400, "", false, true},
+        {Post(kToken, body, "MCP-Protocol-Version: garbage\r\n"), 400, "", false, true},
+        {Post(kToken, body, "MCP-Protocol-Version: \r\n"), 400, "", false, true},
+        {Post(kToken, body, "MCP-Protocol-Version: 2025-03-26\r\n"), 200, "", false, true},
+        {Post(kToken, body, "MCP-Protocol-Version: 2025-11-25\r\n"), 200, "", false, true},
     };
     for (const Case& c : cases) {
         const int refusedBefore = listener.Refused();
@@ -136,6 +142,58 @@ TEST_F(Listener, AHeadThatNeverEndsOrAPeerThatSaysNothingIsClosed) {
     EXPECT_TRUE(flood.Closed());
     RawClient silent(listener.Port());
     EXPECT_TRUE(silent.Closed());
+}
+
+// A client that sends its head a byte at a time cannot keep its connection past the
+// request's deadline, though every byte comes well within the idle time.
+TEST_F(Listener, ARequestTricklingInIsCutAtItsDeadline) {
+    listener.limits.idleSeconds = 60;
+    listener.limits.requestSeconds = 1;
+    Start();
+    RawClient slow(listener.Port());
+    ASSERT_TRUE(slow.Send("POST /mcp HTTP/1.1\r\nX: "));
+    int sent = 0;
+    while (sent < 100 && slow.Send("x")) {
+        ++sent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_LT(sent, 100);
+    // The deadline is the request's, not the connection's: the next one gets its own.
+    RawClient steady(listener.Port());
+    EXPECT_EQ(steady.Exchange(Post(kToken, kPing)).status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(steady.Exchange(Post(kToken, kPing)).status, 200);
+}
+
+// Connections that never show the token are let go, oldest first, to make room; the ones
+// that have shown it keep their places.
+TEST_F(Listener, ClientsWithoutTheTokenCannotLockOutOnesWithIt) {
+    listener.limits.connections = 4;
+    listener.limits.untrusted = 2;
+    Start();
+    std::vector<std::unique_ptr<RawClient>> hogs;
+    const auto hog = [&] {
+        hogs.push_back(std::make_unique<RawClient>(listener.Port()));
+        ASSERT_TRUE(hogs.back()->Send("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    };
+    for (int i = 0; i < 6; ++i) hog();
+    RawClient player(listener.Port());
+    EXPECT_EQ(player.Exchange(Post(kToken, kPing)).status, 200);
+    EXPECT_TRUE(hogs.front()->Closed());
+    for (int i = 0; i < 6; ++i) hog();
+    EXPECT_EQ(player.Exchange(Post(kToken, kPing)).status, 200);
+
+    // A table full of clients with the token turns the next one away.
+    std::vector<std::unique_ptr<RawClient>> trusted;
+    for (int i = 0; i < 3; ++i) {
+        trusted.push_back(std::make_unique<RawClient>(listener.Port()));
+        EXPECT_EQ(trusted.back()->Exchange(Post(kToken, kPing)).status, 200);
+    }
+    RawClient late(listener.Port());
+    Response r;
+    ASSERT_TRUE(late.Read(r));
+    EXPECT_EQ(r.status, 503);
+    EXPECT_EQ(player.Exchange(Post(kToken, kPing)).status, 200);
 }
 
 TEST_F(Listener, NoAnswerInTimeIs504) {
@@ -219,16 +277,47 @@ TEST_F(Listener, ThePumpAnswers32RequestsAFrame) {
         // One at a time, so the listener's short backlog never overflows.
         ASSERT_TRUE(Eventually([&] { return listener.QueuedCount() == std::size_t(i + 1); }));
     }
-    EXPECT_EQ(PumpMcpCalls(listener, server), 32u);
+    CallPump pump;
+    EXPECT_EQ(pump.Run(listener, server), 32u);
     EXPECT_EQ(listener.QueuedCount(), 8u);
-    EXPECT_EQ(PumpMcpCalls(listener, server), 8u);
-    EXPECT_EQ(PumpMcpCalls(listener, server), 0u);
+    EXPECT_EQ(pump.Run(listener, server), 8u);
+    EXPECT_EQ(pump.Run(listener, server), 0u);
     for (auto& client : clients) {
         Response r;
         ASSERT_TRUE(client->Read(r));
         EXPECT_EQ(r.status, 202);
         EXPECT_EQ(r.head.Header("content-length"), "0");
     }
+}
+
+// Each message of a batch counts against the frame's budget, and what is left of a batch
+// waits for the next frames; requests queued behind it keep their order.
+TEST_F(Listener, ABatchIsAnsweredWithinTheBudgetOfCallsAFrame) {
+    Start(false);
+    std::string batch = "[";
+    for (int id = 1; id <= 100; ++id) batch += (id > 1 ? "," : "") + std::string(R"({"jsonrpc":"2.0","id":)") + std::to_string(id) + R"(,"method":"ping"})";
+    batch += R"(,{"jsonrpc":"2.0","method":"notifications/x"}])";
+    RawClient batcher(listener.Port()), single(listener.Port());
+    ASSERT_TRUE(batcher.Send(Post(kToken, batch)));
+    ASSERT_TRUE(Eventually([&] { return listener.QueuedCount() == 1; }));
+    ASSERT_TRUE(single.Send(Post(kToken, kPing)));
+    ASSERT_TRUE(Eventually([&] { return listener.QueuedCount() == 2; }));
+
+    CallPump pump;
+    const std::size_t frames[] = {32, 32, 32, 6};
+    for (const std::size_t calls : frames) {
+        EXPECT_EQ(pump.Run(listener, server), calls);
+    }
+    EXPECT_FALSE(pump.InBatch());
+    EXPECT_EQ(pump.Run(listener, server), 0u);
+    Response r;
+    ASSERT_TRUE(batcher.Read(r));
+    json::Value replies;
+    ASSERT_TRUE(json::Parse(r.body, replies).ok);
+    ASSERT_EQ(replies.Size(), 100u);
+    EXPECT_EQ(replies[99]["id"].AsNumber(), 100);
+    ASSERT_TRUE(single.Read(r));
+    EXPECT_EQ(r.body, kPong);
 }
 
 TEST(Token, FortyEightLowerCaseHexDigitsEachTimeNew) {

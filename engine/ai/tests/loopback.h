@@ -82,7 +82,7 @@ public:
     void Run() {
         thread_ = std::thread([this] {
             while (!done_) {
-                PumpMcpCalls(listener_, server_);
+                pump_.Run(listener_, server_);
                 std::unique_lock lock(mutex_);
                 wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return woken_ || done_; });
                 woken_ = false;
@@ -102,6 +102,7 @@ public:
 private:
     HttpServer& listener_;
     Server& server_;
+    CallPump pump_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_;
