@@ -65,20 +65,18 @@ std::string AnswerLine(const BridgeIo& io, const std::string& line, bool& starte
     const auto port = std::uint16_t(settings.aiPort);
     std::string reply;
     int status = io.post(port, settings.aiToken, line, reply);
-    if (status == 0 && !started) {
+    // Only a port nobody listens on means the game isn't running: a game that turned the
+    // connection away is running, and starting it again would only make a second copy.
+    if (status == kNothingListening && !started) {
         started = io.startGame();
-        for (int i = 0; i < io.retries && status == 0; ++i) {
+        for (int i = 0; i < io.retries && status == kNothingListening; ++i) {
             io.sleep(io.retryMilliseconds);
             status = io.post(port, settings.aiToken, line, reply);
         }
     }
-    if (status == 0) {
-        return BridgeError(line, Title() + " isn't running (or not listening on port " + std::to_string(settings.aiPort) +
-                                     "). Start it and try again.");
-    }
-    if (status == 401) return BridgeError(line, "The game refused the token. If the player made a new one, try again.");
     if (status == 200 && !reply.empty()) return reply;
-    return {};
+    if (status == 200 || status == 202) return {};  // notifications only
+    return BridgeError(line, RefusalReason(status, Title(), settings.aiPort));
 }
 
 }  // namespace
@@ -89,27 +87,57 @@ void WriteLine(std::FILE* file, std::string_view text) {
     std::fflush(file);
 }
 
-std::string BridgeError(std::string_view line, const std::string& message) {
-    json::Value request;
-    if (!json::Parse(line, request).ok || !request.IsObject()) return {};
+namespace {
+
+// The error reply for one request object; false for a notification or anything else.
+bool ErrorFor(const json::Value& request, const std::string& message, json::Value& reply) {
+    if (!request.IsObject()) return false;
     for (const json::Member& m : request.Members()) {
         if (m.key != "id") continue;
         json::Value error = json::Value::Object();
         error.Set("code", -32000);
         error.Set("message", message);
-        json::Value reply = json::Value::Object();
+        reply = json::Value::Object();
         reply.Set("jsonrpc", "2.0");
         reply.Set("id", m.value);
         reply.Set("error", std::move(error));
-        return json::ToText(reply);
+        return true;
     }
-    return {};
+    return false;
+}
+
+}  // namespace
+
+std::string BridgeError(std::string_view line, const std::string& message) {
+    json::Value request;
+    if (!json::Parse(line, request).ok) return {};
+    json::Value reply;
+    if (!request.IsArray()) return ErrorFor(request, message, reply) ? json::ToText(reply) : std::string();
+    json::Value replies = json::Value::Array();
+    for (const json::Value& element : request.Elements()) {
+        if (ErrorFor(element, message, reply)) replies.Append(std::move(reply));
+    }
+    return replies.Size() == 0 ? std::string() : json::ToText(replies);
+}
+
+std::string RefusalReason(int status, const std::string& title, int port) {
+    switch (status) {
+        case kNothingListening:
+            return title + " isn't running (or not listening on port " + std::to_string(port) + "). Start it and try again.";
+        case kNoAnswer: return title + " closed the connection without answering. Try again.";
+        case 401: return "The game refused the token. If the player made a new one, try again.";
+        case 413: return "The message is too large for " + title + ".";
+        case 503: return title + " is busy: too many AI connections are open. Try again shortly.";
+        case 504: return title + " didn't answer in time. Try again.";
+        default: break;
+    }
+    return title + " turned the message away (HTTP " + std::to_string(status) + ").";
 }
 
 int PostToGame(std::uint16_t port, const std::string& token, std::string_view body, std::string& reply) {
     reply.clear();
     const int s = ConnectLoopback(port);
-    if (s < 0) return 0;
+    if (s < 0) return kNothingListening;
     // The game answers within its 120 s wait; a program that never does is given up on.
     SetTimeouts(s, kAnswerSeconds, kAnswerSeconds);
     const std::string head = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
@@ -117,23 +145,22 @@ int PostToGame(std::uint16_t port, const std::string& token, std::string_view bo
                              "\r\nContent-Type: application/json\r\nAccept: application/json\r\nConnection: "
                              "close\r\nContent-Length: " +
                              std::to_string(body.size()) + "\r\n\r\n";
-    if (!SendAll(s, head) || !SendAll(s, body)) {
-        CloseSocket(s);
-        return 0;
-    }
+    // A game that turns the connection away may answer before the body is all sent, so
+    // whatever it said is read even when sending failed.
+    if (SendAll(s, head)) SendAll(s, body);
     std::string answer;
     while (ReceiveSome(s, answer, kReceivePiece)) {
     }
     CloseSocket(s);
     const std::size_t space = answer.find(' ');
-    if (space == std::string::npos) return 0;
+    if (space == std::string::npos) return kNoAnswer;
     int status = 0;
     for (std::size_t i = space + 1; i < answer.size() && answer[i] >= '0' && answer[i] <= '9' && status < 1000; ++i) {
         status = status * 10 + (answer[i] - '0');
     }
     const std::size_t blank = answer.find("\r\n\r\n");
     if (blank != std::string::npos) reply = answer.substr(blank + 4);
-    return status;
+    return status > 0 ? status : kNoAnswer;
 }
 
 bool StartGameDetached() {

@@ -17,13 +17,21 @@ namespace vesk::mcp {
 // Runs until standard input ends; returns the exit code 0.
 int RunStdioBridge();
 
+// What PostToGame gives when no HTTP status came back.
+inline constexpr int kNothingListening = 0;  // no connection could be made: the game isn't running
+inline constexpr int kNoAnswer = -1;         // connected, but the game closed or reset it without an answer
+
 // Posts the body to the game at 127.0.0.1:port with the token; the HTTP status of the
-// answer, or 0 when no connection could be made or no answer read.
+// answer, or one of the two values above.
 int PostToGame(std::uint16_t port, const std::string& token, std::string_view body, std::string& reply);
 
 // The -32000 error reply for a request line, or an empty text for anything else (not
-// JSON, not an object, or a notification).
+// JSON, or a notification). A batch gets an array with one error per request in it.
 std::string BridgeError(std::string_view line, const std::string& message);
+
+// Why the game gave no reply to a line, for its error reply: the status PostToGame gave
+// (other than 200 and 202), the product's title and the port.
+std::string RefusalReason(int status, const std::string& title, int port);
 
 // Starts this executable again as a detached process in its own folder; whether it started.
 bool StartGameDetached();

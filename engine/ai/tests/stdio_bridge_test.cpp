@@ -1,6 +1,11 @@
 #include "engine/ai/stdio_bridge.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +26,10 @@ TEST(BridgeError, OnlyRequestsWithAnIdGetOne) {
         {R"({"id":"s"})", R"({"jsonrpc":"2.0","id":"s","error":{"code":-32000,"message":"M"}})"},
         {R"({"id":null,"method":"x"})", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32000,"message":"M"}})"},
         {R"({"method":"notifications/x"})", ""},
-        {R"([{"id":1}])", ""},
+        {R"([{"id":1},{"method":"n"},{"id":2}])",
+         R"([{"jsonrpc":"2.0","id":1,"error":{"code":-32000,"message":"M"}},{"jsonrpc":"2.0","id":2,"error":{"code":-32000,"message":"M"}}])"},
+        {R"([{"method":"n"}])", ""},
+        {"[1]", ""},
         {"not json", ""},
         {"", ""},
     };
@@ -91,21 +99,56 @@ TEST(StdioBridge, LinesAndAnswers) {
     EXPECT_EQ(game.bodies, (std::vector<std::string>{"{\"id\":1}", "{\"id\":2}", "not json"}));
 }
 
+// Every request the game doesn't answer gets an error line with the reason; notifications
+// get nothing. Only a port nobody listens on starts the game.
 TEST(StdioBridge, StatusesOtherThan200) {
     qz::RegisterGame();
     struct Case {
         int status;
-        const char* output;
+        const char* message;  // null: nothing is written
     };
     const Case cases[] = {
-        {401, R"({"jsonrpc":"2.0","id":1,"error":{"code":-32000,"message":"The game refused the token. If the player made a new one, try again."}})" "\n"},
-        {202, ""}, {404, ""}, {405, ""}, {413, ""}, {421, ""}, {403, ""}, {504, ""},
+        {401, "The game refused the token. If the player made a new one, try again."},
+        {202, nullptr},
+        {404, "Orbalune turned the message away (HTTP 404)."},
+        {405, "Orbalune turned the message away (HTTP 405)."},
+        {400, "Orbalune turned the message away (HTTP 400)."},
+        {413, "The message is too large for Orbalune."},
+        {421, "Orbalune turned the message away (HTTP 421)."},
+        {403, "Orbalune turned the message away (HTTP 403)."},
+        {503, "Orbalune is busy: too many AI connections are open. Try again shortly."},
+        {504, "Orbalune didn't answer in time. Try again."},
+        {kNoAnswer, "Orbalune closed the connection without answering. Try again."},
     };
     for (const Case& c : cases) {
         FakeGame game;
         game.status = c.status;
-        EXPECT_EQ(RunBridge("{\"id\":1,\"method\":\"ping\"}\n{\"method\":\"n\"}\n", game.Io()), c.output) << c.status;
+        const std::string expected =
+            c.message ? R"({"jsonrpc":"2.0","id":1,"error":{"code":-32000,"message":")" + std::string(c.message) + "\"}}\n" : "";
+        EXPECT_EQ(RunBridge("{\"id\":1,\"method\":\"ping\"}\n{\"method\":\"n\"}\n", game.Io()), expected) << c.status;
+        EXPECT_EQ(game.starts, 0) << c.status;
     }
+}
+
+// A listener that takes the connection and closes it at once, as a full one does.
+TEST(StdioBridge, PostToGameThatHangsUp) {
+    const int listening = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listening, 1), 0);
+    ASSERT_EQ(getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::thread hangUp([&] {
+        const int s = accept(listening, nullptr, nullptr);
+        if (s >= 0) close(s);
+    });
+    std::string reply;
+    EXPECT_EQ(PostToGame(ntohs(address.sin_port), "t", "{}", reply), kNoAnswer);
+    hangUp.join();
+    close(listening);
 }
 
 TEST(StdioBridge, AccessOffAnswersRequestsOnly) {
