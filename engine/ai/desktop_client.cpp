@@ -1,5 +1,8 @@
 #include "engine/ai/desktop_client.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "engine/foundation/files.h"
@@ -71,6 +74,18 @@ bool ReadRoot(const std::filesystem::path& file, json::Value& root, std::string&
     return true;
 }
 
+// Hands the rewritten file back to the old one's owner and group, and sets the old mode
+// again where the writer's umask narrowed it. Only the owner or an administrator may change
+// the owner; when that fails the file stays the writer's, with the old mode all the same.
+void KeepOwnerAndMode(const std::filesystem::path& file, const struct stat& old) {
+    struct stat now {};
+    if (::stat(file.c_str(), &now) != 0) return;
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+        [[maybe_unused]] const int ignored = ::chown(file.c_str(), old.st_uid, old.st_gid);
+    }
+    if ((now.st_mode & 07777) != (old.st_mode & 07777)) ::chmod(file.c_str(), old.st_mode & 07777);
+}
+
 }  // namespace
 
 std::string McpAddress(int port) { return "http://127.0.0.1:" + std::to_string(port) + "/mcp"; }
@@ -121,10 +136,15 @@ bool AddToDesktopClient(const std::vector<std::filesystem::path>& folders, const
         json::Value servers = root.Find("mcpServers").IsObject() ? root.Find("mcpServers") : json::Value::Object();
         servers.Set(serverId, std::move(entry));
         root.Set("mcpServers", std::move(servers));
-        if (!WriteFileAtomic(file, json::ToText(root, 2))) {
+        // The client's file may hold other servers' secrets: the new one keeps the old
+        // one's mode from its first byte, and its owner (when the game runs as someone else).
+        struct stat old {};
+        const bool existed = ::stat(file.c_str(), &old) == 0;
+        if (!WriteFileAtomic(file, json::ToText(root, 2), existed ? unsigned(old.st_mode & 07777) : 0666u)) {
             status = "Couldn't write " + file.string();
             return false;
         }
+        if (existed) KeepOwnerAndMode(file, old);
         ++written;
     }
     status = "Added the game to Claude Desktop (" + std::to_string(written) + (written == 1 ? " config file" : " config files") +

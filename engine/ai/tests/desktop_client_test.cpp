@@ -1,5 +1,8 @@
 #include "engine/ai/desktop_client.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -111,6 +114,33 @@ TEST_F(DesktopClient, RegisteringTwiceKeepsOneEntryAndTheFileBeforeTheSecondRun)
 
     EXPECT_FALSE(AddToDesktopClient({}, "/x", "rudarera", status));
     EXPECT_EQ(status, "Couldn't find where Claude Desktop keeps its settings.");
+}
+
+// The client's file keeps its own mode, and its owner when the game may hand it back.
+TEST_F(DesktopClient, TheFileKeepsItsModeAndOwner) {
+    const fs::path file = root / "Claude" / kDesktopClientFile;
+    const unsigned modes[] = {0600, 0640, 0644, 0666, 0400};
+    for (const unsigned mode : modes) {
+        Put(file, "{}");
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        std::string status;
+        ASSERT_TRUE(AddToDesktopClient({root / "Claude"}, "/x", "rudarera", status)) << status;
+        struct stat now {};
+        ASSERT_EQ(::stat(file.c_str(), &now), 0);
+        EXPECT_EQ(now.st_mode & 07777, mode) << std::oct << mode;
+        fs::remove(file);
+    }
+    if (::geteuid() != 0) GTEST_SKIP() << "only an administrator can make a file someone else's";
+    Put(file, "{}");
+    ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    std::string status;
+    ASSERT_TRUE(AddToDesktopClient({root / "Claude"}, "/x", "rudarera", status)) << status;
+    struct stat now {};
+    ASSERT_EQ(::stat(file.c_str(), &now), 0);
+    EXPECT_EQ(now.st_uid, 4321u);
+    EXPECT_EQ(now.st_gid, 4322u);
+    EXPECT_EQ(now.st_mode & 07777, 0600u);
 }
 
 TEST(DesktopClientTexts, AddressAndClaudeCodeCommand) {
