@@ -6,7 +6,9 @@
 #include "engine/ai/mcp_server.h"
 #include "engine/commands/access_levels.h"
 #include "engine/commands/command_line.h"
+#include "engine/commands/suggest.h"
 #include "engine/commands/tool_description.h"
+#include "engine/commands/validate.h"
 #include "engine/foundation/base64.h"
 
 namespace vesk::mcp {
@@ -43,6 +45,17 @@ json::Value ToolResult(const cmd::Result& ran) {
     if (ran.data.IsObject()) result.Set("structuredContent", ran.data);
     result.Set("isError", !ran.ok);
     return result;
+}
+
+// "Unknown tool: x", with the nearest tool's name when one is near. The tools' texts
+// name commands with dots, so a dotted name is looked up as the tool it stands for.
+std::string UnknownTool(const std::string& tool, const cmd::Registry& registry) {
+    std::vector<std::string> names;
+    for (const cmd::Command& c : registry.Commands()) {
+        if (!c.drivesWindow) names.push_back(cmd::ToolName(c.name));
+    }
+    const std::string nearest = cmd::Closest(cmd::ToolName(tool), names, cmd::kCommandSuggestDistance);
+    return "Unknown tool: " + tool + (nearest.empty() ? "" : "; did you mean `" + nearest + "`?");
 }
 
 }  // namespace
@@ -101,7 +114,7 @@ json::Value Server::CallTool(const json::Value& params, bool& protocolError, int
     if (!command) {
         protocolError = true;
         code = -32602;
-        message = "Unknown tool: " + tool;
+        message = UnknownTool(tool, *registry);
         return json::Value();
     }
     // The registry may change while the command runs; keep what the report needs.

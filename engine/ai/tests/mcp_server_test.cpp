@@ -57,7 +57,7 @@ TEST_F(McpServer, MessagesAndTheirReplies) {
         {R"([[{"id":1,"method":"ping"}]])",
          R"([{"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}}])"},
         {R"({"id":8,"method":"tools/call","params":{"name":"game.move"}})",
-         R"({"jsonrpc":"2.0","id":8,"error":{"code":-32602,"message":"Unknown tool: game.move"}})"},
+         R"({"jsonrpc":"2.0","id":8,"error":{"code":-32602,"message":"Unknown tool: game.move; did you mean `game_move`?"}})"},
         {R"({"id":9,"method":"tools/call","params":{"name":"info_look"}})",
          R"({"jsonrpc":"2.0","id":9,"result":{"content":[{"type":"text","text":"all quiet"}],"isError":false}})"},
     };

@@ -191,8 +191,24 @@ TEST_F(ToolCalls, UnknownToolsAndTheToolHandler) {
     EXPECT_TRUE(server.CallTool(Json(R"({"name":"game.move"})"), protocolError, code, message).IsNull());
     EXPECT_TRUE(protocolError);
     EXPECT_EQ(code, -32602);
-    EXPECT_EQ(message, "Unknown tool: game.move");
+    EXPECT_EQ(message, "Unknown tool: game.move; did you mean `game_move`?");
     EXPECT_TRUE(reported.empty());
+
+    // The tools' texts write commands with dots; a near miss is answered with the tool meant.
+    const std::pair<const char*, const char*> nearMisses[] = {
+        {"info.look", "Unknown tool: info.look; did you mean `info_look`?"},
+        {"game_mvoe", "Unknown tool: game_mvoe; did you mean `game_move`?"},
+        {"Game_Move", "Unknown tool: Game_Move; did you mean `game_move`?"},
+        {"script.run.all", "Unknown tool: script.run.all; did you mean `script_run_all`?"},
+        {"nope", "Unknown tool: nope"},
+        {"", "Unknown tool: "},
+    };
+    for (const auto& [tool, text] : nearMisses) {
+        json::Value params = json::Value::Object();
+        params.Set("name", tool);
+        server.CallTool(params, protocolError, code, message);
+        EXPECT_EQ(message, text) << tool;
+    }
 
     // By name, an unknown tool is a failed result instead.
     EXPECT_EQ(json::ToText(server.CallToolByName("nope", json::Value())),
