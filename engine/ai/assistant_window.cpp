@@ -57,8 +57,11 @@ void AssistantWindow::Add(EntryKind kind, std::string text, std::string detail, 
     entries.push_back(ChatEntry{kind, std::move(text), std::move(detail), good});
 }
 
-void AssistantWindow::Ask(const std::string& text) {
+void AssistantWindow::Ask(const std::string& text) { AskAt(text, kPlayerLevel); }
+
+void AssistantWindow::AskAt(const std::string& text, std::int32_t level) {
     if (text.empty() || InFlight() || handling_) return;
+    chainLevel = std::clamp(level, 0, kPlayerLevel);
     if (hooks.setUndoLabel) hooks.setUndoLabel("AI: " + Abbreviate(text, 48));
     conversation.AddUserText(text);
     Add(EntryKind::User, text);
@@ -67,14 +70,26 @@ void AssistantWindow::Ask(const std::string& text) {
     Send();
 }
 
-void AssistantWindow::Wake(const std::string& text) {
+void AssistantWindow::Wake(const std::string& text, std::int32_t setterLevel) {
     if (InFlight() || handling_) {
-        pendingWakes.push_back(text);
+        for (const PendingWake& waiting : pendingWakes) {
+            if (waiting.text == text && waiting.level == setterLevel) return;
+        }
+        if (pendingWakes.size() >= kMaxPendingWakes) {
+            // A trigger firing faster than the assistant answers would otherwise pile up
+            // requests, each of them paid for, without end.
+            if (wakesDropped++ == 0) {
+                Add(EntryKind::Note, "(The game woke the assistant more often than it can answer: " +
+                                         std::to_string(kMaxPendingWakes) + " wake-ups are waiting, so later ones are dropped.)");
+            }
+            return;
+        }
+        pendingWakes.push_back(PendingWake{text, setterLevel});
         return;
     }
     Add(EntryKind::Note, "Woken by the game.");
     if (hooks.notice) hooks.notice("The assistant is on it: " + std::string(CutAtCharacter(text, 120)));
-    Ask(text);
+    AskAt(text, setterLevel);
 }
 
 void AssistantWindow::Send() {
@@ -84,7 +99,7 @@ void AssistantWindow::Send() {
         showSettings = true;
         return;
     }
-    const std::int32_t level = Level();
+    const std::int32_t level = RequestLevel();
     server->level = std::uint8_t(level);
     conversation.tools = ai::ToolsFromMcp(server->ListTools());
     conversation.model = settings->assistantModel;
@@ -179,9 +194,10 @@ void AssistantWindow::HandleReply() {
     }
     if (reply.stopReason == "max_tokens") Add(EntryKind::Note, "(The reply was cut short. Ask it to carry on.)");
     if (!pendingWakes.empty()) {
-        std::string text = std::move(pendingWakes.front());
+        PendingWake next = std::move(pendingWakes.front());
         pendingWakes.pop_front();
-        Wake(text);
+        wakesDropped = 0;
+        Wake(next.text, next.level);
     }
 }
 

@@ -4,6 +4,7 @@
 // server over the command registry, so every tool call is a command run at the access level
 // the player chose. Everything here runs on the main thread except the web requests, each
 // of which runs on a detached worker thread that shares only a Call record with the window.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -46,6 +47,10 @@ public:
     static constexpr const char* kKeySample = "sk-ant-...";
     // The shortest typed key that may be saved, in bytes.
     static constexpr std::size_t kShortestKey = 20;
+    // Wake-ups that may wait while a request is in flight; later ones are dropped.
+    static constexpr std::size_t kMaxPendingWakes = 8;
+    // The access level of the player, who may ask anything of the assistant's own level.
+    static constexpr std::int32_t kPlayerLevel = 3;
 
     // The texts the game hands over at set-up.
     struct Config {
@@ -97,8 +102,19 @@ public:
 
     void Init(Config config, Settings& settings, cmd::Registry& registry, mcp::Server& server, Hooks hooks);
 
+    // A wake-up waiting for the request in flight to end: the trigger's text and the access
+    // level of whoever set the trigger.
+    struct PendingWake {
+        std::string text;
+        std::int32_t level = 0;
+    };
+
     void Ask(const std::string& text);
-    void Wake(const std::string& text);
+    // A trigger's text. The request chain it starts runs at the lower of the assistant's
+    // level and the level of whoever set the trigger, so an AI with little access can't
+    // borrow the assistant's. While a request is in flight it waits; a text already waiting
+    // at the same level is not queued twice, and at most kMaxPendingWakes wait.
+    void Wake(const std::string& text, std::int32_t setterLevel = kPlayerLevel);
     void Send();
     void HandleReply();
     void Draw(float scale) { DrawWith(ImGuiAssistantUi(), scale); }
@@ -117,6 +133,8 @@ public:
     bool InFlight() const { return call != nullptr; }
     // The access level the settings give the assistant, 0 to 3.
     std::int32_t Level() const;
+    // The level the next request runs at: the settings' level, no higher than the chain's.
+    std::int32_t RequestLevel() const { return std::min(Level(), chainLevel); }
 
     static void RunRequest(std::unique_ptr<Job> job);
     static void RunTest(std::unique_ptr<Job> job);
@@ -128,7 +146,9 @@ public:
     Hooks hooks;
     ai::Conversation conversation;
     std::vector<ChatEntry> entries;
-    std::deque<std::string> pendingWakes;
+    std::deque<PendingWake> pendingWakes;
+    std::int32_t wakesDropped = 0;           // dropped since the queue last had room
+    std::int32_t chainLevel = kPlayerLevel;  // the highest level the current chain may use
     std::shared_ptr<Call> call;
     double callStarted = 0;
     std::int32_t rounds = 0;
@@ -158,6 +178,7 @@ public:
 private:
     bool Launch(std::shared_ptr<Call> shared, std::string headers, std::string body, void (*body_)(std::unique_ptr<Job>));
     void RunToolUses(const ai::Reply& reply);
+    void AskAt(const std::string& text, std::int32_t level);
     void Add(EntryKind kind, std::string text, std::string detail = {}, bool good = true);
     double Now() const { return hooks.now ? hooks.now() : 0; }
     void DrawChat(AssistantUi& ui, float scale);

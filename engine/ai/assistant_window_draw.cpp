@@ -131,7 +131,10 @@ void AssistantWindow::DrawSettings(AssistantUi& ui, float scale) {
         }
         ui.TextAt(110 * scale, config.levelDescriptions[level]);
     }
-    ui.Text("Every change it makes is an undo step (\"AI: ...\"). The AI spending limit in Game > AI access applies.",
+    // The game keeps no account of what the assistant spends, so the limit can only be set
+    // with the provider.
+    ui.Text(std::string("Every change it makes is an undo step (\"AI: ...\"). The game sets no spending limit: set one for "
+                        "your key at ") + kConsoleSite + ".",
             Tone::Disabled);
     if (hasKey && ui.Button("Done", true, false, false)) showSettings = false;
 }

@@ -36,9 +36,9 @@ std::string AssistantWakeText(const vesk::Trigger& trigger, const std::string& e
 }
 
 std::string RunFiredTrigger(vesk::mcp::Server& server, const vesk::Trigger& trigger, const std::string& eventText,
-                            const std::function<void(const std::string&)>& wakeAssistant) {
+                            const WakeAssistant& wakeAssistant) {
     if (!trigger.ask.empty()) {
-        if (wakeAssistant) wakeAssistant(AssistantWakeText(trigger, eventText));
+        if (wakeAssistant) wakeAssistant(AssistantWakeText(trigger, eventText), trigger.access);
         return {};
     }
     std::string name, error;

@@ -30,11 +30,14 @@ void FireWorldEvents(const World& world, std::uint64_t& cursor, vesk::TriggerSto
 // What the in-game assistant is woken with for a trigger that asks a question.
 std::string AssistantWakeText(const vesk::Trigger& trigger, const std::string& eventText);
 
+// Wakes the in-game assistant with a text, at the access level of whoever set the trigger.
+using WakeAssistant = std::function<void(const std::string& text, std::uint8_t level)>;
+
 // Runs a fired trigger. A question wakes the assistant and gives an empty notice. A
 // command line runs through the server with the trigger's access level, under the name of
 // whoever set it and the event; the notice says whether it was done, or why the line did
 // not read.
 std::string RunFiredTrigger(vesk::mcp::Server& server, const vesk::Trigger& trigger, const std::string& eventText,
-                            const std::function<void(const std::string&)>& wakeAssistant);
+                            const WakeAssistant& wakeAssistant);
 
 }  // namespace qz

@@ -270,5 +270,50 @@ TEST_F(AssistantTest, TheChatAsDrawn) {
     EXPECT_STREQ(window.input.data(), "wait");
 }
 
+// A wake-up's chain runs no higher than the level of whoever set the trigger, nor higher
+// than the assistant's own; the player's next question is back at the assistant's level.
+TEST_F(AssistantTest, AWakeUpRunsAtTheLevelOfWhoSetIt) {
+    struct Case {
+        std::int32_t assistant, setter, expected;
+    };
+    const Case cases[] = {{3, 0, 0}, {1, 3, 1}, {2, 1, 1}, {0, 3, 0}, {3, 3, 3}};
+    const char* names[] = {"Watch", "Manage", "Build", "Full"};
+    for (const Case& c : cases) {
+        settings.assistantAccess = c.assistant;
+        window.Wake("(The game: line 5) move along", c.setter);
+        const std::string system = LastBody()["system"][0]["text"].AsString();
+        EXPECT_NE(system.find(std::string("Your access level: ") + names[c.expected]), std::string::npos) << system;
+        EXPECT_EQ(server.level, c.expected);
+        // Its tool rounds stay at that level.
+        Answer(200, ReplyBody({}, {{"m", "game_move", R"({"steps":2})"}}, "tool_use"));
+        EXPECT_EQ(window.entries.back().good, c.expected >= 1) << c.assistant << " " << c.setter;
+        EXPECT_EQ(server.level, c.expected);
+        Answer(200, ReplyBody({"Done."}));
+        EXPECT_FALSE(window.InFlight());
+    }
+    settings.assistantAccess = 2;
+    window.Ask("and now?");
+    EXPECT_EQ(server.level, 2);
+}
+
+// A trigger firing faster than the assistant answers can't pile up requests: the same
+// text waits once, and no more than eight wait, with one note when some are dropped.
+TEST_F(AssistantTest, WakeUpsWaitingAreBounded) {
+    window.Ask("watch");
+    for (int second = 0; second < 20; ++second) {
+        window.Wake("(The game: second " + std::to_string(second) + ") check the score", 1);
+        window.Wake("(The game: second " + std::to_string(second) + ") check the score", 1);
+    }
+    EXPECT_EQ(window.pendingWakes.size(), AssistantWindow::kMaxPendingWakes);
+    EXPECT_EQ(window.pendingWakes.front().text, "(The game: second 0) check the score");
+    EXPECT_EQ(window.pendingWakes.back().level, 1);
+    int notes = 0;
+    for (const auto& entry : window.entries) notes += entry.text.rfind("(The game woke the assistant more often", 0) == 0;
+    EXPECT_EQ(notes, 1);
+    Answer(200, ReplyBody({"Watching."}));
+    EXPECT_EQ(window.pendingWakes.size(), AssistantWindow::kMaxPendingWakes - 1);
+    EXPECT_EQ(server.level, 1);
+}
+
 }  // namespace
 }  // namespace vesk::app::testing

@@ -87,7 +87,7 @@ protected:
         trigger.run = line;
         trigger.access = access;
         trigger.by = "Claude";
-        return RunFiredTrigger(server, trigger, "combo 4", [this](const std::string& text) { woken.push_back(text); });
+        return RunFiredTrigger(server, trigger, "combo 4", [this](const std::string& text, std::uint8_t) { woken.push_back(text); });
     }
     vesk::cmd::Registry registry;
     vesk::mcp::Server server{registry};
@@ -111,12 +111,20 @@ TEST_F(TriggerRunTest, TheNoticeSaysWhatRanAndWhyItCouldNot) {
 }
 
 TEST_F(TriggerRunTest, AQuestionWakesTheAssistantAndRunsNothing) {
+    std::vector<int> levels;
     for (const bool repeat : {false, true}) {
         vesk::Trigger trigger;
         trigger.ask = "How is it going?";
         trigger.repeat = repeat;
-        EXPECT_EQ(RunFiredTrigger(server, trigger, "result won 900", [this](const std::string& t) { woken.push_back(t); }), "");
+        trigger.access = repeat ? 0 : 2;
+        EXPECT_EQ(RunFiredTrigger(server, trigger, "result won 900",
+                                  [&](const std::string& t, std::uint8_t level) {
+                                      woken.push_back(t);
+                                      levels.push_back(level);
+                                  }),
+                  "");
     }
+    EXPECT_EQ(levels, (std::vector<int>{2, 0}));
     EXPECT_EQ(woken, (std::vector<std::string>{
                          "(The game: result won 900. You asked to be told when this happened.) How is it going?",
                          "(The game: result won 900. You asked to be told when this happened, each time.) How is it going?"}));
