@@ -40,6 +40,11 @@ esac
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DVESK_SANITIZE=ON >/dev/null
 cmake --build build -j"$jobs"
+# The AI tests drive real MCP clients from the npm registry wherever Node is (CI always has it).
+if command -v node >/dev/null; then
+  command -v npm >/dev/null || scripts/install-deps.sh scripts/packages-node.txt
+  scripts/install-ai-clients.sh build/ai-clients
+fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 scripts/run-tests.sh build -j"$jobs"
