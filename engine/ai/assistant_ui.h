@@ -53,5 +53,7 @@ AssistantUi& ImGuiAssistantUi();
 // The font the interface library draws tool lines in: the game's monospace font when it
 // has one; null keeps the current font.
 void SetAssistantMonoFont(ImFont* font);
+// That font (the AI access window writes its set-up lines in it too); null when none was set.
+ImFont* AssistantMonoFont();
 
 }  // namespace vesk::app

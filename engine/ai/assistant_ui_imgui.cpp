@@ -103,6 +103,7 @@ public:
 }  // namespace
 
 void SetAssistantMonoFont(ImFont* font) { monoFont = font; }
+ImFont* AssistantMonoFont() { return monoFont; }
 
 AssistantUi& ImGuiAssistantUi() {
     static ImGuiUi ui;

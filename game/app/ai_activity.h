@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/ai/ai_access_window.h"
 #include "engine/ai/away_report.h"
 #include "engine/ai/mcp_server.h"
 #include "engine/commands/command.h"
@@ -16,15 +17,8 @@
 
 namespace qz {
 
-// One line of the log of AI calls.
-struct AiCall {
-    std::string when;    // the game's state line at the time
-    std::string client;  // "AI" when the client gave no name
-    std::string call;    // the call as a command line
-    std::string result;  // the command's or the server's text
-    bool succeeded = false;
-    bool madeNoChange = false;  // the command is read-only
-};
+// One line of the log of AI calls, as the AI access window shows it.
+using AiCall = vesk::app::AiLogEntry;
 
 class AiActivity {
 public:

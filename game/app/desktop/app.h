@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/ai/ai_access.h"
+#include "engine/ai/ai_access_window.h"
+#include "engine/ai/assistant_window.h"
 #include "engine/ai/away_report.h"
 #include "engine/ai/mcp_server.h"
 #include "engine/app/game.h"
@@ -62,7 +64,7 @@ public:
     vesk::TriggerStore* Triggers() override { return &triggers; }
     std::uint8_t CallerAccess() override { return ai.callerAccess; }
     std::string CallerName() override { return ai.callerName; }
-    bool CanAsk() override { return false; }  // no in-game assistant in this build
+    bool CanAsk() override { return assistant.HasKey(); }
     // qz::ViewHost: there is no view to move; the picture is the board's.
     bool Follow(std::uint32_t id, std::string& error) override;
     bool Look(float x, float y, float zoom, std::string& error) override;
@@ -127,6 +129,13 @@ public:
     void StartPlugins();
     void FireEvents();
     void RunTrigger(const vesk::Trigger& trigger, const std::string& eventText);
+    // The in-game assistant and the AI access window, set up once scripting has started.
+    void InitAssistant();
+    void InitAiWindow();
+    // Shows the assistant and gives its input the keyboard.
+    void OpenAssistant();
+    // Both windows, every frame (the assistant takes its replies even while closed).
+    void DrawAiWindows();
 
     // "level 3, score 120" while a level is being played, else "no game".
     std::string GameSummary() const;
@@ -177,6 +186,8 @@ public:
     vesk::mcp::Server assistantServer{registry};
     vesk::mcp::Server triggerServer{registry};
     vesk::mcp::AiAccess aiAccess{settings, mcpServer};
+    vesk::app::AiAccessWindow aiWindow;
+    vesk::app::AssistantWindow assistant;
     vesk::app::AwayReport awayReport;
     AiActivity ai;
     Medals medals{*this};

@@ -164,11 +164,13 @@ void App::Frame() {
     const std::uint64_t uiStart = Counter();
     if (screen == 1) PadSpeedKeys();
     DrawGameWindow();
+    DrawAiWindows();
     DrawJoypadSettings();
     vesk::app::AwayReport::Hooks hooks;
     hooks.canUndo = [this] { return ai.CanUndoAi(); };
     hooks.undo = [this] { ai.UndoAi(); };
     hooks.undoTooltip = "Takes back what it changed that can be undone. What it did in play is part of play.";
+    hooks.openAiAccess = [this] { aiWindow.open = true; };
     awayReport.Draw("the game", hooks, displayScale);
     medals.UpdateFriendMedals();
     DrawNotice();
@@ -226,6 +228,8 @@ void App::Idle() {
         session.Advance(time.smoothed);
         FireEvents();
         scripts.Update(time.smoothed, vesk::script::kCallSeconds);
+        // A trigger may have woken the assistant: its replies and tool calls go on too.
+        assistant.HandleReply();
     }
 }
 

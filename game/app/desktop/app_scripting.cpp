@@ -102,6 +102,8 @@ void App::InitScripting() {
         SDL_PushEvent(&event);
     };
     aiAccess.Apply();
+    InitAssistant();
+    InitAiWindow();
 }
 
 void App::FireEvents() {
@@ -111,7 +113,9 @@ void App::FireEvents() {
 }
 
 void App::RunTrigger(const vesk::Trigger& trigger, const std::string& eventText) {
-    const std::string text = RunFiredTrigger(triggerServer, trigger, eventText, nullptr);
+    const std::string text = RunFiredTrigger(triggerServer, trigger, eventText, [this](const std::string& ask, std::uint8_t level) {
+        assistant.Wake(ask, level);
+    });
     if (!text.empty()) Notice(text);
 }
 

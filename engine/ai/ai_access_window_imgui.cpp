@@ -1,0 +1,136 @@
+// The AI access window drawn with the interface library, top to bottom: what it is, the
+// access level, the connection, the token, the set-up lines for clients and the log.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/ai/ai_access_window.h"
+#include "engine/ai/assistant_ui.h"
+
+namespace vesk::app {
+namespace {
+
+const ImVec4 kErrorColour(0.86f, 0.40f, 0.33f, 1.0f);
+
+ImVec4 Quiet() { return ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]; }
+
+void Wrapped(const std::string& text) {
+    ImGui::PushTextWrapPos(0);
+    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+    ImGui::PopTextWrapPos();
+}
+
+void Coloured(const std::string& text, const ImVec4& colour) {
+    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    Wrapped(text);
+    ImGui::PopStyleColor();
+}
+
+void Section(const char* title) {
+    ImGui::Spacing();
+    ImGui::TextUnformatted(title);
+    ImGui::Separator();
+}
+
+}  // namespace
+
+void AiAccessWindow::Draw(float scale) {
+    if (!open || !settings_) return;
+    ImGui::SetNextWindowSize(ImVec2(700 * scale, 760 * scale), ImGuiCond_FirstUseEver);
+    if (!ImGui::Begin("AI access", &open)) {
+        ImGui::End();
+        return;
+    }
+    Wrapped("Let an AI run the " + texts_.gameNoun +
+            " through the Model Context Protocol (MCP): Claude Code, Claude Desktop or any MCP client. It uses the same "
+            "commands you do, and every change it makes can be undone.");
+    ImGui::PushStyleColor(ImGuiCol_Text, Quiet());
+    ImGui::TextUnformatted("Or talk to the game's own assistant (Help > Assistant, Ctrl+Shift+A), with your Anthropic key:");
+    ImGui::PopStyleColor();
+    ImGui::SameLine();
+    if (ImGui::SmallButton("Open the assistant") && host_.openAssistant) host_.openAssistant();
+
+    Section("What the AI may do");
+    for (std::int32_t value = 0; value <= 4; ++value) {
+        if (ImGui::RadioButton(AccessLabel(value).c_str(), settings_->aiAccess == value)) ChooseAccess(value);
+        ImGui::SameLine(110 * scale);
+        Coloured(texts_.levelTexts[std::size_t(value)], Quiet());
+    }
+    if (host_.spentToday) {
+        int cap = settings_->aiSpendCap;
+        ImGui::SetNextItemWidth(160 * scale);
+        if (ImGui::InputInt("Spending limit a game day (0 = none)", &cap, 1000, 5000)) SetSpendCap(cap);
+        const std::string spent = host_.spentToday();
+        if (!spent.empty()) Coloured("Spent by AIs today: " + spent, Quiet());
+    }
+    bool keep = settings_->aiKeepRunning;
+    if (ImGui::Checkbox("Keep the game running while minimised", &keep)) SetKeepRunning(keep);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("So an AI can look after the %s while the window is minimised.", texts_.gameNoun.c_str());
+
+    Section("Connection");
+    for (const Line& line : ConnectionLines()) {
+        if (line.error) {
+            Coloured(line.text, kErrorColour);
+        } else if (line.quiet) {
+            Coloured(line.text, Quiet());
+        } else {
+            Wrapped(line.text);
+        }
+    }
+    // While the field is being edited it shows what is typed; a port out of range is not
+    // stored, so the field shows the stored one again once it is left.
+    int port = settings_->aiPort;
+    ImGui::SetNextItemWidth(120 * scale);
+    if (ImGui::InputInt("Port", &port, 0, 0)) TypePort(port);
+    if (ImGui::IsItemDeactivatedAfterEdit()) PortEdited();
+    ImGui::TextUnformatted(TokenLine().c_str());
+    ImGui::SameLine();
+    if (ImGui::SmallButton(showToken ? "Hide" : "Show")) showToken = !showToken;
+    ImGui::SameLine();
+    if (ImGui::SmallButton("Copy")) CopyToken();
+    ImGui::SameLine();
+    if (ImGui::SmallButton("New token")) MakeNewToken();
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetTooltip("Makes a new token: clients using the old one are refused until you give them the new one.");
+    }
+
+    Section("Connect an AI");
+    ImGui::TextUnformatted("Claude Code: run this in a terminal.");
+    if (ImFont* mono = AssistantMonoFont()) ImGui::PushFont(mono);
+    Coloured(ShownCommand(), Quiet());
+    if (AssistantMonoFont()) ImGui::PopFont();
+    if (ImGui::SmallButton("Copy the command")) CopyCommand();
+    ImGui::Spacing();
+    const std::string program = std::filesystem::path(executable()).filename().string();
+    Wrapped("Claude Desktop: it starts \"" + program + " --mcp\", which passes messages to this game.");
+    if (ImGui::Button("Add the game to Claude Desktop")) AddToDesktopClient(desktopStatus);
+    if (!desktopStatus.empty()) Coloured(desktopStatus, Quiet());
+    Coloured("Other clients: " + Address() + " with the header Authorization: Bearer <token>.", Quiet());
+
+    Section("What AIs did");
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float height = std::max(9 * ImGui::GetFontSize() + style.ItemSpacing.y, ImGui::GetContentRegionAvail().y);
+    const ImGuiTableFlags flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV;
+    if (ImGui::BeginTable("ailog", 3, flags, ImVec2(0, height))) {
+        ImGui::TableSetupScrollFreeze(0, 1);
+        ImGui::TableSetupColumn("When", ImGuiTableColumnFlags_WidthFixed);
+        ImGui::TableSetupColumn("Call", ImGuiTableColumnFlags_WidthStretch);
+        ImGui::TableSetupColumn("Result", ImGuiTableColumnFlags_WidthStretch);
+        ImGui::TableHeadersRow();
+        for (const AiLogEntry& row : Rows()) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            Coloured(row.when, Quiet());
+            ImGui::TableNextColumn();
+            Wrapped(row.call);
+            ImGui::TableNextColumn();
+            Coloured(row.result, row.succeeded ? Quiet() : kErrorColour);
+        }
+        ImGui::EndTable();
+    }
+    ImGui::End();
+}
+
+}  // namespace vesk::app
