@@ -5,13 +5,34 @@
 #include <array>
 #include <cstdlib>
 
+#include "engine/foundation/product_info.h"
 #include "engine/friends/signing.h"
 #include "engine/friends/time_text.h"
 
 namespace vesk::friends {
 
-std::string MainBaseAddress() { return VESK_FRIENDS_MAIN_URL; }
-std::string FallbackBaseAddress() { return VESK_FRIENDS_FALLBACK_URL; }
+namespace {
+
+// The address VESK_FRIENDS_URL names, which stands in for both of the build's (a service
+// on this computer, to try the game against); empty when it isn't set.
+std::string AddressFromEnvironment() {
+    const char* url = GetEnv("VESK_FRIENDS_URL");
+    std::string text = url ? url : "";
+    while (!text.empty() && text.back() == '/') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+std::string MainBaseAddress() {
+    const std::string named = AddressFromEnvironment();
+    return named.empty() ? VESK_FRIENDS_MAIN_URL : named;
+}
+
+std::string FallbackBaseAddress() {
+    const std::string named = AddressFromEnvironment();
+    return named.empty() ? VESK_FRIENDS_FALLBACK_URL : named;
+}
 
 Client::Client(std::filesystem::path folder_, std::string gameId_, Transport transport_, KeyProvider keyProvider_)
     : folder(std::move(folder_)), gameId(std::move(gameId_)), transport(std::move(transport_)),
@@ -23,7 +44,16 @@ std::int64_t Client::Now() const { return clock ? clock() : UnixNow(); }
 
 Reply Client::Send(const std::string& method, const std::string& path, std::string headers, const std::string& body,
                    bool auth) {
-    if (auth) headers += "Authorization: Bearer " + player.token + "\r\n";
+    if (auth) {
+        // A token that could end the header line would let the file it came from add
+        // header lines of its own: such a request is not sent.
+        if (!IsHeaderValue(player.token)) {
+            Reply refused;
+            refused.error = "the saved sign-in is damaged";
+            return refused;
+        }
+        headers += "Authorization: Bearer " + player.token + "\r\n";
+    }
     if (!body.empty()) headers += "Content-Type: application/json\r\n";
     if (!useFallback) {
         Reply reply = transport(method, mainBase + path, headers, body);
@@ -42,7 +72,7 @@ Result Client::ReadReply(const Reply& reply) {
     result.status = reply.status;
     result.ok = reply.status >= 200 && reply.status <= 299;
     const std::string time = FindHeader(reply.headers, "X-Vesk-Time");
-    if (!time.empty()) clockOffset = std::strtoll(time.c_str(), nullptr, 10) - Now();
+    if (!time.empty()) clockOffset = SaturatingSub(std::strtoll(time.c_str(), nullptr, 10), Now());
     if (!reply.body.empty()) json::Parse(reply.body, result.body);
     if (result.ok) return result;
 
@@ -50,7 +80,7 @@ Result Client::ReadReply(const Reply& reply) {
     result.error = message.IsString() ? message.AsString() : "Vesk Friends said " + std::to_string(reply.status) + ".";
     if (reply.status == 429) {
         const std::int64_t wait = std::strtoll(FindHeader(reply.headers, "Retry-After").c_str(), nullptr, 10);
-        busyUntil = Now() + std::max<std::int64_t>(wait, 5);
+        busyUntil = SaturatingAdd(Now(), std::max<std::int64_t>(wait, 5));
         result.error = kBusyText;
     } else if (reply.status == 503) {
         result.error = kUnavailableText;
@@ -81,7 +111,7 @@ Reply RequestSigner::Sign() {
     std::string headers;
     std::array<std::uint8_t, 32> key{};
     if (sign_ && client_.keyProvider && client_.keyProvider(key.data())) {
-        const std::string time = std::to_string(client_.Now() + client_.clockOffset);
+        const std::string time = std::to_string(SaturatingAdd(client_.Now(), client_.clockOffset));
         const std::string nonce = MakeNonce();
         headers += "X-Vesk-Time: " + time + "\r\n";
         headers += "X-Vesk-Nonce: " + nonce + "\r\n";

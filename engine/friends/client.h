@@ -14,7 +14,8 @@
 
 namespace vesk::friends {
 
-// The service's two https origins (settings of the build).
+// The service's two https origins (settings of the build); the variable VESK_FRIENDS_URL,
+// when set, names one address that stands for both.
 std::string MainBaseAddress();
 std::string FallbackBaseAddress();
 
@@ -60,6 +61,9 @@ public:
     // The picture pack: 1 when a pack is in place after the check, else 0; a failure
     // leaves a short lower-case text in error.
     std::int32_t CheckPack(std::string& error, std::int64_t now, bool force);
+    // Where a pack may be downloaded from: an https address, or (for a stand-in of the
+    // service on this computer at a plain http address) an address under the service's own.
+    bool IsPackAddress(const std::string& url) const;
 
     std::filesystem::path folder;
     std::string gameId;

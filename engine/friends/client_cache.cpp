@@ -79,7 +79,10 @@ Result Client::CachedGet(const std::string& path, const std::string& name, bool 
         busy.error = kBusyText;
         return busy;
     }
-    const std::string headers = usable && !entry.etag.empty() ? "If-None-Match: " + entry.etag + "\r\n" : "";
+    // An ETag that could end the header line is not sent (the cache file may have been
+    // changed by hand); the request then asks for the whole reply.
+    const bool sendEtag = usable && !entry.etag.empty() && IsHeaderValue(entry.etag);
+    const std::string headers = sendEtag ? "If-None-Match: " + entry.etag + "\r\n" : "";
     const std::string tokenUsed = player.token;
     const Reply reply = Send("GET", path, headers, "", auth);
     if (reply.ok && reply.status == 304 && usable) {
@@ -93,6 +96,7 @@ Result Client::CachedGet(const std::string& path, const std::string& name, bool 
         CacheEntry fresh;
         fresh.path = path;
         fresh.etag = FindHeader(reply.headers, "ETag");
+        if (!IsHeaderValue(fresh.etag)) fresh.etag.clear();
         fresh.fetched = FormatTime(Now());
         fresh.ownerPid = player.pid;
         fresh.maxAge = MaxAgeOf(FindHeader(reply.headers, "Cache-Control"), defaultMaxAge);

@@ -19,6 +19,11 @@ std::string BoardSuffix(const std::string& board, const char* separator) {
     return board.empty() ? std::string() : separator + board;
 }
 
+// The same in a query, with the name percent-encoded.
+std::string BoardQuery(const std::string& board, const char* separator) {
+    return board.empty() ? std::string() : separator + PercentEncode(board);
+}
+
 }  // namespace
 
 Result Client::Join(const JoinForm& form) {
@@ -88,7 +93,7 @@ Result Client::Ask(const std::string& code) {
 }
 
 Result Client::Act(const std::string& action, const std::string& pid) {
-    return SignedPost("POST", "/v1/friends/" + action, Body({{"pid", pid}}), true, false);
+    return SignedPost("POST", "/v1/friends/" + PercentEncode(action), Body({{"pid", pid}}), true, false);
 }
 
 Result Client::Report(const std::string& pid, const std::string& reason) {
@@ -97,7 +102,7 @@ Result Client::Report(const std::string& pid, const std::string& reason) {
 
 Result Client::GetGameFriends(bool force, const std::string& board) {
     if (player.token.empty()) return NotJoined();
-    return CachedGet("/v1/games/" + gameId + "/friends" + BoardSuffix(board, "?board="),
+    return CachedGet("/v1/games/" + PercentEncode(gameId) + "/friends" + BoardQuery(board, "?board="),
                      "game_" + gameId + "_friends" + BoardSuffix(board, "_"), true, force, 60);
 }
 
@@ -109,7 +114,8 @@ Result Client::PlayedGame(const json::Value& record) {
 }
 
 Result Client::GetTop(const std::string& by, bool force, const std::string& board) {
-    return CachedGet("/v1/games/" + gameId + "/top?n=50&by=" + by + BoardSuffix(board, "&board="),
+    return CachedGet("/v1/games/" + PercentEncode(gameId) + "/top?n=50&by=" + PercentEncode(by) +
+                         BoardQuery(board, "&board="),
                      "top_" + gameId + "_" + by + BoardSuffix(board, "_"), false, force, 300);
 }
 
@@ -159,7 +165,8 @@ Result Client::RecoverCode(const std::string& address, const std::string& code) 
 
 Result Client::GetLevelBests(const std::string& levelId) {
     if (player.token.empty()) return NotJoined();
-    return CachedGet("/v1/games/" + gameId + "/levels/" + levelId + "/friends", "levelbest_" + gameId + "_" + levelId,
+    return CachedGet("/v1/games/" + PercentEncode(gameId) + "/levels/" + PercentEncode(levelId) + "/friends",
+                     "levelbest_" + gameId + "_" + levelId,
                      true, false, 60);
 }
 

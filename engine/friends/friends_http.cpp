@@ -4,14 +4,15 @@
 
 namespace vesk::app {
 
-friends::Transport FriendsHttp(bool allowLocalHttp) {
-    return [allowLocalHttp](const std::string& method, const std::string& url, const std::string& headers,
+friends::Transport FriendsHttp(bool allowLocalHttp, const std::atomic<bool>* stop) {
+    return [allowLocalHttp, stop](const std::string& method, const std::string& url, const std::string& headers,
                             const std::string& body) {
         HttpOptions options;
         options.headers = headers;
         options.cap = 67108864;
         options.timeout = 10;
         options.allowLocalHttp = allowLocalHttp;
+        options.stop = stop;
         const HttpResult result = HttpPerform(method, url, body, options);
         friends::Reply reply;
         reply.ok = result.ok;

@@ -1,11 +1,15 @@
 #pragma once
 // The transport the game uses online: the engine's web client, https only.
+#include <atomic>
+
 #include "engine/friends/reply.h"
 
 namespace vesk::app {
 
 // Each request is capped at 64 MiB of reply and 10 seconds of waiting. allowLocalHttp
 // lets plain http reach this computer alone (tests and a local stand-in of the service).
-friends::Transport FriendsHttp(bool allowLocalHttp = false);
+// When the stop flag (the service's StopFlag) is set, a request under way ends within
+// about a second.
+friends::Transport FriendsHttp(bool allowLocalHttp = false, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace vesk::app

@@ -7,6 +7,7 @@
 #include "engine/friends/picture_pack.h"
 #include "engine/friends/text_files.h"
 #include "engine/friends/time_text.h"
+#include "engine/update/http.h"
 
 namespace vesk::friends {
 namespace {
@@ -19,6 +20,14 @@ bool HasManifest(const std::filesystem::path& pack) {
 }
 
 }  // namespace
+
+bool Client::IsPackAddress(const std::string& url) const {
+    if (url.rfind("https://", 0) == 0) return true;
+    // A stand-in of the service on this computer, reached over plain http, may hand out
+    // its pack from under its own address, and only from there.
+    const std::string& base = useFallback ? fallbackBase : mainBase;
+    return base.rfind("http://", 0) == 0 && CheckHttpUrl(base) && url.rfind(base + "/", 0) == 0;
+}
 
 std::int32_t Client::CheckPack(std::string& error, std::int64_t now, bool force) {
     std::vector<PackPicture> pictures;
@@ -61,7 +70,7 @@ std::int32_t Client::CheckPack(std::string& error, std::int64_t now, bool force)
         WriteCache(folder, "pack", fresh);
         return 1;
     }
-    if (url.rfind("https://", 0) != 0 || !(size >= 1 && size <= double(kLargestPack)) || sha256.size() != 64) {
+    if (!IsPackAddress(url) || !(size >= 1 && size <= double(kLargestPack)) || sha256.size() != 64) {
         error = "the pack's details aren't right";
         return inPlace;
     }

@@ -41,6 +41,15 @@ using KeyProvider = std::function<bool(std::uint8_t* key32)>;
 // a colon, with the blanks after the colon removed; empty when no line matches.
 std::string FindHeader(std::string_view headers, std::string_view name);
 
+// Whether a text may stand as a header's value: no carriage return, line feed or NUL,
+// which would end the header line and start another. Tokens and ETags are checked before
+// they are sent.
+bool IsHeaderValue(std::string_view text);
+
+// The text with every byte but letters, digits, "-", ".", "_" and "~" written as "%" and
+// two upper-case hex digits, so an id can stand in a path or a query as one piece.
+std::string PercentEncode(std::string_view text);
+
 // The texts the player reads for the service's common refusals.
 inline constexpr const char* kBusyText = "Vesk Friends is busy: try again in a minute.";
 inline constexpr const char* kUnavailableText = "Vesk Friends isn't available just now. The game carries on without it.";

@@ -14,8 +14,10 @@ Service::~Service() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
+    stopRequests_ = true;
     wake_.notify_all();
-    // A job being run is finished first; queued jobs and undrained completions go unrun.
+    // A job being run ends first (its request stopped by the flag above); queued jobs and
+    // undrained completions go unrun.
     if (worker_.joinable()) worker_.join();
 }
 

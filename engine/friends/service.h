@@ -43,6 +43,9 @@ public:
     // thread cannot be made.
     void Start(std::filesystem::path folder, std::string gameId, Transport transport, KeyProvider keyProvider);
     bool HasClient() const { return client_ != nullptr; }
+    // Set when the service ends; a transport that watches it (FriendsHttp) stops a request
+    // it holds, so the end never waits for the service to answer.
+    const std::atomic<bool>* StopFlag() const { return &stopRequests_; }
     void Post(Job job);
     void Drain();
     void SetMessage(const Result& result, const std::string& successText);
@@ -122,6 +125,7 @@ private:
     std::deque<Job> jobs_;
     std::vector<Done> done_;
     bool stopping_ = false;
+    std::atomic<bool> stopRequests_{false};
 };
 
 }  // namespace vesk::friends

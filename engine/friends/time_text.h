@@ -13,6 +13,11 @@ std::string FormatTime(std::int64_t seconds);
 // day is out of range. Hours, minutes and seconds are taken as they are.
 std::int64_t ParseTime(std::string_view text);
 
+// a + b and a - b, held at the ends of the 64-bit range instead of wrapping: the service's
+// clock and waits come from its replies and may be any number.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b);
+std::int64_t SaturatingSub(std::int64_t a, std::int64_t b);
+
 // The local clock in whole seconds since 1970-01-01 UTC.
 std::int64_t UnixNow();
 

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <thread>
 
+#include "engine/foundation/user_documents.h"
 #include "engine/foundation/user_folders.h"
 #include "engine/update/install.h"
 
@@ -13,6 +14,8 @@ using update::Manifest;
 using update::PackFile;
 
 namespace {
+
+constexpr const char* kHighestFile = "update_seen.txt";
 
 template <typename T>
 bool Ready(const std::future<T>& future) {
@@ -116,6 +119,15 @@ DownloadResult RunDownload(const Source& source, const Places& places, const Man
     return result;
 }
 
+std::string LoadHighestSeen() {
+    std::string text;
+    if (!ReadUserFile(UserDataKind::Settings, kHighestFile, text)) return {};
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text.size() <= 20 && text.find_first_not_of("0123456789.") == std::string::npos ? text : std::string();
+}
+
+void SaveHighestSeen(const std::string& version) { WriteUserFile(UserDataKind::Settings, kHighestFile, version + "\n"); }
+
 UpdateWork DefaultWork() {
     UpdateWork work;
     work.removeOldFiles = &RemoveOldFiles;
@@ -131,7 +143,9 @@ UpdateWork DefaultWork() {
 }
 
 GameUpdates::GameUpdates(Settings& settings, std::string gameVersion, UpdateHost host, UpdateWork work)
-    : settings_(settings), gameVersion_(std::move(gameVersion)), host_(std::move(host)), work_(std::move(work)) {}
+    : settings_(settings), gameVersion_(std::move(gameVersion)), host_(std::move(host)), work_(std::move(work)) {
+    if (host_.loadHighest) highestSeen = host_.loadHighest();
+}
 
 GameUpdates::~GameUpdates() {
     // A running download uses this object's members: it is stopped at its next block and
@@ -188,6 +202,20 @@ void GameUpdates::Collect(const UpdateCheck& check) {
         }
         return;
     }
+    // A release older than one the site has offered before is stale (or replayed) update
+    // information: it is never offered, whoever asked. A newer one is remembered.
+    const std::string& highest = highestSeen;
+    if (!highest.empty() && update::CompareVersions(check.release.version, highest) < 0) {
+        if (check.askedByPlayer) {
+            updateStatus = "The download site offered version " + check.release.version + ", older than " + highest +
+                           " which it offered before, so it wasn't taken.";
+        }
+        return;
+    }
+    if (highest.empty() || update::CompareVersions(check.release.version, highest) > 0) {
+        highestSeen = check.release.version;
+        if (host_.saveHighest) host_.saveHighest(highestSeen);
+    }
     const int order = update::CompareVersions(check.release.version, gameVersion_);
     if (dataNewer && order > 0) {
         Offer(check);
@@ -221,6 +249,9 @@ void GameUpdates::Offer(const UpdateCheck& check) {
 
 void GameUpdates::StartDownload() {
     if (DownloadRunning()) return;
+    if (!highestSeen.empty() && update::CompareVersions(offeredRelease.version, highestSeen) < 0) {
+        return;  // a newer release was seen since this one was offered
+    }
     downloadProgress = 0;
     downloadCancel = false;
     updateStatus.clear();

@@ -73,7 +73,15 @@ struct UpdateHost {
     std::function<void()> requestQuit;                    // end the loop; the shell then restarts
     std::function<void(const std::filesystem::path&)> showFile;  // the file manager with the file selected
     std::function<void()> saveSettings;
+    // Where the newest version the site has offered is kept between runs; may be empty.
+    std::function<std::string()> loadHighest;
+    std::function<void(const std::string&)> saveHighest;
 };
+
+// The game's own keeping of the newest version seen: the file "update_seen.txt" in the
+// user folder.
+std::string LoadHighestSeen();
+void SaveHighestSeen(const std::string& version);
 
 // The work behind the tasks and the install, replaceable by tests.
 struct UpdateWork {
@@ -123,6 +131,9 @@ public:
     std::atomic<float> downloadProgress{0};
     std::atomic<bool> downloadCancel{false};
     bool restartWanted = false;  // an update was installed: start again after quitting
+    // The newest release version the site has offered, verified: an older one is stale or
+    // replayed update information and is never offered or downloaded.
+    std::string highestSeen;
 
 private:
     void Collect(const UpdateCheck& check);

@@ -44,9 +44,9 @@ bool StartCurl() {
     return started;
 }
 
-// The URL's host when it splits as an http or https address within the lengths the
-// client accepts; false otherwise.
-bool SplitUrl(const std::string& url, std::string& host) {
+// The URL's host (and its origin: scheme, host and port) when it splits as an http or
+// https address within the lengths the client accepts; false otherwise.
+bool SplitUrl(const std::string& url, std::string& host, std::string& origin) {
     CurlPtr<CURLU> handle(curl_url());
     if (!handle || url.size() > 4096 || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         return false;
@@ -58,6 +58,11 @@ bool SplitUrl(const std::string& url, std::string& host) {
     if (curl_url_get(handle.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK) return false;
     host = CurlPtr<char>(part).get();
     if (host.empty() || host.size() > 255) return false;
+    std::string port;
+    if (curl_url_get(handle.get(), CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        port = CurlPtr<char>(part).get();
+    }
+    origin = scheme + "://" + Lower(host) + ":" + port;
     std::string pathAndQuery;
     if (curl_url_get(handle.get(), CURLUPART_PATH, &part, 0) == CURLUE_OK) pathAndQuery = CurlPtr<char>(part).get();
     if (curl_url_get(handle.get(), CURLUPART_QUERY, &part, 0) == CURLUE_OK) {
@@ -87,11 +92,30 @@ CurlPtr<curl_slist> HeaderList(std::string_view lines, bool hasBody) {
     return CurlPtr<curl_slist>(list);
 }
 
+// The header lines without those that carry credentials: the bearer token, cookies and
+// the player service's request signature. A redirect to another origin gets only these.
+std::string WithoutCredentials(std::string_view lines) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < lines.size()) {
+        std::size_t end = lines.find('\n', start);
+        end = end == std::string_view::npos ? lines.size() : end + 1;
+        const std::string_view line = lines.substr(start, end - start);
+        const std::string name = Lower(line.substr(0, line.find(':')));
+        const bool secret = name == "authorization" || name == "proxy-authorization" || name == "cookie" ||
+                            StartsWith(name, "x-vesk-");
+        if (!secret) kept.append(line);
+        start = end;
+    }
+    return kept;
+}
+
 // The state the callbacks of one hop share.
 struct Hop {
     CURL* curl = nullptr;
     const ExchangeSink* sink = nullptr;
     const std::atomic<bool>* stop = nullptr;
+    const std::function<bool()>* keepGoing = nullptr;
     ExchangeOutcome* outcome = nullptr;
     bool sinkFailed = false;
     bool stopped = false;
@@ -135,7 +159,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
 
 int OnTick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& hop = *static_cast<Hop*>(user);
-    if (hop.stop && hop.stop->load()) {
+    if ((hop.stop && hop.stop->load()) || (hop.keepGoing && *hop.keepGoing && !(*hop.keepGoing)())) {
         hop.stopped = true;
         return 1;
     }
@@ -235,9 +259,11 @@ ExchangeOutcome Exchange(const ExchangeRequest& request, const ExchangeSink& sin
         return outcome;
     }
     const std::string agent = UserAgent();
+    std::string headerLines(request.headers);
+    std::string firstOrigin;
     for (int hops = 0;; ++hops) {
-        std::string host;
-        if (!SplitUrl(url, host)) {
+        std::string host, origin;
+        if (!SplitUrl(url, host, origin)) {
             outcome.kind = HttpError::BadAddress;
             outcome.error = "bad address";
             return outcome;
@@ -254,9 +280,13 @@ ExchangeOutcome Exchange(const ExchangeRequest& request, const ExchangeSink& sin
             outcome.error = "couldn't reach " + host + " (too many redirects)";
             return outcome;
         }
+        // Credentials are for the origin they were given for: a redirect elsewhere (another
+        // host, port or scheme) goes without them, and they stay dropped after that.
+        if (hops == 0) firstOrigin = origin;
+        if (origin != firstOrigin) headerLines = WithoutCredentials(headerLines);
         curl_easy_reset(curl.get());
-        const CurlPtr<curl_slist> headers = HeaderList(request.headers, !body.empty());
-        Hop hop{curl.get(), &sink, request.stop, &outcome};
+        const CurlPtr<curl_slist> headers = HeaderList(headerLines, !body.empty());
+        Hop hop{curl.get(), &sink, request.stop, &request.keepGoing, &outcome};
         Prepare(curl.get(), request, method, url, body, headers.get(), agent, hop);
         outcome = ExchangeOutcome();
         const CURLcode code = curl_easy_perform(curl.get());
@@ -308,7 +338,7 @@ HttpResult HttpPerform(std::string_view method, std::string_view url, std::strin
         return true;
     };
     const ExchangeOutcome outcome =
-        Exchange({method, url, body, options.headers, options.timeout, options.allowLocalHttp, options.stop}, sink);
+        Exchange({method, url, body, options.headers, options.timeout, options.allowLocalHttp, options.stop, {}}, sink);
     result.ok = outcome.complete;
     result.status = outcome.status;
     result.error = outcome.error;

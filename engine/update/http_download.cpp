@@ -19,6 +19,7 @@ bool HttpDownloadToFile(std::string_view url, const std::filesystem::path& path,
                         crypto_hash_sha512_state& sha, const DownloadProgress& progress, std::uint64_t& written,
                         std::string& error, bool allowLocalHttp) {
     written = 0;
+    std::uint64_t announced = 0;  // the reply's length once known
     std::unique_ptr<std::FILE, FileClose> file;
     bool opened = false;
     // Opens the target once the reply is known to be the file; false with the error set.
@@ -41,11 +42,17 @@ bool HttpDownloadToFile(std::string_view url, const std::filesystem::path& path,
         if (std::fwrite(data, 1, size, file.get()) != size) {
             return fail(outcome, "couldn't write the download (is the disk full?)");
         }
+        announced = outcome.contentLength;
         if (progress && !progress(written, outcome.contentLength)) return fail(outcome, "cancelled");
         return true;
     };
-    ExchangeOutcome outcome = Exchange({"GET", url, {}, {}, 30, allowLocalHttp, nullptr}, sink);
-    if (outcome.error.empty() && outcome.status != 200 && outcome.status != 0) {
+    // The progress callable is also asked while nothing arrives, so a stalled download
+    // can be cancelled at once rather than after the time-out.
+    const std::function<bool()> keepGoing = [&] { return !progress || progress(written, announced); };
+    ExchangeOutcome outcome = Exchange({"GET", url, {}, {}, 30, allowLocalHttp, nullptr, keepGoing}, sink);
+    if (outcome.kind == HttpError::Stopped) {
+        outcome.error = "cancelled";
+    } else if (outcome.error.empty() && outcome.status != 200 && outcome.status != 0) {
         outcome.error = "the server said " + std::to_string(outcome.status);
     } else if (outcome.kind == HttpError::CutOff) {
         outcome.error = "the download was cut off" + outcome.error.substr(outcome.error.find(" (error"));

@@ -20,6 +20,9 @@ struct ExchangeRequest {
     std::int32_t timeout = 30;
     bool allowLocalHttp = false;
     const std::atomic<bool>* stop = nullptr;
+    // Asked about once a second while the request waits, and after each piece; false
+    // stops it as the stop flag does. May be empty.
+    std::function<bool()> keepGoing;
 };
 
 struct ExchangeOutcome {

@@ -20,11 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return text;
+// The names an install moves the running program to: ".old", ".old2" ... ".old49".
+constexpr int kMostOldNames = 49;
+
+void RemoveQuietly(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
 }
 
 bool IsRightsError(int error) { return error == EACCES || error == EPERM; }
@@ -96,7 +97,7 @@ int InstallAt(const fs::path& executable, const fs::path& newPath, std::string& 
             error = "couldn't look at " + old.filename().string() + " (error " + std::to_string(errno) + ")";
             return kInstallFailed;
         }
-        if (!taken || counter == 50 || DeleteOldFile(old)) break;
+        if (!taken || counter > kMostOldNames || DeleteOldFile(old)) break;
         old = WithSuffix(executable, ".old" + std::to_string(counter));
     }
     if (const int failed = MoveNoReplace(executable, old)) {
@@ -143,7 +144,11 @@ bool InstallElevatedWith(const std::vector<std::string>& elevate, const fs::path
 }
 
 int RunInstallUpdate(const std::string& argument) {
-    return RunInstallUpdateWith({ExecutablePath(), &StartRemover}, argument);
+    InstallMode mode;
+    mode.executable = ExecutablePath();
+    mode.startRemover = &StartRemover;
+    mode.key = CurrentSource().key;  // the key the game's downloads were checked with
+    return RunInstallUpdateWith(mode, argument);
 }
 
 int RunInstallUpdateWith(const InstallMode& mode, const std::string& argument) {
@@ -165,22 +170,34 @@ int RunInstallUpdateWith(const InstallMode& mode, const std::string& argument) {
     if (failed) return 2;
     const fs::path given = fs::weakly_canonical(fs::path(argument), failed);
     if (failed || given != expected) return 2;
+    // The file must be the signed release's, byte for byte, as the download found it.
+    if (!MatchesSignedRelease(newFile, mode.key)) return 2;
     std::string error;
     if (InstallAt(mode.executable, newFile, error) != kInstalled) return 3;
+    RemoveQuietly(ReleaseInfoPath(newFile));
     if (mode.startRemover) mode.startRemover(mode.executable);
     return 0;
+}
+
+bool MatchesSignedRelease(const fs::path& newFile, const update::PublicKey& key) {
+    std::string text, error;
+    update::Manifest release;
+    return ReadCappedFile(ReleaseInfoPath(newFile), update::kLargestManifest, text) &&
+           text.size() <= update::kLargestManifest && update::ParseManifest(text, key, release, error) &&
+           IsCurrentFile(newFile, release);
 }
 
 std::vector<fs::path> ListOldFiles() { return ListOldFilesOf(ExecutablePath()); }
 
 std::vector<fs::path> ListOldFilesOf(const fs::path& executable) {
+    // Only the names an install gives the program it moves aside: ".old", then ".old2" up
+    // to ".old49". Other files that merely begin the same way are the player's.
     std::vector<fs::path> old;
-    const std::string start = Lower(executable.filename().string() + ".old");
-    std::error_code failed;
     const fs::path folder = executable.has_parent_path() ? executable.parent_path() : fs::path(".");
-    for (fs::directory_iterator it(folder, failed), end; !failed && it != end;
-         it.increment(failed)) {
-        if (Lower(it->path().filename().string()).rfind(start, 0) == 0) old.push_back(it->path());
+    const std::string name = executable.filename().string();
+    for (int number = 1; number <= kMostOldNames; ++number) {
+        const fs::path path = folder / (name + ".old" + (number > 1 ? std::to_string(number) : std::string()));
+        if (NameTaken(path) == 1) old.push_back(path);
     }
     return old;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/update/manifest.h"
+
 namespace vesk::updater {
 
 enum InstallResult : int { kInstalled = 0, kNoRights = 1, kInstallFailed = 2 };
@@ -28,7 +30,8 @@ bool InstallElevatedWith(const std::vector<std::string>& elevate, const std::fil
                          const std::filesystem::path& newPath, std::string& error);
 
 // The "--install-update" process mode with the argument after the switch; the exit code:
-// 0 done, 2 not this program's ".new" file (or none), 3 the swap failed.
+// 0 done, 2 not this program's ".new" file (or none, or not the signed release's file),
+// 3 the swap failed.
 int RunInstallUpdate(const std::string& argument);
 
 // The mode's parts, for a given executable: how a remover of old files is started after a
@@ -38,11 +41,16 @@ struct InstallMode {
     std::function<bool(const std::filesystem::path& executable)> startRemover;
     int tries = 240;
     int waitMs = 500;
+    update::PublicKey key = update::BuiltInPublicKey();  // signs the release's information
 };
+
+// Whether the new file is exactly the release that the signed information beside it
+// (ReleaseInfoPath) describes, checked with the key.
+bool MatchesSignedRelease(const std::filesystem::path& newFile, const update::PublicKey& key);
 int RunInstallUpdateWith(const InstallMode& mode, const std::string& argument);
 
-// The leftover old executables beside the executable (names beginning with its name and
-// ".old", in any case).
+// The leftover old executables beside the executable: exactly the names an install gives
+// them (its name and ".old", ".old2" ... ".old49").
 std::vector<std::filesystem::path> ListOldFiles();
 std::vector<std::filesystem::path> ListOldFilesOf(const std::filesystem::path& executable);
 

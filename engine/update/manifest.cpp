@@ -20,6 +20,9 @@ constexpr const char* kSignedWord = "-UPDATE";
 constexpr std::string_view kAlphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 constexpr int kSignatureSymbols = 103;
 
+// What comes before each pack in the signed text.
+constexpr std::string_view kPackSeparator = "|PACK:";
+
 constexpr std::string_view kForm = "the update information is not in the expected form";
 
 bool AllOf(std::string_view text, std::string_view allowed) {
@@ -139,7 +142,20 @@ bool ReadManifestFields(std::string_view text, Manifest& parsed, std::string& si
             error = problem;
             return false;
         }
+        for (const PackFile& earlier : parsed.packs) {
+            if (earlier.name == pack.name) {
+                error = "the same data pack is listed twice";
+                return false;
+            }
+        }
         parsed.packs.push_back(std::move(pack));
+    }
+    // The signed text joins the notes and the packs with "|PACK:", so in a file that lists
+    // packs, notes holding that separator could pass off a pack line as part of the notes
+    // (or the other way round). The first format has no packs and stays unambiguous.
+    if (parsed.format == 2 && parsed.notes.find(kPackSeparator) != std::string::npos) {
+        error = "bad notes";
+        return false;
     }
     const std::string_view version = parsed.version;
     if (version.empty() || version.size() > 20 || !AllOf(version, "0123456789.") || version.front() == '.' ||
@@ -175,6 +191,7 @@ bool ParseManifest(std::string_view text, const PublicKey& key, Manifest& out, s
         error = "the update is not signed by Vesk Games";
         return false;
     }
+    parsed.text = std::string(text);
     out = std::move(parsed);
     return true;
 }
@@ -185,7 +202,7 @@ std::string SignedText(const Manifest& manifest) {
     text += std::to_string(manifest.format) + "|" + manifest.version + "|" + manifest.file + "|" +
             std::to_string(manifest.size) + "|" + manifest.sha512 + "|" + manifest.notes;
     for (const PackFile& pack : manifest.packs) {
-        text += "|PACK:" + pack.name + ":" + std::to_string(pack.version) + ":" + std::to_string(pack.size) + ":" +
+        text += std::string(kPackSeparator) + pack.name + ":" + std::to_string(pack.version) + ":" + std::to_string(pack.size) + ":" +
                 pack.sha512;
     }
     return text;

@@ -36,7 +36,11 @@ struct Manifest {
     std::uint64_t size = 0;       // 1 to 2^29 bytes
     std::int32_t format = 1;      // 1, or 2 when the file lists packs
     std::vector<PackFile> packs;  // in file order; empty in format 1
+    std::string text;             // the update information as it was read, signature and all
 };
+
+// The largest update information file read, from the web or a local folder: 16 KiB.
+constexpr std::uint64_t kLargestManifest = 16384;
 
 // The largest file a release may name: 512 MiB.
 constexpr std::uint64_t kLargestFile = std::uint64_t(1) << 29;
@@ -53,7 +57,8 @@ std::string DownloadBase();
 // The download site's host name, as messages name it.
 std::string DownloadHost();
 
-// Parses and verifies one update information text. On success fills out and returns
+// Parses and verifies one update information text (notes holding "|PACK:" and a pack
+// named twice are refused, so one signature fits one release only). On success fills out and returns
 // true; otherwise sets the error and leaves out untouched.
 bool ParseManifest(std::string_view text, const PublicKey& key, Manifest& out, std::string& error);
 

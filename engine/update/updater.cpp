@@ -9,6 +9,7 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/foundation/files.h"
 #include "engine/foundation/packs.h"
 #include "engine/foundation/product_info.h"
 #include "engine/foundation/user_folders.h"
@@ -183,7 +184,34 @@ Source CurrentSource() {
     source.base = update::DownloadBase();
     source.host = update::DownloadHost();
     source.key = update::BuiltInPublicKey();
+    // Another site, such as a stand-in on this computer: its files must still be signed
+    // with the key, so naming a site trusts nothing more.
+    if (const char* site = GetEnv("VESK_UPDATE_SITE"); site && *site) {
+        source.base = site;
+        if (source.base.back() != '/') source.base += '/';
+        source.host = HostOf(source.base);
+        source.allowLocalHttp = source.base.rfind("http://", 0) == 0;
+    }
+#ifdef VESK_UPDATE_TEST_KEYS
+    // Builds with tests also trust the key VESK_UPDATE_KEY names (64 hex digits), so the
+    // game can be tried against a stand-in site signed with a test key. A release build
+    // trusts only the maker's key.
+    if (const char* hex = GetEnv("VESK_UPDATE_KEY"); hex && std::strlen(hex) == 64) {
+        update::PublicKey key{};
+        std::size_t length = 0;
+        if (sodium_hex2bin(key.data(), key.size(), hex, 64, nullptr, &length, nullptr) == 0 && length == key.size()) {
+            source.key = key;
+        }
+    }
+#endif
     return source;
+}
+
+std::string HostOf(const std::string& address) {
+    std::size_t start = address.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    const std::size_t end = address.find_first_of(":/?#", start);
+    return address.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 fs::path UpdateSourceFolder() {
@@ -242,13 +270,17 @@ bool FetchManifest(const Source& source, Manifest& out, std::string& error) {
     const std::string name = update::ManifestName();
     std::string text;
     if (!source.localFolder.empty()) {
-        if (!ReadLooseFile(source.localFolder / name, text)) {
+        if (!ReadCappedFile(source.localFolder / name, update::kLargestManifest, text)) {
             error = "no " + name + " in " + source.variable;
+            return false;
+        }
+        if (text.size() > update::kLargestManifest) {
+            error = "the reply was too long";
             return false;
         }
     } else {
         HttpOptions options;
-        options.cap = 16384;
+        options.cap = update::kLargestManifest;
         options.timeout = 30;
         options.allowLocalHttp = source.allowLocalHttp;
         HttpResult reply = HttpPerform("GET", source.base + name, {}, options);
@@ -351,8 +383,33 @@ bool Download(const Source& source, const std::string& executableName, const Man
     if (::stat(fetch.target.c_str(), &info) == 0) {
         ::chmod(fetch.target.c_str(), (info.st_mode & 0777) | ((info.st_mode & 0444) >> 2));
     }
+    // The signed information goes beside the new program, so that the install step can
+    // check the file against the release again before it swaps anything.
+    if (!WriteFileAtomic(ReleaseInfoPath(fetch.target), release.text, 0644)) {
+        error = "couldn't write the download (is the disk full?)";
+        RemoveQuietly(fetch.target);
+        return false;
+    }
     outPath = fetch.target;
     return true;
+}
+
+fs::path ReleaseInfoPath(const fs::path& newFile) {
+    fs::path info = newFile;
+    info += ".info";
+    return info;
+}
+
+bool ReadCappedFile(const fs::path& path, std::uint64_t most, std::string& text) {
+    File in(std::fopen(path.c_str(), "rb"));
+    if (!in) return false;
+    text.clear();
+    char block[4096];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, in.get())) > 0;) {
+        text.append(block, got);
+        if (text.size() > most) return true;  // one byte more than allowed tells the caller
+    }
+    return !std::ferror(in.get());
 }
 
 }  // namespace vesk::updater

@@ -48,8 +48,13 @@ struct Source {
     update::PublicKey key{};            // the key that signs the update information
 };
 
-// The maker's site (or the local folder the variable names) and the built-in key.
+// The maker's site (or the local folder the variable names) and the built-in key. The
+// variable VESK_UPDATE_SITE names another site (a stand-in on this computer may use plain
+// http); in builds with test keys, VESK_UPDATE_KEY names another public key in hex.
 Source CurrentSource();
+
+// The host name of a web address ("127.0.0.1" of "http://127.0.0.1:8000/x/").
+std::string HostOf(const std::string& address);
 
 // The folder the update-source variable names when it holds 1 to 519 characters, else empty.
 std::filesystem::path UpdateSourceFolder();
@@ -98,12 +103,20 @@ bool DownloadPack(const update::PackFile& pack, const std::filesystem::path& fol
 bool DownloadPack(const Source& source, const update::PackFile& pack, const std::filesystem::path& folder,
                   const PackProgress& progress, std::string& error);
 
-// Brings the release's executable into the folder as "<executable's name>.new", verified;
+// Brings the release's executable into the folder as "<executable's name>.new", verified,
+// with the release's signed information beside it (ReleaseInfoPath);
 // the progress value goes from 0 to 1 and the cancel flag is read after each block.
 bool Download(const update::Manifest& release, const std::filesystem::path& folder, std::atomic<float>& progress,
               std::atomic<bool>& cancel, std::filesystem::path& outPath, std::string& error);
 bool Download(const Source& source, const std::string& executableName, const update::Manifest& release,
               const std::filesystem::path& folder, std::atomic<float>& progress, std::atomic<bool>& cancel,
               std::filesystem::path& outPath, std::string& error);
+
+// Where Download leaves the release's signed information: the new file's name and ".info".
+std::filesystem::path ReleaseInfoPath(const std::filesystem::path& newFile);
+
+// Reads a file of at most `most` bytes; a longer one gives its first most + 1 bytes, so the
+// caller can refuse it without reading it all. False when it can't be read.
+bool ReadCappedFile(const std::filesystem::path& path, std::uint64_t most, std::string& text);
 
 }  // namespace vesk::updater

@@ -7,6 +7,7 @@
 #include "engine/foundation/user_folders.h"
 #include "engine/friends/canned_transport.h"
 #include "engine/friends/friends_http.h"
+#include "game/app/friends_key.h"
 
 namespace qz {
 namespace {
@@ -25,13 +26,6 @@ vesk::friends::Transport FakeTransport(const std::filesystem::path& file) {
     return vesk::friends::CannedTransport(file);
 }
 
-std::string FriendsSigningKey() {
-    const std::string seed = QZ_FRIENDS_KEY_SEED;
-    if (seed.empty()) return {};
-    const vesk::Sha256Digest key = vesk::Sha256("Orbalune friends signing key\n" + seed);
-    return std::string(reinterpret_cast<const char*>(key.data()), key.size());
-}
-
 void FriendsService::Start() {
     if (service.HasClient()) return;
     const char* fake = std::getenv("QZ_FRIENDS_FAKE");
@@ -42,13 +36,7 @@ void FriendsService::Start() {
 
 void FriendsService::StartWith(const std::filesystem::path& folder, vesk::friends::Transport transport) {
     if (service.HasClient()) return;
-    vesk::friends::KeyProvider keys = [](std::uint8_t* key32) {
-        std::string key = FriendsSigningKey();
-        const bool ok = key.size() == 32;
-        if (ok) std::memcpy(key32, key.data(), 32);
-        std::fill(key.begin(), key.end(), '\0');
-        return ok;
-    };
+    vesk::friends::KeyProvider keys = [](std::uint8_t* key32) { return FriendsSigningKey(key32); };
     service.Start(folder, kFriendsGameId, std::move(transport), std::move(keys));
     service.knownTitles = {{kFriendsGameId, kGameTitle}};
     service.CheckPack();

@@ -17,10 +17,6 @@ namespace qz {
 // The offline transport: every request is answered from the JSON file of canned replies.
 vesk::friends::Transport FakeTransport(const std::filesystem::path& file);
 
-// The 32-byte key the game signs its reports with, made at run time from a secret of
-// the build; empty when the build has none (the reports then go out unsigned).
-std::string FriendsSigningKey();
-
 class FriendsService {
 public:
     FriendsService() = default;

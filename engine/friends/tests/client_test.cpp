@@ -107,6 +107,40 @@ TEST(FriendsClient, TheServicesClockIsFollowedWhateverTheStatus) {
     EXPECT_EQ(f.client->clockOffset, -10);
 }
 
+TEST(FriendsClient, HugeWaitsAndClocksAreHeldAtTheEndsOfTheRange) {
+    // Numbers past the 64-bit range read as its ends; nothing may wrap round into the past.
+    const std::string huge = "99999999999999999999999";
+    ClientFixture f;
+    f.client->ReadReply(Answer(429, "", "Retry-After: " + huge + "\r\n"));
+    EXPECT_EQ(f.client->busyUntil, INT64_MAX);
+    const struct {
+        std::string time;
+        std::int64_t offset;
+        std::int64_t signedTime;  // the time a signed request then carries
+    } cases[] = {{huge, INT64_MAX - f.now, INT64_MAX}, {"-" + huge, INT64_MIN, INT64_MIN + f.now}};
+    for (const auto& c : cases) {
+        ClientFixture g(FixedKey());
+        g.client->ReadReply(Answer(200, "", "X-Vesk-Time: " + c.time + "\r\n"));
+        EXPECT_EQ(g.client->clockOffset, c.offset) << c.time;
+        g.client->SignedPost("POST", "/v1/me/played", json::Value::Object(), false, true);
+        ASSERT_EQ(g.server.Sent().size(), 1u);
+        EXPECT_EQ(FindHeader(g.server.Sent()[0].headers, "X-Vesk-Time"), std::to_string(c.signedTime)) << c.time;
+    }
+}
+
+TEST(FriendsClient, ATokenThatCouldAddHeaderLinesIsNeverSent) {
+    for (const char* token : {"tok\r\nX-Admin: 1", "tok\nX", "tok\rX"}) {
+        ClientFixture f;
+        f.Joined(token);
+        const Result result = f.client->SignedPost("POST", "/v1/me", json::Value::Object(), true, false);
+        EXPECT_FALSE(result.ok) << token;
+        EXPECT_TRUE(f.server.Sent().empty()) << token;
+        // Requests without the token still go.
+        f.client->Recover("a@b.c");
+        EXPECT_EQ(f.server.Sent().size(), 1u) << token;
+    }
+}
+
 TEST(FriendsClient, APostWhileBusySendsNothing) {
     ClientFixture f;
     f.client->busyUntil = f.now + 1;

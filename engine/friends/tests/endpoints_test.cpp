@@ -55,6 +55,11 @@ TEST(FriendsEndpoints, EachOperationAsksItsPathWithItsToken) {
          "{\"email\":\"a@b.c\",\"code\":\"123456\"}"},
         {"level bests", [](Client& c) { c.GetLevelBests("L12"); }, "GET", "/v1/games/rudarera/levels/L12/friends",
          true, ""},
+        // Ids are one piece of the path (or the query) whatever they hold.
+        {"odd level id", [](Client& c) { c.GetLevelBests("../me?x=1#"); }, "GET",
+         "/v1/games/rudarera/levels/..%2Fme%3Fx%3D1%23/friends", true, ""},
+        {"odd board", [](Client& c) { c.GetTop("score", false, "a&n=1 b"); }, "GET",
+         "/v1/games/rudarera/top?n=50&by=score&board=a%26n%3D1%20b", false, ""},
     };
     for (const Case& c : cases) {
         ClientFixture f;

@@ -155,6 +155,32 @@ TEST(FriendsCache, AFreshEntryIsServedWithoutAskingAndRevalidatedWhenItAges) {
     EXPECT_EQ(f.server.Sent().size(), 2u);
 }
 
+TEST(FriendsCache, AnETagThatCouldAddHeaderLinesIsNeitherSentNorKept) {
+    // Kept in the cache file (changed by hand, say): the request goes without revalidation.
+    for (const char* etag : {"\"e\"\r\nX-Admin: 1", "\"e\"\nX", "\"e\rX\""}) {
+        CacheFixture f;
+        CacheEntry entry;
+        entry.path = "/v1/friends";
+        entry.ownerPid = "p1";
+        entry.maxAge = 60;
+        entry.fetched = FormatTime(f.now - 120);
+        entry.etag = etag;
+        Client::WriteCache(f.folder.Path(), "friends", entry);
+        EXPECT_TRUE(f.GetFriends().ok);
+        const auto sent = f.server.Sent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].headers.find("If-None-Match"), std::string::npos) << etag;
+        EXPECT_EQ(sent[0].headers.find("X-Admin"), std::string::npos) << etag;
+    }
+    // Given by a reply (a lone carriage return survives the header split): not kept.
+    CacheFixture f;
+    f.server.Queue(Answer(200, "{}", "ETag: \"a\rX-Admin: 1\"\r\n"));
+    f.GetFriends();
+    CacheEntry entry;
+    ASSERT_TRUE(Client::ReadCache(f.folder.Path(), "friends", entry));
+    EXPECT_EQ(entry.etag, "");
+}
+
 TEST(FriendsCache, EntriesFromTheFutureOrOfOthersAreNotFresh) {
     CacheFixture f;
     CacheEntry entry;

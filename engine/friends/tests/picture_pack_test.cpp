@@ -39,6 +39,29 @@ TEST(FriendsPack, SafePackPaths) {
     for (const Case& c : cases) EXPECT_EQ(IsSafePackPath(c.path), c.safe) << c.path;
 }
 
+TEST(FriendsPack, PlainHttpPacksComeOnlyFromAServiceOnThisComputer) {
+    struct Case {
+        const char* base;
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://main.test", "https://cdn.test/p.zip", true},
+        {"https://main.test", "http://cdn.test/p.zip", false},
+        {"https://main.test", "http://127.0.0.1:9/p.zip", false},
+        {"http://127.0.0.1:9", "http://127.0.0.1:9/pack-files/p.zip", true},
+        {"http://127.0.0.1:9", "http://127.0.0.1:99/p.zip", false},
+        {"http://127.0.0.1:9", "http://127.0.0.1:9@cdn.test/p.zip", false},
+        {"http://127.0.0.1:9", "http://cdn.test/p.zip", false},
+        {"http://service.test", "http://service.test/p.zip", false},  // plain http elsewhere: never
+    };
+    for (const Case& c : cases) {
+        ClientFixture f;
+        f.client->mainBase = c.base;
+        EXPECT_EQ(f.client->IsPackAddress(c.url), c.allowed) << c.base << " " << c.url;
+    }
+}
+
 TEST(FriendsPack, ManifestKeepsValidPicturesSortedByNumber) {
     test::ScratchFolder folder;
     PutFile(folder / "pack" / "manifest.json", kManifest);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/friends/canned_transport.h"
 #include "engine/friends/friends_http.h"
+#include "engine/friends/service.h"
 #include "engine/friends/tests/friends_test_support.h"
 #include "engine/update/tests/local_server.h"
 
@@ -9,6 +13,7 @@ namespace vesk::friends {
 namespace {
 
 using vesk::test::PutFile;
+using vesk::test::ScratchFolder;
 
 TEST(FriendsTransports, CannedRepliesAnswerByMethodAndPath) {
     test::ScratchFolder folder;
@@ -69,6 +74,29 @@ TEST(FriendsTransports, TheWebTransportCarriesHeadersBothWays) {
     EXPECT_FALSE(refused.ok);
     EXPECT_FALSE(refused.error.empty());
     EXPECT_EQ(server.Requests(), 1);
+}
+
+TEST(FriendsTransports, EndingTheServiceStopsARequestItHolds) {
+    // The service answers nothing for half a minute; ending the service must not wait for
+    // it (nor for the transport's own ten-second time-out).
+    vesk::test::LocalServer server;
+    std::atomic<bool> asked{false};
+    server.Route("/v1/friends", [&](const vesk::test::ServerRequest&, vesk::test::ServerReply& reply) {
+        asked = true;
+        reply.WaitForClose(30000);
+    });
+    ScratchFolder folder;
+    auto service = std::make_unique<Service>();
+    service->Start(folder.Path(), "rudarera", vesk::app::FriendsHttp(true, service->StopFlag()), {});
+    service->Post([&](Client& client) -> Service::Completion {
+        client.mainBase = client.fallbackBase = server.Url("");
+        client.transport("GET", server.Url("/v1/friends"), "", "");
+        return {};
+    });
+    while (!asked.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto started = std::chrono::steady_clock::now();
+    service.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));  // well below the time-out
 }
 
 }  // namespace

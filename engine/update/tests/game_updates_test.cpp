@@ -59,6 +59,8 @@ protected:
         host.requestQuit = [this] { ++quits_; };
         host.showFile = [this](const fs::path& path) { shown_ = path; };
         host.saveSettings = [this] { ++saves_; };
+        host.loadHighest = [this] { return highest_; };
+        host.saveHighest = [this](const std::string& version) { highest_ = version; };
         UpdateWork work;
         work.removeOldFiles = [this] { ++removals_; };
         work.check = [this](bool asked) {
@@ -107,6 +109,7 @@ protected:
     }
 
     Settings settings_;
+    std::string highest_;
     std::unique_ptr<GameUpdates> updates_;
     UpdateCheck nextCheck_;
     DownloadResult nextDownload_;
@@ -178,6 +181,7 @@ TEST_F(GameUpdatesTest, DecidesWhatToOffer) {
         {"0.4.9", false, true, "", false, false, ""},
     };
     for (const auto& c : cases) {
+        highest_.clear();  // each case on a computer that has seen no release yet
         Make();
         settings_.update_skip = c.skip;
         settings_.update_last_check = 0;
@@ -286,6 +290,43 @@ TEST_F(GameUpdatesTest, PacksOnlyRestartAndAreAnnouncedNextTime) {
     Make();
     updates_->CheckForUpdatesAtStart(kToday, "");
     EXPECT_EQ(messages_, std::vector<std::string>{"Updated to 0.5.0: New levels."});
+}
+
+TEST_F(GameUpdatesTest, AnOlderReleaseThanOneSeenBeforeIsNeverOffered) {
+    // Once the site has offered 0.7.0, update information naming 0.6.0 is stale or
+    // replayed: it is not offered, whoever asks, and the newest seen stays remembered.
+    const struct {
+        const char* version;
+        bool asked;
+        bool offered;
+        const char* highest;
+        const char* status;
+    } steps[] = {
+        {"0.7.0", false, true, "0.7.0", ""},
+        {"0.6.0", false, false, "0.7.0", ""},
+        {"0.6.0", true, false, "0.7.0",
+         "The download site offered version 0.6.0, older than 0.7.0 which it offered before, so it wasn't taken."},
+        {"0.7.0", true, true, "0.7.0", ""},
+        {"0.7.1", false, true, "0.7.1", ""},
+    };
+    for (const auto& step : steps) {
+        Make();
+        Found(step.version, true);
+        updates_->StartUpdateCheck(step.asked);
+        FinishCheck();
+        EXPECT_EQ(updates_->updateAvailable, step.offered) << step.version;
+        EXPECT_EQ(highest_, step.highest) << step.version;
+        EXPECT_EQ(updates_->updateStatus, step.status) << step.version;
+    }
+
+    // An offer made before a newer release was seen is not downloaded any more.
+    Make();
+    Found("0.7.1");
+    updates_->StartUpdateCheck(true);
+    FinishCheck();
+    updates_->highestSeen = "0.8.0";
+    updates_->StartDownload();
+    EXPECT_FALSE(updates_->download.valid());
 }
 
 TEST_F(GameUpdatesTest, SkippingForgetsTheOffer) {

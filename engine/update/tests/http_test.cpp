@@ -2,8 +2,10 @@
 // caps on replies with and without a length, stopping, time-outs and streamed downloads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 #include "engine/update/http.h"
@@ -200,6 +202,36 @@ TEST(HttpPerform, FollowsRedirectsOnlyWhereTheHttpsRuleAllows) {
     EXPECT_EQ(server.Last().path, "/ok");
 }
 
+TEST(HttpPerform, CredentialsStayWithTheOriginTheyWereGivenFor) {
+    // Another port is another origin, as another host would be: a redirect there goes
+    // without the token and the signature, and the other header lines still go.
+    LocalServer first, second;
+    second.Route("/landed", [](const ServerRequest&, ServerReply& reply) { reply.Send(200, "landed"); });
+    first.Route("/landed", [](const ServerRequest&, ServerReply& reply) { reply.Send(200, "home"); });
+    first.Route("/away", [&](const ServerRequest&, ServerReply& reply) {
+        reply.Send(307, "", "Location: " + second.Url("/landed") + "\r\n");
+    });
+    first.Route("/home", [](const ServerRequest&, ServerReply& reply) { reply.Send(302, "", "Location: /landed\r\n"); });
+    HttpOptions options = LocalOptions();
+    options.headers =
+        "Authorization: Bearer secret\r\nX-Vesk-Time: 1\r\nX-Vesk-Nonce: n\r\nx-vesk-signature: s\r\n"
+        "Cookie: c=1\r\nContent-Type: application/json\r\n";
+    const struct {
+        const char* path;
+        const LocalServer& landsOn;
+        bool credentials;
+    } cases[] = {{"/away", second, false}, {"/home", first, true}};
+    for (const auto& c : cases) {
+        const HttpResult result = HttpPerform("POST", first.Url(c.path), "{}", options);
+        ASSERT_TRUE(result.ok) << c.path << ": " << result.error;
+        const std::string headers = c.landsOn.Last().headers;
+        for (const char* secret : {"Authorization:", "X-Vesk-Time:", "X-Vesk-Nonce:", "x-vesk-signature:", "Cookie:"}) {
+            EXPECT_EQ(headers.find(secret) != std::string::npos, c.credentials) << c.path << " " << secret;
+        }
+        EXPECT_NE(headers.find("Content-Type: application/json"), std::string::npos) << c.path;
+    }
+}
+
 TEST(HttpPerform, ReportsConnectionFailuresByKind) {
     // A port nobody listens on: the connection is refused.
     int closedPort;
@@ -350,6 +382,27 @@ TEST_F(DownloadTest, FailuresLeaveNoFile) {
     crypto_hash_sha512_init(&sha_);
     EXPECT_FALSE(HttpDownloadToFile(server_.Url("/file/10"), Target(), 10, sha_, {}, written_, error_));
     EXPECT_EQ(error_, "only https addresses are allowed");
+}
+
+TEST_F(DownloadTest, AStalledDownloadStopsWhenCancelled) {
+    // The site sends a part of the file and then nothing: a cancel must not wait for the
+    // 30-second time-out, which is what "no more bytes" would otherwise mean.
+    server_.Route("/stalls", [](const ServerRequest&, ServerReply& reply) {
+        reply.Raw("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n" + Bytes(1000));
+        reply.WaitForClose(30000);
+    });
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Get("/stalls", 100000, [&](std::uint64_t, std::uint64_t) { return !cancel.load(); }));
+    const auto waited = std::chrono::steady_clock::now() - started;
+    canceller.join();
+    EXPECT_EQ(error_, "cancelled");
+    EXPECT_FALSE(fs::exists(Target()));
+    EXPECT_LT(waited, std::chrono::seconds(10));  // far below the time-out
 }
 
 }  // namespace

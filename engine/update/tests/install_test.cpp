@@ -8,6 +8,8 @@
 
 #include "engine/foundation/tests/pack_test_support.h"
 #include "engine/update/install.h"
+#include "engine/update/tests/release_fixture.h"
+#include "engine/update/updater.h"
 
 namespace vesk::updater {
 namespace {
@@ -23,6 +25,7 @@ protected:
         fs::permissions(Exe(), fs::perms(0755));
         PutFile(New(), "new program");
         fs::permissions(New(), fs::perms(0644));
+        PutFile(ReleaseInfoPath(New()), signer_.Sign(test::ReleaseOf("new program")));
     }
 
     fs::path Exe() const { return scratch_ / "Game"; }
@@ -41,9 +44,11 @@ protected:
         };
         mode.tries = 3;
         mode.waitMs = 1;
+        mode.key = signer_.publicKey;
         return mode;
     }
 
+    test::TestSigner signer_;
     test::ScratchFolder scratch_;
     fs::path removerStartedFor_;
     std::string error_;
@@ -142,6 +147,47 @@ TEST_F(InstallTest, TheProcessModeSwapsOnlyThisProgramsNewFile) {
     EXPECT_EQ(RunInstallUpdateWith(Mode(), New().string()), 2);  // it's gone now
 }
 
+TEST_F(InstallTest, TheProcessModeSwapsOnlyTheSignedRelease) {
+    // The file beside the game must be the one the signed information describes: the
+    // step may run as an administrator and would otherwise install whatever lies there.
+    const test::TestSigner otherSigner = [] {
+        test::TestSigner other;
+        std::array<std::uint8_t, 32> seed{};
+        seed.fill(7);
+        update::KeyPairFromSeed(seed, other.publicKey, other.secretKey);
+        return other;
+    }();
+    update::Manifest longer = test::ReleaseOf("new program");
+    longer.size += 1;
+    const struct {
+        const char* what;
+        std::string newBytes;
+        std::string info;  // "-" leaves no information
+    } refused[] = {
+        {"changed bytes", "new progrAm", signer_.Sign(test::ReleaseOf("new program"))},
+        {"a longer file", "new program!", signer_.Sign(test::ReleaseOf("new program"))},
+        {"no information", "new program", "-"},
+        {"another key", "new program", otherSigner.Sign(test::ReleaseOf("new program"))},
+        {"a size that isn't the file's", "new program", signer_.Sign(longer)},
+        {"information too long", "new program", signer_.Sign(test::ReleaseOf("new program")) + std::string(20000, '\n')},
+    };
+    for (const auto& c : refused) {
+        PutFile(New(), c.newBytes);
+        fs::remove(ReleaseInfoPath(New()));
+        if (c.info != "-") PutFile(ReleaseInfoPath(New()), c.info);
+        EXPECT_EQ(RunInstallUpdateWith(Mode(), New().string()), 2) << c.what;
+        EXPECT_EQ(GetFile(Exe()), "old program") << c.what;
+        EXPECT_EQ(GetFile(New()), c.newBytes) << c.what;
+    }
+    EXPECT_TRUE(removerStartedFor_.empty());
+
+    PutFile(New(), "new program");
+    PutFile(ReleaseInfoPath(New()), signer_.Sign(test::ReleaseOf("new program")));
+    EXPECT_EQ(RunInstallUpdateWith(Mode(), New().string()), 0);
+    EXPECT_EQ(GetFile(Exe()), "new program");
+    EXPECT_FALSE(fs::exists(ReleaseInfoPath(New())));
+}
+
 TEST_F(InstallTest, TheProcessModeSwapsNoLink) {
     // The new file's name holding a link to some other file, that file would become the
     // program, with an administrator's rights.
@@ -161,18 +207,19 @@ TEST_F(InstallTest, TheProcessModeReportsAFailedSwap) {
     EXPECT_TRUE(removerStartedFor_.empty());
 }
 
-TEST_F(InstallTest, OldFilesAreFoundInAnyCaseAndDeleted) {
-    PutFile(scratch_ / "GAME.OLD2", "x");
-    PutFile(scratch_ / "Game.old", "x");
-    PutFile(scratch_ / "Game.older-notes", "x");  // begins with the name and ".old" too
-    PutFile(scratch_ / "Gamer.old", "x");
+TEST_F(InstallTest, OnlyTheOldNamesAnInstallMakesAreDeleted) {
+    PutFile(Old(), "x");
+    PutFile(Old(2), "x");
+    PutFile(Old(49), "x");
+    // Files of the player's that merely begin like an old name stay.
+    const char* kept[] = {"Game.older-notes", "Game.older-notes.txt", "GAME.OLD2", "Game.old0", "Game.old1",
+                          "Game.old50", "Game.old2.txt", "Gamer.old"};
+    for (const char* name : kept) PutFile(scratch_ / name, "keep");
     Lock(Old(3));
-    EXPECT_EQ(ListOldFilesOf(Exe()).size(), 4u);
+    EXPECT_EQ(ListOldFilesOf(Exe()), (std::vector<fs::path>{Old(), Old(2), Old(3), Old(49)}));
     EXPECT_EQ(RunInstallUpdateWith(Mode(), "--remove-old"), 0);
-    std::vector<fs::path> left = ListOldFilesOf(Exe());
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0], Old(3));  // the locked one stays for the next start
-    EXPECT_TRUE(fs::exists(scratch_ / "Gamer.old"));
+    EXPECT_EQ(ListOldFilesOf(Exe()), std::vector<fs::path>{Old(3)});  // the locked one stays for the next start
+    for (const char* name : kept) EXPECT_EQ(GetFile(scratch_ / name), "keep") << name;
     EXPECT_TRUE(DeleteOldFile(scratch_ / "never-there"));
     EXPECT_FALSE(DeleteOldFile(Old(3)));
     EXPECT_EQ(DeleteOldFilesRetrying({Old(3), scratch_ / "Gamer.old"}, 2, 1), std::vector<fs::path>{Old(3)});

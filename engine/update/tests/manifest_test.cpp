@@ -187,6 +187,30 @@ TEST_F(ParseManifestTest, OnlyTheSignedTextUnderTheRightKeyIsTrusted) {
     EXPECT_FALSE(ParseManifest(text, BuiltInPublicKey(), parsed_, error_));
 }
 
+TEST_F(ParseManifestTest, OneSignatureFitsOneReleaseOnly) {
+    // A release that lists a pack, rewritten so that the pack rides in the notes instead:
+    // both spell the same signed text, so notes holding the separator are refused.
+    const Manifest release = TwoPackRelease();
+    const std::string text = signer_.Sign(release);
+    const std::string lastPack = "PACK rudarera_art 12 5 " + kOtherHash + "\n";
+    const std::string moved = Replace(Replace(text, lastPack, ""), "NOTES Faster boards.",
+                                      "NOTES Faster boards.|PACK:rudarera_art:12:5:" + kOtherHash);
+    EXPECT_FALSE(Parse(moved));
+    EXPECT_EQ(error_, "bad notes");
+
+    // Notes of the first format, which lists no packs, may hold anything on their line.
+    Manifest one = test::ReleaseOf("program bytes");
+    one.notes = "Fixes|PACK:the boards";
+    ASSERT_TRUE(Parse(signer_.Sign(one))) << error_;
+    EXPECT_EQ(parsed_.notes, one.notes);
+
+    // A pack named twice is refused, whichever copy would have counted.
+    Manifest twice = TwoPackRelease();
+    twice.packs.push_back({"rudarera_core", 3, 7, kOtherHash});
+    EXPECT_FALSE(Parse(signer_.Sign(twice)));
+    EXPECT_EQ(error_, "the same data pack is listed twice");
+}
+
 TEST(SignedText, NamesTheProductAndEveryField) {
     Manifest manifest = TwoPackRelease();
     manifest.packs.resize(1);

@@ -102,6 +102,19 @@ TEST_P(UpdaterTest, FetchesAndVerifiesTheUpdateInformation) {
     EXPECT_EQ(error, "the update is not signed by Vesk Games");
 }
 
+TEST_P(UpdaterTest, UpdateInformationIsCappedFromEitherSource) {
+    // A signed file padded with blank lines past the cap is refused before it is read in
+    // full, from a folder as from the site; one at the cap is read.
+    const std::string text = signer_.Sign(test::ReleaseOf("new program"));
+    Manifest fetched;
+    std::string error;
+    Offer("game_latest.txt", text + std::string(update::kLargestManifest - text.size(), '\n'));
+    EXPECT_TRUE(FetchManifest(Chosen(), fetched, error)) << error;
+    Offer("game_latest.txt", text + std::string(update::kLargestManifest - text.size() + 1, '\n'));
+    EXPECT_FALSE(FetchManifest(Chosen(), fetched, error));
+    EXPECT_EQ(error, "the reply was too long");
+}
+
 TEST_P(UpdaterTest, MissingUpdateInformationIsNamed) {
     Manifest fetched;
     std::string error;
