@@ -9,6 +9,7 @@
 
 #include "engine/ai/desktop_client.h"
 #include "engine/ai/tests/loopback.h"
+#include "engine/app/tests/ui_context.h"
 #include "engine/ai/tests/test_commands.h"
 #include "engine/foundation/json.h"
 #include "game/app/product_info.h"
@@ -195,15 +196,9 @@ TEST_F(AiAccessWindowTest, RegisteringWritesTheRunningExecutable) {
 // The window drawn with the real interface library in each state: begin/end pairs must
 // stay balanced (a mismatch aborts).
 TEST_F(AiAccessWindowTest, EveryStateDraws) {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1280, 900);
-    io.IniFilename = nullptr;
-    unsigned char* pixels;
-    int width, height;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    testing::UiContext context(1280, 900);
     const auto frame = [&] {
-        io.DeltaTime = 1.0f / 60;
+        ImGui::GetIO().DeltaTime = 1.0f / 60;
         ImGui::NewFrame();
         window.Draw(1.25f);
         ImGui::Render();
@@ -218,7 +213,6 @@ TEST_F(AiAccessWindowTest, EveryStateDraws) {
     frame();
     window.open = false;
     frame();
-    ImGui::DestroyContext();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "engine/ai/tests/assistant_fixture.h"
+#include "engine/app/tests/ui_context.h"
 
 namespace vesk::app::testing {
 namespace {
@@ -11,26 +12,17 @@ class AssistantImGuiTest : public AssistantTest {
 protected:
     void SetUp() override {
         AssistantTest::SetUp();
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(1280, 800);
-        io.IniFilename = nullptr;
-        unsigned char* pixels;
-        int width, height;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-        SetAssistantMonoFont(io.Fonts->Fonts[0]);
+        SetAssistantMonoFont(ImGui::GetIO().Fonts->Fonts[0]);
         window.open = true;
     }
-    void TearDown() override {
-        SetAssistantMonoFont(nullptr);
-        ImGui::DestroyContext();
-    }
+    void TearDown() override { SetAssistantMonoFont(nullptr); }
     void Frame() {
         ImGui::GetIO().DeltaTime = 1.0f / 60;
         ImGui::NewFrame();
         window.Draw(1.5f);
         ImGui::Render();
     }
+    UiContext context{1280, 800};
 };
 
 TEST_F(AssistantImGuiTest, EveryViewDraws) {

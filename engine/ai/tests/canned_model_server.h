@@ -45,7 +45,8 @@ public:
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1/messages"; }
 
-    // Waits at most the seconds for the next request and gives its body; empty when none came.
+    // Waits at most the seconds for the next request and gives it whole, head and body;
+    // empty when none came.
     std::string NextRequest(double seconds) {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return !requests_.empty(); });
@@ -53,6 +54,11 @@ public:
         std::string body = std::move(requests_.front());
         requests_.pop_front();
         return body;
+    }
+    // A request's body.
+    static std::string BodyOf(const std::string& request) {
+        const std::size_t end = request.find("\r\n\r\n");
+        return end == std::string::npos ? std::string() : request.substr(end + 4);
     }
     // The reply to the request waiting longest (status 200, a JSON body).
     void Reply(std::string body) {
@@ -81,7 +87,7 @@ private:
             std::string reply;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                requests_.push_back(end == std::string::npos ? std::string() : in.substr(end + 4));
+                requests_.push_back(in);
                 wake_.notify_all();
                 wake_.wait(lock, [this] { return stopping_ || !replies_.empty(); });
                 if (replies_.empty()) {

@@ -101,9 +101,11 @@ protected:
         return {};
     }
 
-    static vesk::json::Value Parsed(const std::string& text) {
+    // The body of a request to the model, parsed.
+    static vesk::json::Value Parsed(const std::string& request) {
         vesk::json::Value value;
-        EXPECT_TRUE(vesk::json::Parse(text, value).ok) << text;
+        const std::string body = vesk::ai::testing::CannedModelServer::BodyOf(request);
+        EXPECT_TRUE(vesk::json::Parse(body, value).ok) << request;
         return value;
     }
 
