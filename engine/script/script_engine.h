@@ -121,6 +121,8 @@ public:
     // tasks, and stops its running code at the next check.
     void StopOwner(const std::string& owner);
     void StopAll();
+    // Asks code running at this moment to stop at its next check.
+    void RequestStop() { stopRequested_ = true; }
     // Stops the owner and tells the error hook, unless the code was only stopped.
     void ReportError(const std::string& owner, const RunResult& result, const std::string& prefix);
 

@@ -34,6 +34,7 @@
 #include "engine/gpu/picture_texture.h"
 #include "engine/script/plugins/plugins.h"
 #include "engine/script/script_engine.h"
+#include "engine/script/tools/script_tools.h"
 #include "game/app/ai_activity.h"
 #include "game/app/frame_clock.h"
 #include "game/app/game_data.h"
@@ -127,6 +128,11 @@ public:
     // Gives the plugin manager the game's data handler, scans the plugin folders and reports
     // each plugin that failed.
     void StartPlugins();
+    // Gives the scripting tools the game's texts, objects and callbacks.
+    void SetUpScriptTools();
+    // Writes the scripting reference into a folder, opening its page when asked; a failure
+    // becomes the message.
+    void WriteScriptingReference(const std::filesystem::path& folder, bool open);
     void FireEvents();
     void RunTrigger(const vesk::Trigger& trigger, const std::string& eventText);
     // The in-game assistant and the AI access window, set up once scripting has started.
@@ -150,7 +156,7 @@ public:
     // The level the "Play" button starts: the one asked for after a result, else the one
     // after the furthest won, within the pack.
     std::int32_t LevelToPlay() const;
-    // Runs a line as the player would type it; a failure shows through the registry's observer.
+    // Runs a line for the interface through the scripting tools, which show a failure.
     void RunAsPlayer(const std::string& line);
     // Starts a level as a new game and lets it run when the game was paused.
     void PlayLevel(std::int32_t number);
@@ -171,6 +177,8 @@ public:
     vesk::UndoStack undo;
     vesk::script::ScriptEngine scripts{&registry};
     vesk::script::Plugins plugins{scripts, registry};
+    // The scripting windows' shared block and the interface's command runner.
+    vesk::app::ScriptTools scriptTools;
     std::string scriptingStartError;  // why scripting didn't start; empty when it did
     ScoreBlock scoreBlock;
     std::string resultWhyNot;

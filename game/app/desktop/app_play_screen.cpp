@@ -23,7 +23,7 @@ std::int32_t App::LevelToPlay() const {
     return std::clamp(wanted, 1, count);
 }
 
-void App::RunAsPlayer(const std::string& line) { registry.RunLine(line); }
+void App::RunAsPlayer(const std::string& line) { scriptTools.RunLine(line); }
 
 void App::PlayLevel(std::int32_t number) {
     if (!registry.RunLine("game.start level=" + std::to_string(number)).ok) return;

@@ -1,9 +1,8 @@
 // The game joined to the engine's commands, triggers and AI access.
 #include <SDL.h>
 
-#include <cstdio>
-
 #include "engine/commands/settings_commands.h"
+#include "engine/app/ui_helpers.h"
 #include "engine/commands/script_commands.h"
 #include "engine/foundation/product_info.h"
 #include "engine/foundation/user_folders.h"
@@ -30,16 +29,49 @@ constexpr const char* kAiBriefing =
     "neighbours; one colour all over wins. Wait until no lower case is left before the next move, and pause with "
     "game_speed to think.";
 
-// "Script: name" for "script:name", "Plugin: name" for "plugin:name", anything else as it is.
-std::string SourceLabel(const std::string& owner) {
-    if (owner.rfind("script:", 0) == 0) return "Script: " + owner.substr(7);
-    if (owner.rfind("plugin:", 0) == 0) return "Plugin: " + owner.substr(7);
-    return owner;
-}
+using vesk::app::ScriptTools;
+using vesk::app::SourceLabel;
+
+// The first text of a new script in the console.
+constexpr const char* kStarterScript =
+    "-- A new script. F5 runs it; print() writes below.\n"
+    "-- Every command is qz.group.name{...}: Help is in Scripts > Scripting reference.\n"
+    "\n"
+    "local g = qz.info.game()\n"
+    "if g.level then print(\"Level \" .. g.level .. \", score \" .. g.score) end\n";
 
 }  // namespace
 
+void App::SetUpScriptTools() {
+    scriptTools.texts.gameNoun = "game";
+    scriptTools.texts.seriesWord.clear();
+    scriptTools.texts.starterScript = kStarterScript;
+    scriptTools.texts.sampleLine = "game.line cells=\"0,8 1,8 2,8\"";
+    scriptTools.texts.aiLevelTexts = {"Not listening.", "Ask questions and look at the view.",
+                                      "Also play, set the speed and start games.", "Also change the game's data.",
+                                      "Also run scripts, macros and plugin commands."};
+    scriptTools.settings = &settings;
+    scriptTools.registry = &registry;
+    scriptTools.engine = &scripts;
+    scriptTools.plugins = &plugins;
+    scriptTools.mcpServer = &mcpServer;
+    scriptTools.window = nativeWindow;
+
+    ScriptTools::Host& host = scriptTools.host;
+    host.showNotice = [this](const std::string& text) { Notice(text); };
+    host.showMessage = [this](const std::string& text) { message = text; };
+    host.playUiSound = [this](const std::string& name) { audio.Play(name, 1); };
+    host.clock = [this] { return time.clock; };
+    host.gameState = [this] { return GameSummary(); };
+    host.examplesFolder = [] { return vesk::FindContentRoot() / "examples"; };
+    host.writeReference = [this](const std::filesystem::path& folder, bool open) {
+        WriteScriptingReference(folder, open);
+    };
+    host.lastAiCallTime = [this] { return ai.lastAiAct; };
+}
+
 void App::InitScripting() {
+    SetUpScriptTools();
     RegisterGameCommands(registry, *this);
     vesk::app::RegisterSettingsCommands(registry, settings, [this](const std::string& key) {
         if (key == "theme" || key == "uiScale") restyle = true;
@@ -54,15 +86,14 @@ void App::InitScripting() {
         WhyNotCounted(scoreBlock, registry, line, result, Playing(), {ai.aiActing, scriptRunning});
     });
 
-    // Until the script console is drawn, what scripts print goes to standard output.
-    scripts.printHook = [](const std::string& owner, const std::string& text) {
-        const std::string line = owner.empty() ? text : "[" + SourceLabel(owner) + "] " + text;
-        std::fprintf(stdout, "%s\n", line.c_str());
-        std::fflush(stdout);
+    // What scripts print goes to the console, without a prefix for the console's own script.
+    scripts.printHook = [this](const std::string& owner, const std::string& text) {
+        const bool own = owner.empty() || owner == "script:" + scriptTools.scriptName;
+        scriptTools.Print(own ? text : "[" + SourceLabel(owner) + "] " + text, ScriptTools::kOutput);
     };
     scripts.errorHook = [this](const std::string& owner, const std::string& text) {
         const std::string line = SourceLabel(owner) + " stopped: " + text;
-        std::fprintf(stderr, "%s\n", line.c_str());
+        scriptTools.Print(line, ScriptTools::kError);
         Notice(line);
         audio.Play("ui_error", 1);
     };
@@ -76,15 +107,7 @@ void App::InitScripting() {
 
     // QZ_SCRIPT_REFERENCE asks for the scripting reference written into a folder at start-up.
     const std::filesystem::path referenceFolder = StartupReferenceFolder();
-    if (!referenceFolder.empty()) {
-        const ReferenceOutcome outcome = WriteScriptingReferenceFiles(
-            referenceFolder, registry, vesk::script::ProgramReferenceApi(registry, scripts), vesk::FindContentRoot());
-        if (outcome.written) {
-            Notice(outcome.text);
-        } else {
-            message += (message.empty() ? "" : "\n\n") + outcome.text;
-        }
-    }
+    if (!referenceFolder.empty()) WriteScriptingReference(referenceFolder, false);
 
     // This game belongs to no series, so the title ends its sentence.
     mcpServer.instructions = std::string("This is ") + vesk::ProductInfo::Current().title + ".\n" + kAiBriefing;
@@ -104,6 +127,17 @@ void App::InitScripting() {
     aiAccess.Apply();
     InitAssistant();
     InitAiWindow();
+}
+
+void App::WriteScriptingReference(const std::filesystem::path& folder, bool open) {
+    const ReferenceOutcome outcome = WriteScriptingReferenceFiles(
+        folder, registry, vesk::script::ProgramReferenceApi(registry, scripts), vesk::FindContentRoot());
+    if (!outcome.written) {
+        message += (message.empty() ? "" : "\n\n") + outcome.text;
+        return;
+    }
+    Notice(outcome.text);
+    if (open) vesk::app::OpenUrl((folder / "scripting-reference.html").string());
 }
 
 void App::FireEvents() {

@@ -141,6 +141,25 @@ TEST_F(AppTest, TheScriptingReferenceIsWrittenAtStartUpWhenAFolderIsNamed) {
     fs::remove_all(base);
 }
 
+TEST_F(AppTest, TheScriptingToolsRunThePlayersLinesAndHoldWhatScriptsPrint) {
+    // A failing line from the interface shows the command's own message.
+    EXPECT_FALSE(app.scriptTools.RunLine("game.start level=300").ok);
+    EXPECT_EQ(app.notice, "There's no level 300 (1 to 3).");
+
+    // The console's own script prints plainly, another owner's print is labelled, an error is
+    // an error line.
+    app.scripts.printHook("script:untitled", "mine");
+    app.scripts.printHook("plugin:foo", "theirs");
+    app.scripts.errorHook("script:other.luau", "boom");
+    ASSERT_GE(app.scriptTools.consoleLines.size(), 3u);
+    const auto end = app.scriptTools.consoleLines.end();
+    EXPECT_EQ(end[-3].text, "mine");
+    EXPECT_EQ(end[-2].text, "[Plugin: foo] theirs");
+    EXPECT_EQ(end[-1].text, "Script: other.luau stopped: boom");
+    EXPECT_EQ(end[-1].kind, vesk::app::ScriptTools::kError);
+    EXPECT_EQ(app.scriptTools.GameStateText(), "no game");
+}
+
 TEST_F(AppTest, ThereIsNoViewToMoveAndNoDocumentToOpen) {
     EXPECT_EQ(app.registry.RunLine("camera.look x=1 y=2").text.find("there's no view") != std::string::npos, true);
     std::string error;

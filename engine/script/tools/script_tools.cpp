@@ -1,0 +1,61 @@
+#include "engine/script/tools/script_tools.h"
+
+#include "engine/commands/registry.h"
+#include "engine/script/script_engine.h"
+
+namespace vesk::app {
+
+cmd::Result ScriptTools::RunLine(const std::string& line) {
+    if (registry == nullptr) return cmd::Result::Error("there are no commands yet");
+    cmd::Result result = registry->RunLine(line);
+    if (!result.ok) {
+        if (host.showNotice) host.showNotice(result.text);
+        if (host.playUiSound) host.playUiSound("ui_error");
+    }
+    return result;
+}
+
+void ScriptTools::Print(const std::string& text, LineKind kind) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        consoleLines.push_back({text.substr(start, end == std::string::npos ? std::string::npos : end - start), kind});
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    while (consoleLines.size() > kMaxConsoleLines) consoleLines.pop_front();
+    scrollToEnd = true;
+}
+
+void ScriptTools::StopAllScripts() {
+    if (engine != nullptr) {
+        engine->StopAll();
+        engine->RequestStop();
+    }
+    if (host.showNotice) host.showNotice("Stopped every script");
+}
+
+std::string ScriptTools::GameStateText() const { return host.gameState ? host.gameState() : std::string(); }
+
+bool ScriptTools::UsesEngineApiOnly() const {
+    return apiUse.parsed && !apiUse.runTimeNames && apiUse.game.empty() && apiUse.plugin.empty() &&
+           apiUse.unmatched.empty();
+}
+
+std::string SourceLabel(const std::string& owner) {
+    if (owner.rfind("script:", 0) == 0) return "Script: " + owner.substr(7);
+    if (owner.rfind("plugin:", 0) == 0) return "Plugin: " + owner.substr(7);
+    return owner;
+}
+
+std::string QuoteLuauString(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+}  // namespace vesk::app

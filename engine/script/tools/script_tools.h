@@ -1,0 +1,147 @@
+#pragma once
+// The desktop scripting interface's shared block: the texts and callbacks the game supplies,
+// the objects the scripting windows work on (settings, registry, script engine, plugins, MCP
+// server), the state of the Scripts menu, the command palette, the script console, the
+// Plugins window and the AI access window, and the console's output lines. One instance is a
+// member of the game's application object and is filled in once the game's data has loaded.
+//
+// Two operations serve the whole interface: RunLine is the command runner every menu, screen,
+// shortcut and the play view go through, so a failure looks and sounds the same wherever it
+// came from; Print is the console other parts write to. Main thread only.
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/commands/command.h"
+#include "engine/script/api_scan.h"
+#include "engine/script/problems.h"
+
+namespace vesk {
+class Settings;
+namespace cmd {
+class Registry;
+}
+namespace mcp {
+class Server;
+}
+namespace script {
+class ScriptEngine;
+class Plugins;
+}  // namespace script
+}  // namespace vesk
+
+namespace vesk::app {
+
+class ScriptTools {
+public:
+    // The texts the game supplies.
+    struct Texts {
+        std::string gameNoun;       // "game": the AI access window's sentence about minimising
+        std::string seriesWord;     // the series' word in "every ... game"; empty for none
+        std::string starterScript;  // a new script's text
+        std::string sampleLine;     // the palette's example command line
+        std::vector<std::string> aiLevelTexts;  // what each AI access level 0 to 4 allows
+    };
+
+    // The callbacks the game gives the tools, each of which may be empty.
+    struct Host {
+        std::function<void(const std::string&)> showNotice;
+        std::function<void(const std::string&)> showMessage;
+        std::function<void(const std::string&)> playUiSound;
+        std::function<double()> clock;
+        std::function<std::string()> gameState;
+        std::function<std::filesystem::path()> examplesFolder;
+        std::function<void(const std::filesystem::path&, bool)> writeReference;
+        std::function<std::string()> spentToday;
+        std::function<double()> lastAiCallTime;
+        std::function<void()> beforePluginPanel;
+        std::function<void()> openAssistant;
+    };
+
+    enum LineKind : std::int32_t { kOutput = 0, kNote = 1, kError = 2 };
+
+    struct ConsoleLine {
+        std::string text;
+        LineKind kind = kOutput;
+    };
+
+    static constexpr std::size_t kMaxConsoleLines = 2000;
+
+    ScriptTools() = default;
+    ScriptTools(const ScriptTools&) = delete;
+    ScriptTools& operator=(const ScriptTools&) = delete;
+
+    // Runs a command line for the interface and returns its result unchanged; a failure is shown
+    // by the notice and the error sound.
+    cmd::Result RunLine(const std::string& line);
+    // Appends a text to the console, one line per line feed (an empty text is one empty line).
+    void Print(const std::string& text, LineKind kind);
+    // Stops every script and plugin activity, also code running at this moment.
+    void StopAllScripts();
+    // The game's state as the host words it; empty without a host.
+    std::string GameStateText() const;
+    // True when the last check parsed the console's script and it reaches only the engine's API.
+    bool UsesEngineApiOnly() const;
+    // The host's clock, or 0 without one.
+    double Clock() const { return host.clock ? host.clock() : 0; }
+
+    Texts texts;
+    Settings* settings = nullptr;
+    cmd::Registry* registry = nullptr;
+    script::ScriptEngine* engine = nullptr;
+    script::Plugins* plugins = nullptr;
+    mcp::Server* mcpServer = nullptr;
+    void* window = nullptr;
+    Host host;
+
+    bool paletteOpen = false;
+    bool paletteStarted = false;
+    bool consoleOpen = false;
+    bool pluginsWindowOpen = false;
+    bool aiWindowOpen = false;
+    char paletteFilter[160] = {};
+    std::string paletteCommand;
+    std::string paletteStatus;
+    bool paletteOk = true;
+    std::map<std::string, std::string> paletteSettings;
+
+    std::filesystem::path scriptPath;
+    std::string scriptName = "untitled";
+    bool modified = false;
+    bool focusEditor = false;
+    std::string lastText;
+    double checkDue = 0;
+    std::vector<script::Diagnostic> problems;
+    script::ApiUse apiUse;
+    std::set<std::int32_t> breakpoints;
+    std::int32_t errorLine = 0;
+    std::string errorMessage;
+    std::int32_t shownPausedLine = 0;
+    std::int32_t selectedFrame = 0;
+    bool miniMap = true;
+    bool showSpaces = false;
+    bool closeBrackets = false;
+    bool resetLayout = false;
+    std::int32_t focusTab = -1;
+    std::int32_t framesWaited = 0;
+    bool editorFocused = false;
+    bool refocusEditor = false;
+    std::string hoverKey;
+    double hoverStart = 0;
+    std::deque<ConsoleLine> consoleLines;
+    bool scrollToEnd = false;
+    char newPluginName[64] = {};
+};
+
+// "Script: x" for the owner "script:x", "Plugin: x" for "plugin:x", any other owner unchanged.
+std::string SourceLabel(const std::string& owner);
+// A double-quoted Luau literal of the text: backslashes and double quotes get a backslash
+// before them, nothing else is escaped.
+std::string QuoteLuauString(const std::string& text);
+
+}  // namespace vesk::app
