@@ -18,16 +18,23 @@ void App::InitAssistant() {
 }
 
 void App::InitAiWindow() {
+    // The window works from the scripting tools' texts and callbacks, like the other
+    // scripting windows, and its "Open the assistant" is theirs too.
+    scriptTools.host.openAssistant = [this] { OpenAssistant(); };
+    const vesk::app::ScriptTools::Host& tools = scriptTools.host;
     vesk::app::AiAccessWindow::Host host;
-    host.notice = [this](const std::string& text) { Notice(text); };
-    host.clock = [this] { return time.clock; };
-    host.lastAiCall = [this] { return ai.lastAiAct; };
-    host.openAssistant = [this] { OpenAssistant(); };
+    host.notice = tools.showNotice;
+    host.clock = tools.clock;
+    host.lastAiCall = tools.lastAiCallTime;
+    host.openAssistant = tools.openAssistant;
+    host.spentToday = tools.spentToday;
     host.setClipboard = [](const std::string& text) { ImGui::SetClipboardText(text.c_str()); };
-    aiWindow.Init({"game",
-                   {"Not listening.", "Ask questions and look at the view.", "Also play, set the speed and start games.",
-                    "Also change the game's data.", "Also run scripts, macros and plugin commands."}},
-                  settings, aiAccess, mcpServer, ai.log, std::move(host));
+    vesk::app::AiAccessWindow::Texts texts;
+    texts.gameNoun = scriptTools.texts.gameNoun;
+    for (std::size_t i = 0; i < texts.levelTexts.size() && i < scriptTools.texts.aiLevelTexts.size(); ++i) {
+        texts.levelTexts[i] = scriptTools.texts.aiLevelTexts[i];
+    }
+    aiWindow.Init(std::move(texts), settings, aiAccess, mcpServer, ai.log, std::move(host));
 }
 
 void App::OpenAssistant() {
@@ -38,7 +45,10 @@ void App::OpenAssistant() {
 void App::DrawAiWindows() {
     // The atlas is rebuilt when the scale changes, so the font is looked up each frame.
     vesk::app::SetAssistantMonoFont(vesk::app::UiFonts.mono);
+    // The menu's "AI access..." and the away report open it through the scripting tools' flag.
+    aiWindow.open = scriptTools.aiWindowOpen;
     aiWindow.Draw(displayScale);
+    scriptTools.aiWindowOpen = aiWindow.open;
     // Drawn closed too: a reply that arrives with the window shut is still taken and acted on.
     assistant.Draw(displayScale);
 }

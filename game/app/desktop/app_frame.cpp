@@ -170,7 +170,7 @@ void App::Frame() {
     hooks.canUndo = [this] { return ai.CanUndoAi(); };
     hooks.undo = [this] { ai.UndoAi(); };
     hooks.undoTooltip = "Takes back what it changed that can be undone. What it did in play is part of play.";
-    hooks.openAiAccess = [this] { aiWindow.open = true; };
+    hooks.openAiAccess = [this] { scriptTools.aiWindowOpen = true; };
     awayReport.Draw("the game", hooks, displayScale);
     medals.UpdateFriendMedals();
     DrawNotice();

@@ -160,5 +160,33 @@ TEST_F(AssistantHarness, StartsLevelThreeAndDrawsALineAtItsLevel) {
     EXPECT_GT(app.session.world.score, 0);
 }
 
+// A trigger set by an AI with little access wakes the assistant at that access, and the
+// answer comes without the window being opened.
+TEST_F(AssistantHarness, ATriggerThatAsksWakesItAtTheLevelOfWhoSetIt) {
+    app.settings.assistantAccess = 3;
+    vesk::Trigger trigger;
+    trigger.ask = "Say well done.";
+    trigger.access = 0;
+    trigger.by = "Claude Code";
+    app.RunTrigger(trigger, "combo 3");
+    const vesk::json::Value request = Parsed(model.NextRequest(30));
+    EXPECT_NE(request["system"][0]["text"].AsString().find("Your access level: Watch ("), std::string::npos);
+    EXPECT_EQ(request["messages"][0]["content"][0]["text"].AsString(),
+              "(The game: combo 3. You asked to be told when this happened.) Say well done.");
+    EXPECT_EQ(Round(ReplyBody({"Well done!"})), "");
+    EXPECT_FALSE(app.assistant.open);
+    EXPECT_EQ(app.assistant.entries.back().text, "Well done!");
+}
+
+// The AI access window's "Open the assistant", and a forgotten key: triggers may no longer ask.
+TEST_F(AssistantHarness, OpenTheAssistantAndForgetTheKey) {
+    app.scriptTools.host.openAssistant();
+    EXPECT_TRUE(app.assistant.open);
+    EXPECT_TRUE(app.assistant.focusInput);
+    keys.keys.clear();
+    app.assistant.ForgetKey();
+    EXPECT_FALSE(app.CanAsk());
+}
+
 }  // namespace
 }  // namespace qz
