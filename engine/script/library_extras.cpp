@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include "engine/script/machine_limits.h"
 #include "engine/script/number_text.h"
 
 namespace vesk::script {
@@ -156,12 +157,14 @@ const luaL_Reg kMathExtras[] = {
 
 int StringSplit(lua_State* L) {
     size_t size = 0, sepSize = 0;
-    const char* text = luaL_checklstring(L, 1, &size);
-    const char* sep = luaL_optlstring(L, 2, ",", &sepSize);
+    const char* text = CheckText(L, 1, &size);
+    const char* sep = OptText(L, 2, ",", &sepSize);
     lua_newtable(L);
     lua_Integer n = 0;
+    WorkMeter meter(L);
     if (sepSize == 0) {
         for (size_t i = 0; i < size; ++i) {
+            meter.Step();
             lua_pushlstring(L, text + i, 1);
             lua_rawseti(L, -2, ++n);
         }
@@ -169,6 +172,7 @@ int StringSplit(lua_State* L) {
     }
     size_t start = 0;
     for (size_t i = 0; i + sepSize <= size;) {
+        meter.Step();
         if (std::memcmp(text + i, sep, sepSize) == 0) {
             lua_pushlstring(L, text + start, i - start);
             lua_rawseti(L, -2, ++n);
@@ -185,11 +189,14 @@ int StringSplit(lua_State* L) {
 
 int TableClear(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
-    for (;;) {
-        lua_settop(L, 1);
-        lua_pushnil(L);
-        if (lua_next(L, 1) == 0) break;
+    lua_settop(L, 1);
+    // Fields may be cleared while the table is walked, so one walk clears them all.
+    WorkMeter meter(L);
+    lua_pushnil(L);
+    while (lua_next(L, 1) != 0) {
+        meter.Step();
         lua_pop(L, 1);
+        lua_pushvalue(L, -1);
         lua_pushnil(L);
         lua_rawset(L, 1);
     }
@@ -215,9 +222,11 @@ int TableClone(lua_State* L) {
 int TableCreate(lua_State* L) {
     const lua_Integer count = luaL_checkinteger(L, 1);
     luaL_argcheck(L, count >= 0 && count <= (1 << 26), 1, "size out of range");
-    lua_createtable(L, int(count), 0);
+    lua_createtable(L, int(count), 0);  // the memory cap refuses a table too large
     if (!lua_isnoneornil(L, 2)) {
+        WorkMeter meter(L);
         for (lua_Integer i = 1; i <= count; ++i) {
+            meter.Step();
             lua_pushvalue(L, 2);
             lua_rawseti(L, -2, i);
         }
@@ -231,7 +240,9 @@ int TableFind(lua_State* L) {
     const lua_Integer start = luaL_optinteger(L, 3, 1);
     luaL_argcheck(L, start >= 1, 3, "index out of range");
     const lua_Integer length = lua_Integer(lua_rawlen(L, 1));
+    WorkMeter meter(L);
     for (lua_Integer i = start; i <= length; ++i) {
+        meter.Step();
         lua_rawgeti(L, 1, i);
         const bool same = lua_rawequal(L, -1, 2) != 0;
         lua_pop(L, 1);
@@ -247,8 +258,10 @@ int TableFind(lua_State* L) {
 int TableMaxn(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
     double largest = 0;
+    WorkMeter meter(L);
     lua_pushnil(L);
     while (lua_next(L, 1) != 0) {
+        meter.Step();
         lua_pop(L, 1);
         if (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) > largest) largest = lua_tonumber(L, -1);
     }
@@ -409,7 +422,8 @@ const char* PushValueText(lua_State* L, int index, size_t* size) {
 void ShapeLibraries(lua_State* L) {
     // Nothing that loads code from text or files, changes the collector or reaches outside.
     lua_pushglobaltable(L);
-    for (const char* name : {"dofile", "loadfile", "load", "loadstring", "require", "package", "io"}) {
+    // warn writes to the process's error output, which scripts have no business reaching.
+    for (const char* name : {"dofile", "loadfile", "load", "loadstring", "require", "package", "io", "warn"}) {
         lua_pushnil(L);
         lua_setfield(L, -2, name);
     }
@@ -438,6 +452,8 @@ void ShapeLibraries(lua_State* L) {
     lua_pushcfunction(L, StringSplit);
     lua_setfield(L, -2, "split");
     lua_pop(L, 1);
+    AddBoundedStringFunctions(L);
+    AddBoundedTableFunctions(L);
 }
 
 }  // namespace vesk::script

@@ -4,6 +4,8 @@
 // (bit32, math.clamp and friends, string.split, table.find and friends, typeof).
 #include <cstddef>
 
+#include <lua.hpp>
+
 struct lua_State;
 
 namespace vesk::script {
@@ -14,5 +16,18 @@ void ShapeLibraries(lua_State* L);
 // NumberText gives them, everything else as the standard conversion (honouring __tostring).
 // May raise the error of a __tostring metamethod.
 const char* PushValueText(lua_State* L, int index, std::size_t* size);
+
+// Argument helpers of the library functions. A number given where text is wanted becomes the
+// text tostring gives it (the argument is replaced by that text); a number given where a
+// whole number is wanted is truncated toward zero.
+const char* CheckText(lua_State* L, int arg, std::size_t* size);
+const char* OptText(lua_State* L, int arg, const char* fallback, std::size_t* size);
+lua_Integer CheckWhole(lua_State* L, int arg);
+lua_Integer OptWhole(lua_State* L, int arg, lua_Integer fallback);
+
+// The string and table functions that may work long, with their steps counted against the
+// running code's time limit (string_library.cpp, table_library.cpp).
+void AddBoundedStringFunctions(lua_State* L);
+void AddBoundedTableFunctions(lua_State* L);
 
 }  // namespace vesk::script

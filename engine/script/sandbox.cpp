@@ -134,12 +134,13 @@ void SealGlobals(lua_State* L) {
     PushReadOnly(L, globals);
     lua_setfield(L, globals, "_G");
 
-    // Method calls on texts keep working; the string metatable can no longer be reached.
+    // Method calls on texts keep working; getmetatable("") gives a read-only view of the
+    // string metatable, whose __index is the (read-only) string library.
     lua_pushliteral(L, "");
     if (lua_getmetatable(L, -1)) {
         lua_getfield(L, globals, "string");
         lua_setfield(L, -2, "__index");
-        lua_pushboolean(L, 0);
+        PushReadOnly(L, -1);
         lua_setfield(L, -2, "__metatable");
         lua_pop(L, 1);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include <lua.hpp>
 
@@ -21,11 +22,27 @@ double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Raises the text with the position of the running script function in front.
+// The line of the innermost script function on the thread's stack, 0 when there is none.
+// Library functions have no line, and the front end's helpers (a text joined with .., a
+// generalised loop) stand for the line that called them.
+int ScriptLine(lua_State* L, lua_Debug& ar) {
+    for (int level = 0; lua_getstack(L, level, &ar) != 0; ++level) {
+        if (lua_getinfo(L, "Sln", &ar) == 0) continue;
+        const bool helper = ar.name != nullptr && std::strncmp(ar.name, "__vx_", 5) == 0;
+        if (!helper && ar.currentline > 0) return ar.currentline;
+    }
+    return 0;
+}
+
+// Raises the text with the position of the innermost running script function in front,
+// so a limit reached inside a library call names the script's line.
 int RaiseHere(lua_State* L, const char* text) {
-    luaL_where(L, 0);
-    lua_pushstring(L, text);
-    lua_concat(L, 2);
+    lua_Debug ar;
+    if (ScriptLine(L, ar) > 0) {
+        lua_pushfstring(L, "%s:%d: %s", ar.short_src, ar.currentline, text);
+    } else {
+        lua_pushstring(L, text);
+    }
     return lua_error(L);
 }
 
@@ -70,9 +87,14 @@ bool ScriptEngine::Start(std::string& message) {
     }
     StopAll();
     Close();
-    L_ = luaL_newstate();
+    startError_.clear();
+    limits_ = MachineLimits{};
+    limits_.check = &ScriptEngine::CheckFromLibrary;
+    limits_.context = this;
+    L_ = NewLimitedState(limits_);
     if (L_ == nullptr) {
         message = "Luau could not start";
+        startError_ = message;
         return false;
     }
     *static_cast<ScriptEngine**>(lua_getextraspace(L_)) = this;
@@ -93,10 +115,23 @@ bool ScriptEngine::Start(std::string& message) {
         lua_setglobal(L_, "jx");
     }
     lua_pop(L_, 1);
-    if (!RunPrelude(PreludeSource(api::Layer::Series, Api()), "prelude", "prelude: ", message)) return false;
-    if (!RunPrelude(PreludeSource(api::Layer::Game, Api()), "game prelude", "game prelude: ", message)) return false;
+    // A machine whose prelude failed is not sealed: a script could change what every later
+    // script shares. It is closed, and every run after this start fails with its message.
+    if (!RunPrelude(PreludeSource(api::Layer::Series, Api()), "prelude", "prelude: ", message) ||
+        !RunPrelude(PreludeSource(api::Layer::Game, Api()), "game prelude", "game prelude: ", message)) {
+        Close();
+        startError_ = message;
+        return false;
+    }
     SealGlobals(L_);
     return true;
+}
+
+RunResult ScriptEngine::NotReady() const {
+    RunResult result;
+    result.ok = false;
+    result.message = startError_.empty() ? "scripting isn't ready" : startError_;
+    return result;
 }
 
 bool ScriptEngine::RunPrelude(const std::string& source, const char* chunkName, const char* label,
@@ -137,10 +172,20 @@ int ScriptEngine::Resume(lua_State* thread, int argumentCount, double seconds, R
     timedOut_ = false;
     InstallHook(thread);
     activeThreads_.push_back(thread);
+    // The memory cap holds while script code runs; a plugin's run may add only so much.
+    const MachineLimits savedLimits = limits_;
+    limits_.enforcing = true;
+    limits_.ceiling = memoryLimit;
+    if (pluginMemoryLimit != 0 && currentOwner_.rfind("plugin:", 0) == 0) {
+        const std::size_t pluginCeiling = limits_.used + pluginMemoryLimit;
+        if (limits_.ceiling == 0 || pluginCeiling < limits_.ceiling) limits_.ceiling = pluginCeiling;
+    }
     ++depth_;
     int resultCount = 0;
     int status = lua_resume(thread, savedThread, argumentCount, &resultCount);
     --depth_;
+    limits_.enforcing = savedLimits.enforcing;
+    limits_.ceiling = savedLimits.ceiling;
     activeThreads_.pop_back();
     const bool timedOutHere = timedOut_;
     timedOut_ = savedTimedOut;
@@ -170,6 +215,15 @@ int ScriptEngine::Resume(lua_State* thread, int argumentCount, double seconds, R
         if (error.find(kStopMarker) != std::string::npos) {
             result.message = "stopped";
             result.stopped = true;
+        } else if (status == kStatusErrorMemory) {
+            // The machine raises this one without a position: the line is that of the
+            // innermost script function, as for any other error.
+            lua_Debug ar;
+            result.line = ScriptLine(thread, ar);
+            result.message = kOutOfMemoryMessage;
+            luaL_traceback(L_, thread, nullptr, 0);
+            result.traceback = lua_tostring(L_, -1);
+            lua_pop(L_, 1);
         } else {
             result.timedOut = timedOutHere;
             SplitLuauError(error, result.line, result.message);
@@ -186,12 +240,8 @@ int ScriptEngine::Resume(lua_State* thread, int argumentCount, double seconds, R
 }
 
 RunResult ScriptEngine::Run(const std::string& text, const std::string& name, double seconds) {
+    if (L_ == nullptr) return NotReady();
     RunResult result;
-    if (L_ == nullptr) {
-        result.ok = false;
-        result.message = "scripting isn't ready";
-        return result;
-    }
     if (depth_ > 0) {
         result.ok = false;
         result.message = "a script can't start another script while it is running";
@@ -255,12 +305,8 @@ RunResult ScriptEngine::Run(const std::string& text, const std::string& name, do
 
 RunResult ScriptEngine::Call(int functionRef, const std::string& owner, double seconds, const ArgumentPusher& pusher,
                              std::vector<json::Value>* results, bool allowStopPoll, const ThreadFunction& afterCall) {
+    if (L_ == nullptr) return NotReady();
     RunResult result;
-    if (L_ == nullptr) {
-        result.ok = false;
-        result.message = "scripting isn't ready";
-        return result;
-    }
     lua_State* thread = lua_newthread(L_);
     const int threadRef = luaL_ref(L_, LUA_REGISTRYINDEX);
     lua_rawgeti(thread, LUA_REGISTRYINDEX, functionRef);
@@ -287,12 +333,8 @@ int ScriptEngine::NewEnvironment() {
 
 RunResult ScriptEngine::RunPluginMain(int environmentRef, const std::string& text, const std::string& chunkName,
                                       const std::string& owner, double seconds, const ThreadFunction& setup) {
+    if (L_ == nullptr) return NotReady();
     RunResult result;
-    if (L_ == nullptr) {
-        result.ok = false;
-        result.message = "scripting isn't ready";
-        return result;
-    }
     lua_rawgeti(L_, LUA_REGISTRYINDEX, environmentRef);
     lua_State* environment = lua_tothread(L_, -1);
     lua_pop(L_, 1);
@@ -436,6 +478,10 @@ void ScriptEngine::OnCount(lua_State* L) {
             return;
         }
     }
+    CheckLimits(L);
+}
+
+void ScriptEngine::CheckLimits(lua_State* L) {
     // Once raised, these are raised again at every following instruction, so a pcall in the
     // script cannot swallow them: each pcall that catches one meets it again on return.
     if (stopRequested_ || forceStop_) {
@@ -448,6 +494,12 @@ void ScriptEngine::OnCount(lua_State* L) {
         lua_sethook(L, OnHook, lua_gethookmask(L), 1);
         RaiseHere(L, timeLimitMessage_.c_str());
     }
+}
+
+void ScriptEngine::CheckFromLibrary(lua_State* L, void* engine) {
+    auto* self = static_cast<ScriptEngine*>(engine);
+    // Library calls made by the host between runs (the preludes) have no limit to keep.
+    if (self->depth_ > 0) self->CheckLimits(L);
 }
 
 }  // namespace vesk::script

@@ -14,6 +14,7 @@
 #include "engine/commands/registry.h"
 #include "engine/commands/script_runner.h"
 #include "engine/foundation/json.h"
+#include "engine/script/machine_limits.h"
 #include "engine/script/pause_state.h"
 
 struct lua_State;
@@ -43,6 +44,14 @@ inline constexpr double kPluginPanelSeconds = 0.5;
 inline constexpr double kCallSeconds = 0.25;
 // The most bytes any file of a plugin (plugin.json, its main script, a data file) may hold.
 inline constexpr std::uintmax_t kMaxPluginFileBytes = std::uintmax_t(4) << 20;
+
+// The memory caps the engine starts with, in megabytes: what the whole machine may hold
+// while script code runs, and how much one run of a plugin's code may add to it.
+inline constexpr std::int32_t kScriptMemoryMegabytes = 256;
+inline constexpr std::int32_t kPluginMemoryMegabytes = 64;
+
+// The message of code stopped by the memory cap, as the machine raises it.
+inline constexpr char kOutOfMemoryMessage[] = "not enough memory";
 
 // The text a stop raises through the running code: never shown.
 inline constexpr char kStopMarker[] = "\x01stopped";
@@ -90,13 +99,21 @@ public:
     cmd::Registry* registry = nullptr;
     // The script API the preludes and the event names come from; null means ApiItems().
     const std::vector<api::Item>* apiList = nullptr;
+    // The memory caps in bytes (0: none), read at the start of every resume: the most the
+    // machine may hold while script code runs, and how much one run of a plugin ("plugin:"
+    // owner) may add to what the machine held when that run began.
+    std::size_t memoryLimit = std::size_t(kScriptMemoryMegabytes) << 20;
+    std::size_t pluginMemoryLimit = std::size_t(kPluginMemoryMegabytes) << 20;
+    // What the machine holds now, in bytes.
+    std::size_t MemoryUsed() const { return limits_.used; }
 
     const std::vector<api::Item>& Api() const;
     // The names of the API's events, in list order.
     std::vector<std::string> Events() const;
 
     // (Re)starts the machine: stops everything, makes a new machine with the libraries and
-    // the script global, runs the preludes and seals the globals. False with a message.
+    // the script global, runs the preludes and seals the globals. False with a message; a
+    // failed start leaves no machine, and every run after it fails with that message.
     bool Start(std::string& message);
 
     // Runs a script text as owner "script:" + name, first stopping that owner's earlier run.
@@ -178,6 +195,10 @@ private:
     bool IsActive(lua_State* thread) const;
     static int CallDepth(lua_State* thread);
     void InstallHook(lua_State* thread) const;
+    RunResult NotReady() const;
+    // Raises the stop or time-limit error in the running code when one is due.
+    void CheckLimits(lua_State* L);
+    static void CheckFromLibrary(lua_State* L, void* engine);
 
     // The machine's hook: time limit, stop, pause poll, breakpoints and steps.
     static void OnHook(lua_State* L, lua_Debug* ar);
@@ -190,7 +211,9 @@ private:
     bool WantsLineHook() const;
     void ApplyBreakpoints();
 
+    MachineLimits limits_;  // outlives the machine, which allocates through it
     lua_State* L_ = nullptr;
+    std::string startError_;  // why the last start failed
     std::int32_t nextId_ = 1;
     double clock_ = 0;
     std::string currentOwner_;

@@ -175,6 +175,14 @@ TEST_F(ScriptTest, APreludeThatFailsStopsTheStart) {
     EXPECT_FALSE(other.Start(message));
     EXPECT_EQ(message.rfind("game prelude: ", 0), 0u) << message;
     EXPECT_NE(message.find("bad helper"), std::string::npos);
+
+    // The half-made machine is gone: nothing runs in it, and every run says why.
+    EXPECT_EQ(other.State(), nullptr);
+    const RunResult run = other.Run("string.upper = nil", "t", 1);
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.message, message);
+    EXPECT_EQ(other.Call(1, "script:t", 1, {}, nullptr, false).message, message);
+    EXPECT_EQ(other.NewEnvironment(), 0);
 }
 
 TEST_F(ScriptTest, ScriptsCannotReachOutsideOrChangeWhatOthersShare) {
@@ -191,7 +199,10 @@ TEST_F(ScriptTest, ScriptsCannotReachOutsideOrChangeWhatOthersShare) {
         {"rawset(math, 'pi', 3)", "attempt to modify a readonly table"},
         {"_G.print = nil", "attempt to modify a readonly table"},
         {"setmetatable(string, {})", "cannot change a protected metatable"},
-        {"getmetatable('').__index = {}", "attempt to index a boolean value"},
+        {"getmetatable('').__index = {}", "attempt to modify a readonly table"},
+        {"getmetatable('').__index.upper = nil", "attempt to modify a readonly table"},
+        {"setmetatable(getmetatable(''), {})", "cannot change a protected metatable"},
+        {"warn('@on')", "attempt to call a nil value"},
         {"collectgarbage('stop')", "collectgarbage must be called with 'count' or 'collect'"},
     };
     for (const auto& [script, message] : refused) {

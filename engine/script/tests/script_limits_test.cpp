@@ -1,0 +1,166 @@
+// Hostile scripts against the machine's limits: every one is stopped by its time limit or
+// the memory cap with the engine's message at its line, and the machine runs the next
+// script normally. The limits are set low so the test stays quick.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/script/tests/script_fixture.h"
+
+namespace vesk::script::testing {
+namespace {
+
+constexpr double kLimit = 0.1;
+// How far past its limit a stopped script may have run: generous, since the tests run under
+// sanitizers on a shared machine; a script the limit doesn't reach runs for minutes.
+constexpr double kOverrun = 1.5;
+constexpr char kTimeLimit[] =
+    "took too long and was stopped (the time limit keeps the game responsive; use qz.wait to spread work out)";
+
+struct Hostile {
+    const char* name;
+    const char* script;
+    const char* message;
+    int line;
+    double seconds = kLimit;  // scripts that must meet the memory cap get longer
+};
+
+class ScriptLimitsTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        engine.memoryLimit = std::size_t(48) << 20;
+    }
+
+    void ExpectTheMachineStillWorks() {
+        const RunResult next = Run("local t = {}\nfor i = 1, 100 do t[i] = i end\nreturn #t + 1", "next");
+        ASSERT_TRUE(next.ok) << next.message;
+        EXPECT_EQ(next.value.AsNumber(), 101);
+    }
+};
+
+TEST_F(ScriptLimitsTest, HostileScriptsStopWithTheEnginesMessageAtTheirLine) {
+    const Hostile cases[] = {
+        {"endless loop", "local n = 0\nwhile true do n = n + 1 end", kTimeLimit, 2},
+        {"pathological pattern", "local s = ('a'):rep(200)\nreturn string.find(s, ('a-'):rep(12) .. 'b')", kTimeLimit,
+         2},
+        {"pathological gsub", "local s = ('a'):rep(300)\nreturn s:gsub(('a?'):rep(40) .. ('a'):rep(40), '')",
+         kTimeLimit, 2},
+        {"pattern in a pcall loop",
+         "local s = ('a'):rep(200)\nwhile true do pcall(string.match, s, ('a-'):rep(12) .. 'b') end", kTimeLimit, 2},
+        {"string doubling", "local s = 'x'\nfor i = 1, 64 do s = s .. s end", kOutOfMemoryMessage, 2, 5},
+        {"doubling in an interpolated text", "local s = 'x'\nfor i = 1, 64 do s = `{s}{s}` end", kOutOfMemoryMessage,
+         2},
+        {"string.rep bomb", "local n = 1e12\nreturn ('x'):rep(n)", kOutOfMemoryMessage, 2, 5},
+        {"string.rep with a separator", "local n = 1e9\nreturn ('x'):rep(n, ', ')", kOutOfMemoryMessage, 2, 5},
+        {"table.create bomb", "local n = 2^26\nreturn table.create(n, true)", kOutOfMemoryMessage, 2, 5},
+        {"table.concat of an endless list",
+         "local t = setmetatable({}, {__index = rawlen})\nreturn table.concat(t, '', 1, 1e15)", kTimeLimit, 2},
+        {"table.move of an endless range", "local t = {}\ntable.move(t, 1, 1e15, 2)", kTimeLimit, 2},
+        {"table growth", "local t = {}\nwhile true do table.insert(t, 1, #t) end", kTimeLimit, 2},
+        {"deep recursion", "local function f(n) return 1 + f(n + 1) end\nreturn f(1)", kOutOfMemoryMessage, 1, 10},
+        {"sort with a slow comparator",
+         "local t = {}\nfor i = 1, 20000 do t[i] = i end\n"
+         "table.sort(t, function(a, b) for j = 1, 1000 do end return a > b end)",
+         kTimeLimit, 3},
+        {"text grown in a table",
+         "local t = {}\nwhile true do t[#t + 1] = ('y'):rep(1e6) .. #t end", kOutOfMemoryMessage, 2, 5},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult result = Run(c.script, "hostile", c.seconds);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.message.find(c.message), std::string::npos) << result.message << " at " << result.line;
+        EXPECT_EQ(result.line, c.line) << result.message;
+        EXPECT_LT(result.seconds, c.seconds + kOverrun);
+        EXPECT_FALSE(engine.HasRunning());
+        ExpectTheMachineStillWorks();
+    }
+}
+
+TEST_F(ScriptLimitsTest, WorkThatIsLargeButHarmlessStillRuns) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"return #(''):rep(1e15)", "0"},
+        {"return #(''):rep(1e15, '')", "0"},
+        {"return #('ab'):rep(1000, '-')", "2999"},
+        {"local t = {5, 3, 9, 1}\ntable.sort(t)\nreturn table.concat(t, ' ')", "\"1 3 5 9\""},
+        {"local t = {'b', 'c', 'a'}\ntable.sort(t, function(x, y) return x > y end)\nreturn table.concat(t)",
+         "\"cba\""},
+        {"local t = {1, 2, 3}\ntable.insert(t, 1, 0)\ntable.insert(t, 9)\nreturn table.concat(t, ',')",
+         "\"0,1,2,3,9\""},
+        {"local t = {1, 2, 3}\nlocal x = table.remove(t, 1)\nreturn x .. ':' .. table.concat(t, ',')", "\"1:2,3\""},
+        {"return table.concat(table.move({1, 2, 3}, 1, 3, 2), ',')", "\"1,1,2,3\""},
+        {"return (string.find('hello world', 'o w'))", "5"},
+        {"return ('key = value'):match('(%w+)%s*=%s*(%w+)')", "\"value\""},
+        {"return ('f(a(b)c)'):match('%b()')", "\"(a(b)c)\""},
+        {"return (('THE (quick) fox'):find('%f[%a]%a+', 5))", "6"},
+        {"return select(2, ('abc'):gsub('%w', '%0%0'))", "3"},
+        {"return (('hello world'):gsub('(%w+)', '<%1>'))", "\"<hello> <world>\""},
+        {"return (('x = 1'):gsub('%d', {['1'] = 'one'}))", "\"x = one\""},
+        {"local n = 0\nfor a, b in ('k1=v1, k2=v2'):gmatch('(%w+)=(%w+)') do n = n + 1 end\nreturn n", "2"},
+        {"return ('  trim  '):match('^%s*(.-)%s*$')", "\"trim\""},
+        {"return ('abc'):find('b', 1, true)", "2"},
+        {"return (('aaa'):gsub('', '-'))", "\"-a-a-a-\""},
+        {"return string.format('%5.1f|%-3d|%x|%q', 3.14159, 7, 255, 'a\\nb')", "\"  3.1|7  |ff|\\\"a\\\\\\nb\\\"\""},
+    };
+    for (const auto& [script, value] : cases) {
+        SCOPED_TRACE(script);
+        const RunResult result = Run(script, "t", 5);
+        ASSERT_TRUE(result.ok) << result.message;
+        EXPECT_EQ(json::ToText(result.value), value);
+    }
+}
+
+TEST_F(ScriptLimitsTest, PatternMistakesAreReportedAtTheScriptsLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"local s = 'x'\nreturn s:find('%')", "malformed pattern (ends with '%')"},
+        {"local s = 'x'\nreturn s:find('[a')", "malformed pattern (missing ']')"},
+        {"local s = 'x'\nreturn s:match('(x')", "unfinished capture"},
+        {"local s = 'x'\nreturn s:match('x)')", "invalid pattern capture"},
+        {"local s = 'x'\nreturn s:match('%1')", "invalid capture index %1"},
+        {"local s = 'x'\nreturn s:gsub('x', '%2')", "invalid capture index %2"},
+        {"local s = 'x'\nreturn s:gsub('x', '%y')", "invalid use of '%' in replacement string"},
+        {"local s = 'x'\nreturn s:find('%f')", "missing '[' after '%f' in pattern"},
+        {"local s = 'x'\nreturn s:find('%b')", "malformed pattern (missing arguments to '%b')"},
+        {"local s = ('x'):rep(40)\nreturn s:find(('(x)'):rep(40))", "too many captures"},
+    };
+    for (const auto& [script, message] : cases) {
+        SCOPED_TRACE(script);
+        const RunResult result = Run(script);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, message);
+        EXPECT_EQ(result.line, 2);
+    }
+}
+
+TEST_F(ScriptLimitsTest, AnEndlessFrameHandlerIsStoppedAndReported) {
+    ASSERT_TRUE(Run("qz.on('frame', function()\n  while true do end\nend)", "spin").ok);
+    ASSERT_TRUE(engine.HasRunning());
+    RunResult timing;
+    const double before = timing.seconds;
+    Frames(1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], std::string("script:spin on \"frame\": line 2: ") + kTimeLimit);
+    EXPECT_FALSE(engine.HasRunning());
+    (void)before;
+    ExpectTheMachineStillWorks();
+}
+
+TEST_F(ScriptLimitsTest, APluginsCodeMayAddOnlyItsOwnShareOfMemory) {
+    engine.pluginMemoryLimit = std::size_t(8) << 20;
+    const int environment = engine.NewEnvironment();
+    ASSERT_NE(environment, 0);
+    const RunResult plugin = engine.RunPluginMain(environment, "local keep = {}\nkeep[1] = ('p'):rep(16e6)",
+                                                  "greedy/main.luau", "plugin:greedy", kLimit);
+    EXPECT_FALSE(plugin.ok);
+    EXPECT_EQ(plugin.message, kOutOfMemoryMessage);
+    EXPECT_EQ(plugin.line, 2);
+    engine.ReleaseRef(environment);
+    // A script may use the machine's larger share.
+    const RunResult script = Run("local keep = ('s'):rep(16e6)\nreturn #keep");
+    ASSERT_TRUE(script.ok) << script.message;
+    EXPECT_EQ(script.value.AsNumber(), 16e6);
+}
+
+}  // namespace
+}  // namespace vesk::script::testing
