@@ -114,6 +114,8 @@ struct Settings {
     std::int32_t assistantAccess = 1;
     std::vector<std::string> disabledPlugin;
     std::vector<std::string> recentScript;
+    std::int32_t scriptMemoryMB = 256;
+    std::int32_t pluginMemoryMB = 64;
     std::vector<std::string> recent;
     // 6. Updates.
     bool update_check = true;

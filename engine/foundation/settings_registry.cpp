@@ -219,6 +219,10 @@ std::vector<Def> MakeRegistry() {
             "What the in-game assistant may do: 0 watch, 1 manage, 2 build, 3 full."),
         List("disabledPlugin", &S::disabledPlugin, kNoLimit, "A plugin that's turned off (its id)."),
         List("recentScript", &S::recentScript, 10, "Scripts run lately, newest first (UTF-8 paths)."),
+        Int("scriptMemoryMB", &S::scriptMemoryMB, 16, 4096,
+            "The most memory scripts and plugins may hold together, in MB; code that needs more is stopped."),
+        Int("pluginMemoryMB", &S::pluginMemoryMB, 4, 4096,
+            "The most memory one run of a plugin's code may add, in MB; code that needs more is stopped."),
     };
     for (const char* key : Records::RowKeys()) defs.push_back(RecordRows(key));
     defs.push_back(Updates(Bool("update_check", &S::update_check,

@@ -9,6 +9,7 @@
 #include "engine/script/api_items.h"
 #include "engine/script/chunk_loader.h"
 #include "engine/script/lua_values.h"
+#include "engine/script/number_text.h"
 #include "engine/script/sandbox.h"
 #include "engine/script/script_global.h"
 
@@ -208,9 +209,13 @@ int ScriptEngine::Resume(lua_State* thread, int argumentCount, double seconds, R
     deadline_ = savedDeadline;
 
     if (status >= kStatusErrorRun && status <= kStatusErrorHandler) {
+        // A number raised as the error reads as the dialect prints it.
         size_t size = 0;
-        const char* text = lua_tolstring(thread, -1, &size);
-        const std::string error = text != nullptr ? std::string(text, size) : std::string("error");
+        const bool number = lua_type(thread, -1) == LUA_TNUMBER;
+        const char* text = number ? nullptr : lua_tolstring(thread, -1, &size);
+        const std::string error = number            ? NumberText(double(lua_tonumber(thread, -1)))
+                                  : text != nullptr ? std::string(text, size)
+                                                    : std::string("error");
         result.ok = false;
         if (error.find(kStopMarker) != std::string::npos) {
             result.message = "stopped";

@@ -4,6 +4,7 @@
 // lives in it belongs to an owner, "script:" or "plugin:" followed by a name; stopping an
 // owner removes all it left behind. Every run, task resume and handler call has a time
 // limit, so a script can never freeze the game. Main thread only.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -106,6 +107,11 @@ public:
     std::size_t pluginMemoryLimit = std::size_t(kPluginMemoryMegabytes) << 20;
     // What the machine holds now, in bytes.
     std::size_t MemoryUsed() const { return limits_.used; }
+    // Sets both memory caps from megabytes (the scriptMemoryMB and pluginMemoryMB settings).
+    void SetMemoryLimits(std::int32_t scriptMegabytes, std::int32_t pluginMegabytes) {
+        memoryLimit = std::size_t(std::max(scriptMegabytes, 0)) << 20;
+        pluginMemoryLimit = std::size_t(std::max(pluginMegabytes, 0)) << 20;
+    }
 
     const std::vector<api::Item>& Api() const;
     // The names of the API's events, in list order.

@@ -173,7 +173,17 @@ private:
 
     // ---- scopes ----
 
+    // The lowered text's helpers are locals whose names begin "__vx_"; a script's own name
+    // of that form could take one over, so such names are refused.
+    void RefuseEngineName(const std::string& name, Location location) {
+        if (name.rfind(kEngineNamePrefix, 0) == 0) {
+            Error(location, "'" + name + "' can't be used: names beginning with " + std::string(kEngineNamePrefix) +
+                                " are kept for the engine");
+        }
+    }
+
     Local* Declare(const std::string& name, Location location) {
+        RefuseEngineName(name, location);
         Local* local = Make<Local>();
         local->name = name;
         local->location = location;
@@ -270,6 +280,15 @@ private:
                 Skip();
                 if (loops_.back() == 0) Error(stat->location, "continue statement must be inside a loop");
                 return End(stat);
+            }
+            // Type functions run at type-checking time, and scripts here are never type checked.
+            const bool exported = t.text == "export" && Ahead().kind == TokenKind::Name && Ahead().text == "type";
+            if ((t.text == "type" || exported) && Ahead(exported ? 2 : 1).kind == TokenKind::Keyword &&
+                Ahead(exported ? 2 : 1).text == "function") {
+                Error(t.location, "type functions are not supported");
+                Skip();
+                if (exported) Skip();
+                return ParseFunctionStat();
             }
             if (t.text == "type" && Ahead().kind == TokenKind::Name &&
                 (AheadIs(2, "=") || AheadIs(2, "<")))
@@ -614,6 +633,7 @@ private:
     }
 
     Expr* NameExpr(const Token& token) {
+        RefuseEngineName(token.text, token.location);
         if (const Local* local = Lookup(token.text)) {
             Expr* e = MakeExpr(ExprKind::Local, token.location);
             e->local = local;

@@ -29,6 +29,8 @@ inline constexpr int kMaxNesting = 180;
 inline constexpr int kMaxChain = 1000;
 // The parse gives up after this many errors.
 inline constexpr int kMaxErrors = 100;
+// Names that begin with this are the lowered text's own and can't be used in a script.
+inline constexpr std::string_view kEngineNamePrefix = "__vx_";
 
 ParseResult Parse(std::string_view source);
 

@@ -86,6 +86,14 @@ TEST(LuauParse, ReportsErrorsWithPositions) {
         {"unexpected character", "x = 1 $", 1, 6, "Unexpected symbol '$'"},
         {"missing else of an if expression", "x = if a then 1", 1, 15,
          "Expected 'else' when parsing if then else expression, got <eof>"},
+        {"type function", "local x = 1\n  type function f(t)\n  return t\nend", 2, 2, "type functions are not supported"},
+        {"exported type function", "export type function f(t) return t end", 1, 0, "type functions are not supported"},
+        {"a local taking an engine name", "local __vx_str = tostring", 1, 6,
+         "'__vx_str' can't be used: names beginning with __vx_ are kept for the engine"},
+        {"a parameter taking an engine name", "local function f(a, __vx_cat) end", 1, 20,
+         "'__vx_cat' can't be used: names beginning with __vx_ are kept for the engine"},
+        {"a global taking an engine name", "x = 1 + __vx_iter", 1, 8,
+         "'__vx_iter' can't be used: names beginning with __vx_ are kept for the engine"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,6 +142,7 @@ TEST(LuauParse, AcceptsLuauSyntax) {
         "local continue = 1 continue += 1",
         "local function f(): ...number return 1, 2 end",
         "local n = 1_000_000 + 0b1010 + 0xFF_FF + 1e-3 + .5",
+        "local t = {__vx_a = 1} t.__vx_b = t.__vx_a",
     };
     for (const char* source : sources) {
         SCOPED_TRACE(source);

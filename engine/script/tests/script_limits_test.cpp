@@ -29,7 +29,7 @@ class ScriptLimitsTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        engine.memoryLimit = std::size_t(48) << 20;
+        engine.memoryLimit = std::size_t(16) << 20;
     }
 
     void ExpectTheMachineStillWorks() {
@@ -50,7 +50,7 @@ TEST_F(ScriptLimitsTest, HostileScriptsStopWithTheEnginesMessageAtTheirLine) {
          "local s = ('a'):rep(200)\nwhile true do pcall(string.match, s, ('a-'):rep(12) .. 'b') end", kTimeLimit, 2},
         {"string doubling", "local s = 'x'\nfor i = 1, 64 do s = s .. s end", kOutOfMemoryMessage, 2, 5},
         {"doubling in an interpolated text", "local s = 'x'\nfor i = 1, 64 do s = `{s}{s}` end", kOutOfMemoryMessage,
-         2},
+         2, 5},
         {"string.rep bomb", "local n = 1e12\nreturn ('x'):rep(n)", kOutOfMemoryMessage, 2, 5},
         {"string.rep with a separator", "local n = 1e9\nreturn ('x'):rep(n, ', ')", kOutOfMemoryMessage, 2, 5},
         {"table.create bomb", "local n = 2^26\nreturn table.create(n, true)", kOutOfMemoryMessage, 2, 5},
@@ -64,7 +64,7 @@ TEST_F(ScriptLimitsTest, HostileScriptsStopWithTheEnginesMessageAtTheirLine) {
          "table.sort(t, function(a, b) for j = 1, 1000 do end return a > b end)",
          kTimeLimit, 3},
         {"text grown in a table",
-         "local t = {}\nwhile true do t[#t + 1] = ('y'):rep(1e6) .. #t end", kOutOfMemoryMessage, 2, 5},
+         "local t = {}\nwhile true do t[#t + 1] = ('y'):rep(1e5) .. #t end", kOutOfMemoryMessage, 2, 5},
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,30 +136,28 @@ TEST_F(ScriptLimitsTest, PatternMistakesAreReportedAtTheScriptsLine) {
 TEST_F(ScriptLimitsTest, AnEndlessFrameHandlerIsStoppedAndReported) {
     ASSERT_TRUE(Run("qz.on('frame', function()\n  while true do end\nend)", "spin").ok);
     ASSERT_TRUE(engine.HasRunning());
-    RunResult timing;
-    const double before = timing.seconds;
     Frames(1);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], std::string("script:spin on \"frame\": line 2: ") + kTimeLimit);
     EXPECT_FALSE(engine.HasRunning());
-    (void)before;
     ExpectTheMachineStillWorks();
 }
 
 TEST_F(ScriptLimitsTest, APluginsCodeMayAddOnlyItsOwnShareOfMemory) {
-    engine.pluginMemoryLimit = std::size_t(8) << 20;
+    engine.memoryLimit = std::size_t(64) << 20;
+    engine.pluginMemoryLimit = std::size_t(4) << 20;
     const int environment = engine.NewEnvironment();
     ASSERT_NE(environment, 0);
-    const RunResult plugin = engine.RunPluginMain(environment, "local keep = {}\nkeep[1] = ('p'):rep(16e6)",
+    const RunResult plugin = engine.RunPluginMain(environment, "local keep = {}\nkeep[1] = ('p'):rep(6e6)",
                                                   "greedy/main.luau", "plugin:greedy", kLimit);
     EXPECT_FALSE(plugin.ok);
     EXPECT_EQ(plugin.message, kOutOfMemoryMessage);
     EXPECT_EQ(plugin.line, 2);
     engine.ReleaseRef(environment);
     // A script may use the machine's larger share.
-    const RunResult script = Run("local keep = ('s'):rep(16e6)\nreturn #keep");
+    const RunResult script = Run("local keep = ('s'):rep(6e6)\nreturn #keep");
     ASSERT_TRUE(script.ok) << script.message;
-    EXPECT_EQ(script.value.AsNumber(), 16e6);
+    EXPECT_EQ(script.value.AsNumber(), 6e6);
 }
 
 }  // namespace

@@ -76,6 +76,9 @@ void App::InitScripting() {
     vesk::app::RegisterSettingsCommands(registry, settings, [this](const std::string& key) {
         if (key == "theme" || key == "uiScale") restyle = true;
         if (key == "muted") audio.SetMuted(settings.muted);
+        if (key == "scriptMemoryMB" || key == "pluginMemoryMB") {
+            scripts.SetMemoryLimits(settings.scriptMemoryMB, settings.pluginMemoryMB);
+        }
     });
     vesk::script::RegisterScriptCommands(registry, &scripts,
                                          {[] { return vesk::MakeFolder(vesk::UserFolder() / "Scripts"); }, {}});
@@ -102,6 +105,7 @@ void App::InitScripting() {
     };
     scripts.runEndedHook = [this] { undo.EndGroup(); };
     std::string why;
+    scripts.SetMemoryLimits(settings.scriptMemoryMB, settings.pluginMemoryMB);
     if (!scripts.Start(why)) scriptingStartError = "Scripting didn't start: " + why;
     StartPlugins();
 
