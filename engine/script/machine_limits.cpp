@@ -26,6 +26,7 @@ void* LimitedAlloc(void* userData, void* block, std::size_t oldSize, std::size_t
     void* grown = std::realloc(block, newSize);
     if (grown == nullptr) return nullptr;
     limits->used = limits->used - held + newSize;
+    if (limits->enforcing && limits->used > limits->peak) limits->peak = limits->used;
     return grown;
 }
 

@@ -15,8 +15,9 @@ struct MachineLimits {
     // Whether script code runs now. The host's own allocations between runs always
     // succeed, so the engine never fails where it can't report it.
     bool enforcing = false;
-    // What the machine holds now, in bytes.
+    // What the machine holds now, and the most it held while script code ran, in bytes.
     std::size_t used = 0;
+    std::size_t peak = 0;
     // Called every so often from long library calls with the running thread; raises the
     // running code's time-limit or stop error when one is due, else returns.
     void (*check)(lua_State* L, void* context) = nullptr;

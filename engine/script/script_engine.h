@@ -107,6 +107,12 @@ public:
     std::size_t pluginMemoryLimit = std::size_t(kPluginMemoryMegabytes) << 20;
     // What the machine holds now, in bytes.
     std::size_t MemoryUsed() const { return limits_.used; }
+    // The most the machine held while script code ran, since the last call; then starts again.
+    std::size_t TakeMemoryPeak() {
+        const std::size_t peak = limits_.peak;
+        limits_.peak = 0;
+        return peak;
+    }
     // Sets both memory caps from megabytes (the scriptMemoryMB and pluginMemoryMB settings).
     void SetMemoryLimits(std::int32_t scriptMegabytes, std::int32_t pluginMegabytes) {
         memoryLimit = std::size_t(std::max(scriptMegabytes, 0)) << 20;

@@ -244,14 +244,14 @@ TEST(Settings, TheDefaultFileHasItsShape) {
         "\n\n[Updates]\nupdate_check=1\nupdate_last_check=0\nupdate_skip=\nupdate_installed=\nupdate_notes=\n";
     ASSERT_GT(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
-    // The header, the 76 single keys but perspective and the three empty lists, then an
+    // The header, the 78 single keys but perspective and the three empty lists, then an
     // empty line, the section line and the five update keys.
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + (76 - 1 - 3) + 2 + 5);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + (78 - 1 - 3) + 2 + 5);
 }
 
 TEST(Settings, TheRegistryHoldsTheEngineKeys) {
     const std::vector<Settings::Def>& registry = Registry();
-    EXPECT_EQ(registry.size(), 91u);
+    EXPECT_EQ(registry.size(), 93u);
     std::vector<std::string> outside;
     std::vector<std::string> outsideWithChoices;
     for (const Settings::Def& def : registry) {
@@ -415,11 +415,11 @@ TEST(Settings, TheRegistryTakesTheSeriesSettingsThenTheGamesValues) {
     EXPECT_EQ(DefOf(registry, "seriesTheme").layer, api::Layer::Series);
     EXPECT_EQ(DefOf(registry, "afterMsaa").layer, api::Layer::Series);
     EXPECT_EQ(DefOf(registry, "best").layer, api::Layer::Game);
-    EXPECT_EQ(keys.size(), 94u);
+    EXPECT_EQ(keys.size(), 96u);
 
     product.series = nullptr;
     product.gameValues = nullptr;
-    EXPECT_EQ(MakeRegistryFor(product).size(), 91u);
+    EXPECT_EQ(MakeRegistryFor(product).size(), 93u);
 }
 
 TEST(Settings, NoValueCanAddLinesToTheFile) {

@@ -1,0 +1,1 @@
+return table.create(2^26, true)
