@@ -99,10 +99,15 @@ TEST_F(PanelTest, AFailingDrawStopsOnlyThatPanel) {
 }
 
 TEST_F(PanelTest, ADrawPastItsLimitIsStopped) {
-    LoadPanel("while true do end");
-    Draw();
-    EXPECT_EQ(Get("p").panels[0].error, "line 2: took too long and was stopped");
-    EXPECT_TRUE(Get("p").loaded);
+    // The limit reaches into a single long library call as well as a loop.
+    for (const char* body : {"while true do end", "local s = ('a'):rep(200) return s:find(('a-'):rep(12) .. 'b')",
+                             "table.sort(table.create(1e6, 1), function(a, b) return false end)"}) {
+        SCOPED_TRACE(body);
+        LoadPanel(body);
+        Draw();
+        EXPECT_EQ(Get("p").panels[0].error, "line 2: took too long and was stopped");
+        EXPECT_TRUE(Get("p").loaded);
+    }
 }
 
 TEST_F(PanelTest, WidgetsRefuseToWorkOutsideADraw) {
