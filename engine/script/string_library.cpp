@@ -68,13 +68,20 @@ int StringByte(lua_State* L) {
     return count;
 }
 
+// Long copies ask the clock once per this many bytes.
+constexpr std::size_t kCopyPiece = 1 << 20;
+
 // Maps every byte of argument 1 through the function into a new text.
 int MapBytes(lua_State* L, int (*map)(int)) {
     std::size_t size = 0;
     const char* text = CheckText(L, 1, &size);
+    WorkMeter meter(L);
     luaL_Buffer buffer;
     char* out = luaL_buffinitsize(L, &buffer, size);
-    for (std::size_t i = 0; i < size; ++i) out[i] = char(map(static_cast<unsigned char>(text[i])));
+    for (std::size_t i = 0; i < size; ++i) {
+        out[i] = char(map(static_cast<unsigned char>(text[i])));
+        if ((i & (kCopyPiece - 1)) == kCopyPiece - 1) meter.Check();
+    }
     luaL_pushresultsize(&buffer, size);
     return 1;
 }
@@ -84,15 +91,16 @@ int StringUpper(lua_State* L) { return MapBytes(L, [](int c) { return std::toupp
 int StringReverse(lua_State* L) {
     std::size_t size = 0;
     const char* text = CheckText(L, 1, &size);
+    WorkMeter meter(L);
     luaL_Buffer buffer;
     char* out = luaL_buffinitsize(L, &buffer, size);
-    for (std::size_t i = 0; i < size; ++i) out[i] = text[size - 1 - i];
+    for (std::size_t i = 0; i < size; ++i) {
+        out[i] = text[size - 1 - i];
+        if ((i & (kCopyPiece - 1)) == kCopyPiece - 1) meter.Check();
+    }
     luaL_pushresultsize(&buffer, size);
     return 1;
 }
-
-// rep copies in pieces of this many bytes between checks of the clock.
-constexpr std::size_t kCopyPiece = 1 << 20;
 
 int StringRep(lua_State* L) {
     std::size_t size = 0, separatorSize = 0;

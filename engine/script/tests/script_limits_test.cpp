@@ -60,9 +60,8 @@ TEST_F(ScriptLimitsTest, HostileScriptsStopWithTheEnginesMessageAtTheirLine) {
         {"table growth", "local t = {}\nwhile true do table.insert(t, 1, #t) end", kTimeLimit, 2},
         {"deep recursion", "local function f(n) return 1 + f(n + 1) end\nreturn f(1)", kOutOfMemoryMessage, 1, 10},
         {"sort with a slow comparator",
-         "local t = {}\nfor i = 1, 20000 do t[i] = i end\n"
-         "table.sort(t, function(a, b) for j = 1, 1000 do end return a > b end)",
-         kTimeLimit, 3},
+         "local t = table.create(20000, 1) table.sort(t, function(a, b) for j = 1, 1000 do end return a > b end)",
+         kTimeLimit, 1},
         {"text grown in a table",
          "local t = {}\nwhile true do t[#t + 1] = ('y'):rep(1e5) .. #t end", kOutOfMemoryMessage, 2, 5},
     };
