@@ -29,7 +29,10 @@ vesk::friends::Transport FakeTransport(const std::filesystem::path& file) {
 void FriendsService::Start() {
     if (service.HasClient()) return;
     const char* fake = std::getenv("QZ_FRIENDS_FAKE");
-    vesk::friends::Transport transport = fake ? FakeTransport(fake) : vesk::app::FriendsHttp();
+    // Plain http is allowed only to a stand-in of the service on this computer, and a held
+    // request stops when the service ends.
+    const bool local = vesk::friends::MainBaseAddress().rfind("http://", 0) == 0;
+    vesk::friends::Transport transport = fake ? FakeTransport(fake) : vesk::app::FriendsHttp(local, service.StopFlag());
     const char* dir = std::getenv("QZ_FRIENDS_DIR");
     StartWith(dir && *dir ? vesk::MakeFolder(dir) : vesk::FriendsFolder(), std::move(transport));
 }

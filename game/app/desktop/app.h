@@ -49,6 +49,12 @@
 #include "game/screens/play_input.h"
 #include "game/screens/play_view.h"
 #include "game/screens/screen_kit.h"
+#include "engine/update/first_run_data.h"
+#include "engine/update/game_updates.h"
+#include "game/app/friends_form.h"
+#include "game/app/friends_service.h"
+#include "game/screens/player_pictures.h"
+#include "game/screens/update_windows.h"
 
 namespace qz {
 
@@ -100,11 +106,45 @@ public:
     // qz::MedalHost.
     vesk::Records& Records() override { return settings.records; }
     void SaveSettings() override { settings.Save(); }
-    bool FriendsJoined() const override { return false; }  // no friends service in this build
-    std::int32_t FriendCount() const override { return 0; }
-    void RefreshFriends() override {}
+    bool FriendsJoined() const override { return friends.Joined(); }
+    std::int32_t FriendCount() const override { return std::int32_t(friends.friends.size()); }
+    void RefreshFriends() override { friends.RefreshFriends(time.clock); }
     double ClockSeconds() const override { return time.clock; }
     const std::vector<Level>& Levels() const override { return levels; }
+
+    // Updates and the first-run data download (app_updates.cpp).
+    static std::vector<vesk::update::RequiredPack> RequiredPacks();
+    bool BeginFirstRun();      // true when data is missing and the download started instead of booting
+    bool GettingDataFrame();   // true when the frame was the first-run window's alone
+    void StartUpdates();
+    void UpdatesFrame();
+    void CheckForUpdatesNow();
+    void DrawUpdateWindows();
+    std::unique_ptr<vesk::updater::GameUpdates> updates;
+    std::unique_ptr<vesk::updater::FirstRunData> firstRun;
+    std::unique_ptr<vesk::updater::UpdateWork> updateWork;  // tests replace the work; else the real one
+
+    // The player service and the friends window (app_friends.cpp).
+    void StartFriends();
+    void FriendsStep();
+    void ReportFinishedLevel();
+    void OpenFriends();
+    void DrawFriendsWindow();
+    void DrawFriendsTab();
+    void DrawJoinScreen();
+    void DrawDetails();
+    void DrawBoards();
+    void DrawBoardTable(const char* id, const std::vector<FriendEntry>& rows, bool isWorld);
+    void DrawWhoPopup(const FriendEntry& entry, bool isFriend);
+    void DrawReportPopup();
+    void DrawPlayerLine(const FriendEntry& entry, float size);
+    void DrawNameFields();
+    bool DrawPicturePicker();
+    PictureSource FriendsPictures() const;
+    FriendsService friends;
+    FriendsForm friendsForm;
+    PictureCache pictureCache;
+    bool friendsWindowOpen = false;
 
     // Start-up and loading.
     void Boot();

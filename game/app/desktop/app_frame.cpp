@@ -111,6 +111,10 @@ void App::Frame() {
     lastCounter_ = now;
     ImGui::GetIO().DeltaTime = float(time.smoothed);
     if (restyle) ApplyStyle();
+    if (GettingDataFrame()) {
+        inFrame = false;
+        return;
+    }
 
     if (loading) {
         if (loadingTask.valid() && loadingTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
@@ -147,6 +151,8 @@ void App::Frame() {
     lastScriptsMs = Ms(scriptsStart, Counter(), frequency_);
     Smooth(scriptsMs, lastScriptsMs);
 
+    UpdatesFrame();
+    FriendsStep();
     FinishLevel();
     PlayFrameCues();
     if (autosave.Due(time.clock)) SaveGame();
@@ -166,6 +172,8 @@ void App::Frame() {
     DrawGameWindow();
     DrawAiWindows();
     DrawJoypadSettings();
+    DrawFriendsWindow();
+    DrawUpdateWindows();
     vesk::app::AwayReport::Hooks hooks;
     hooks.canUndo = [this] { return ai.CanUndoAi(); };
     hooks.undo = [this] { ai.UndoAi(); };
@@ -237,8 +245,9 @@ void App::Shutdown() {
     if (!initialised) return;
     pad.StopProbe();
     renderThread.Stop();
-    const bool wasLoading = loadingTask.valid();
-    if (wasLoading) loadingTask.wait();
+    const bool wasLoading = loadingTask.valid() || (firstRun && firstRun->gettingData);
+    if (firstRun) firstRun->progress.dataCancel = true;
+    if (loadingTask.valid()) loadingTask.wait();
     if (!wasLoading && !loading) {
         SaveGame();
         settings.Save();

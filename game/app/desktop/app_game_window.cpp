@@ -67,6 +67,10 @@ void App::DrawPlayBar() {
             ImGui::EndDisabled();
             ImGui::SameLine();
             if (ImGui::Button("Map")) OpenLevelMap(level);
+            ImGui::SameLine();
+            if (ImGui::Button("Friends")) OpenFriends();
+            ImGui::SameLine();
+            if (ImGui::Button("Check for updates")) CheckForUpdatesNow();
             if (level != 0) {
                 ImGui::SameLine();
                 ImGui::Text("level %d", level);

@@ -52,7 +52,10 @@ void App::FinishLevel() {
     }
     resultWhyNot = FinishedGameReason(scoreBlock, world.level);
     resultCounts = resultWhyNot.empty();
-    if (resultCounts) RecordFinishedLevel(settings, world);
+    if (resultCounts) {
+        RecordFinishedLevel(settings, world);
+        ReportFinishedLevel();
+    }
     if (scoreBlock.gameReason.empty() && !world.level.user && world.outcome == 1) {
         medals.LevelWon(world.level, StarsFor(world.level, world.score));
     }

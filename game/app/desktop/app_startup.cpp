@@ -68,7 +68,7 @@ bool App::Init() {
     if (renderer.device) renderer.device->InitUi();
     renderThread.Start(settings.renderThread);
 
-    Boot();
+    if (!BeginFirstRun()) Boot();
     vesk::app::ApplyTheme(settings.theme, nativeWindow, displayScale * settings.uiScale);
     restyle = false;
     initialised = true;
@@ -150,6 +150,8 @@ void App::FinishStartup() {
     }
     loading = false;
     loadingFramesAllowed = false;
+    StartUpdates();
+    StartFriends();
     RestartFrameTimer();
 }
 

@@ -1,0 +1,78 @@
+// The game's updates: the first-run data download before the game boots, the check at the
+// end of start-up and on request, the download and install, and their windows.
+#include <SDL.h>
+#include <imgui.h>
+
+#include "engine/app/main_window.h"
+#include "engine/app/ui_style.h"
+#include "engine/foundation/packs.h"
+#include "engine/foundation/user_folders.h"
+#include "engine/gpu/ui_font_atlas.h"
+#include "engine/foundation/product_info.h"
+#include "engine/update/install.h"
+#include "game/app/data_versions.h"
+#include "game/app/desktop/app.h"
+
+namespace qz {
+
+std::vector<vesk::update::RequiredPack> App::RequiredPacks() {
+    std::vector<vesk::update::RequiredPack> required;
+    for (const NeededPack& pack : NeededPacks()) required.push_back({pack.name, pack.version});
+    return required;
+}
+
+bool App::BeginFirstRun() {
+    if (!firstRun) firstRun = std::make_unique<vesk::updater::FirstRunData>(RequiredPacks());
+    if (!firstRun->Begin()) return false;
+    // Only the small window is drawn until the data is here: it needs the fonts and the window.
+    renderThread.Wait();
+    vesk::app::LoadFonts((vesk::FindContentRoot() / "fonts").string());
+    if (renderer.device) vesk::gpu::UploadFontAtlas(*renderer.device, fontTexture);
+    if (vesk::app::MainWindow != nullptr) SDL_ShowWindow(vesk::app::MainWindow);
+    return true;
+}
+
+bool App::GettingDataFrame() {
+    if (!firstRun || !firstRun->gettingData) return false;
+    if (firstRun->FinishDataDownload()) {
+        // The data is here: the game boots, and this frame goes on as an ordinary one.
+        Boot();
+        return false;
+    }
+    BeginUiFrame();
+    DrawGettingDataWindow(*firstRun, kit.scale, [] { vesk::app::RequestQuit(); });
+    const float clear[4] = {0.11f, 0.14f, 0.12f, 1};
+    EndUiFrameAndPresent(clear);
+    return true;
+}
+
+void App::StartUpdates() {
+    vesk::updater::UpdateHost host;
+    host.showNotice = [this](const std::string& text) { Notice(text); };
+    host.showMessage = [this](const std::string& text) { message = message.empty() ? text : message + "\n\n" + text; };
+    host.requestQuit = [] { vesk::app::RequestQuit(); };
+    host.saveSettings = [this] { settings.Save(); };
+    host.loadHighest = &vesk::updater::LoadHighestSeen;
+    host.saveHighest = &vesk::updater::SaveHighestSeen;
+    updates = std::make_unique<vesk::updater::GameUpdates>(settings, vesk::ProductInfo::Current().version,
+                                                           std::move(host), updateWork ? *updateWork
+                                                                                       : vesk::updater::DefaultWork());
+    updates->CheckForUpdatesAtStart(vesk::updater::TodayUtc(), DataNewerThanGame());
+}
+
+void App::UpdatesFrame() {
+    if (!updates) return;
+    updates->PollUpdates(vesk::updater::TodayUtc());
+    restartWanted = restartWanted || updates->restartWanted;
+}
+
+void App::CheckForUpdatesNow() {
+    if (updates) updates->StartUpdateCheck(true);
+}
+
+void App::DrawUpdateWindows() {
+    if (!updates) return;
+    DrawUpdateWindow(*updates, settings, kit, vesk::ProductInfo::Current().version, [this] { settings.Save(); });
+}
+
+}  // namespace qz
