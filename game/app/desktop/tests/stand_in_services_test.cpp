@@ -1,7 +1,10 @@
-// The game's friends side end to end against the player service's loopback stand-in: the
-// player joins, adds a friend who accepts, reports a best score after a won level and
-// sees it on the friends board; the picture pack arrives and is unpacked, its entries that
-// would lead out of the pack left out.
+// The game against the loopback stand-ins of its two services. The download site: the game
+// finds a newer signed release at start, offers it, downloads and swaps it into a copy of
+// the program, which then runs the new version; a file that doesn't match is refused and
+// nothing is swapped; a first start without its data downloads the packs. The player
+// service: the player joins, adds a friend who accepts, reports a best score after a won
+// level and sees it on the friends board; the picture pack arrives and is unpacked, its
+// entries that would lead out of the pack left out.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -17,6 +20,8 @@
 #include "engine/foundation/user_folders.h"
 #include "engine/foundation/tests/user_home_fixture.h"
 #include "engine/update/http.h"
+#include "engine/update/install.h"
+#include "engine/update/tests/release_fixture.h"
 #include "game/app/desktop/app.h"
 #include "game/app/desktop/game_registration.h"
 #include "game/app/product_info.h"
@@ -29,13 +34,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The stand-in, started on a free port and stopped at the end.
+// A stand-in, started on a free port and stopped at the end.
 class PlayerService {
 public:
-    explicit PlayerService(const fs::path& folder) {
+    explicit PlayerService(const fs::path& folder, std::vector<std::string> args = {}) {
         const fs::path ready = folder / "address";
-        const std::string script = std::string(VESK_SOURCE_DIR) + "/tools/player-service/player_service.py";
-        std::vector<std::string> args = {"python3", script, "--ready", ready.string(), "--unsafe-entry"};
+        std::error_code ignored;
+        fs::remove(ready, ignored);
+        if (args.empty()) {
+            args = {"python3", std::string(VESK_SOURCE_DIR) + "/tools/player-service/player_service.py",
+                    "--unsafe-entry"};
+        }
+        args.push_back("--ready");
+        args.push_back(ready.string());
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -70,6 +81,160 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// The download site's stand-in serving a folder.
+PlayerService UpdateSite(const fs::path& scratch, const fs::path& site) {
+    return PlayerService(scratch, {"python3", std::string(VESK_SOURCE_DIR) + "/tools/update-site/update_site.py",
+                                   "serve", site.string()});
+}
+
+std::string Hex(const vesk::update::PublicKey& key) {
+    std::string hex;
+    char pair[3];
+    for (std::uint8_t byte : key) {
+        std::snprintf(pair, sizeof pair, "%02x", byte);
+        hex += pair;
+    }
+    return hex;
+}
+
+// The real work of the updates, with a copy of the program standing in for the game's own.
+vesk::updater::UpdateWork WorkOn(const fs::path& program, const fs::path& dataFolder) {
+    vesk::updater::Places places;
+    places.folders = {dataFolder};
+    places.packFolder = [dataFolder](const vesk::update::PackFile&) { return dataFolder; };
+    places.executable = program;
+    vesk::updater::UpdateWork work;
+    work.removeOldFiles = [] {};
+    work.check = [places](bool asked) { return vesk::updater::RunUpdateCheck(vesk::updater::CurrentSource(), places, asked); };
+    work.download = [places](const vesk::update::Manifest& release, const std::vector<vesk::update::PackFile>& packs,
+                             bool current, std::atomic<float>& progress, std::atomic<bool>& cancel) {
+        return vesk::updater::RunDownload(vesk::updater::CurrentSource(), places, release, packs, current, progress,
+                                          cancel);
+    };
+    work.install = [program](const fs::path& path, std::string& error) {
+        return vesk::updater::InstallAt(program, path, error);
+    };
+    work.installElevated = [](const fs::path&, std::string& error) {
+        error = "no administrator here";
+        return false;
+    };
+    work.manualText = [program](const fs::path& path) { return vesk::updater::ManualInstallTextFor(program, path); };
+    return work;
+}
+
+std::string Output(const fs::path& program) {
+    std::string text;
+    if (FILE* pipe = ::popen(program.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+TEST(StandInServices, TheGameFindsAnUpdateAtStartAndInstallsItOnlyWhenItMatches) {
+    vesk::testing::PrivateHome();
+    RegisterGame();
+    const fs::path scratch = vesk::testing::FreshFolder("update_site");
+    const std::string newProgram = "#!/bin/sh\necho Orbalune 0.6.0\n";
+    const vesk::test::TestSigner signer;
+    vesk::update::Manifest release = vesk::test::ReleaseOf(newProgram);
+    const struct {
+        const char* what;
+        std::string served;  // the program the site hands out
+        bool installed;
+        const char* status;
+    } cases[] = {
+        {"changed", std::string(newProgram).replace(newProgram.find("0.6.0"), 5, "6.6.6"), false,
+         "The download failed: the download doesn't match the signed release (it may have been damaged or tampered "
+         "with)"},
+        {"signed", newProgram, true, ""},
+    };
+    for (const auto& c : cases) {
+        const fs::path site = scratch / c.what, game = scratch / (std::string(c.what) + "_game");
+        fs::create_directories(site);
+        fs::create_directories(game / "data");
+        vesk::test::PutFile(site / "rudarera_latest.txt", signer.Sign(release));
+        vesk::test::PutFile(site / release.file, c.served);
+        const fs::path program = game / "orbalune";
+        vesk::test::PutFile(program, "#!/bin/sh\necho Orbalune 0.5.0\n");
+        fs::permissions(program, fs::perms(0755));
+        PlayerService stand_in = UpdateSite(scratch, site);
+        ASSERT_FALSE(stand_in.address.empty()) << c.what;
+        ::setenv("VESK_UPDATE_SITE", stand_in.address.c_str(), 1);
+        ::setenv("VESK_UPDATE_KEY", Hex(signer.publicKey).c_str(), 1);
+
+        App app;
+        app.updateWork = std::make_unique<vesk::updater::UpdateWork>(WorkOn(program, game / "data"));
+        app.settings.update_check = true;
+        app.settings.update_last_check = 0;
+        app.StartUpdates();
+        for (int i = 0; i < 1000 && !app.updates->updateAvailable; ++i) {
+            app.UpdatesFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(app.updates->updateAvailable) << c.what << ": " << app.updates->updateStatus;
+        EXPECT_EQ(app.updates->offeredRelease.version, "0.6.0");
+        EXPECT_EQ(app.updates->offeredRelease.notes, "Faster boards.");
+        EXPECT_EQ(UpdateSizeLine(*app.updates), "the game: 0.0 MB, signed by Vesk Games");
+
+        app.updates->updateWindowOpen = true;  // the menu bar's button
+        app.updates->StartDownload();          // "Download and restart"
+        for (int i = 0; i < 1000 && app.updates->DownloadRunning(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        app.UpdatesFrame();
+        EXPECT_EQ(app.restartWanted, c.installed) << c.what;
+        EXPECT_EQ(app.updates->updateStatus, c.status) << c.what;
+        EXPECT_EQ(Output(program), c.installed ? "Orbalune 0.6.0\n" : "Orbalune 0.5.0\n") << c.what;
+        EXPECT_EQ(app.settings.update_installed, c.installed ? "0.6.0" : "") << c.what;
+    }
+    ::unsetenv("VESK_UPDATE_SITE");
+    ::unsetenv("VESK_UPDATE_KEY");
+}
+
+TEST(StandInServices, AFirstStartWithoutItsDataDownloadsThePacksAndBoots) {
+    vesk::testing::PrivateHome();
+    RegisterGame();
+    const fs::path scratch = vesk::testing::FreshFolder("first_run");
+    const fs::path site = scratch / "site", root = scratch / "root", data = scratch / "data";
+    for (const fs::path& folder : {site, root, data}) fs::create_directories(folder);
+    const vesk::test::TestSigner signer;
+    vesk::update::Manifest release = vesk::test::ReleaseOf("program");
+    release.format = 2;
+    for (const auto& [name, version] : App::RequiredPacks()) {
+        const std::string bytes = vesk::test::PackOfVersion(name, version + 1, 5000);
+        vesk::test::PutFile(site / (name + "-" + std::to_string(version + 1) + ".dat"), bytes);
+        release.packs.push_back({name, version + 1, bytes.size(), vesk::test::Sha512Of(bytes)});
+    }
+    vesk::test::PutFile(site / "rudarera_latest.txt", signer.Sign(release));
+    PlayerService stand_in = UpdateSite(scratch, site);
+    ASSERT_FALSE(stand_in.address.empty());
+    ::setenv("VESK_UPDATE_SITE", stand_in.address.c_str(), 1);
+    ::setenv("VESK_UPDATE_KEY", Hex(signer.publicKey).c_str(), 1);
+
+    const std::vector<vesk::update::RequiredPack> required = App::RequiredPacks();
+    vesk::updater::FirstRunData firstRun(
+        [&](vesk::updater::DataProgress& progress) {
+            return vesk::updater::FetchData(vesk::updater::CurrentSource(), required, {root, data},
+                                            [&](const vesk::update::PackFile&) { return data; }, progress);
+        },
+        [&] { return vesk::updater::MissingDataPacks(root, data, required, {root, data}); });
+    ASSERT_TRUE(firstRun.Begin());
+    EXPECT_EQ(firstRun.missingPacks, "rudarera_core, rudarera_audio, rudarera_art");
+    bool booted = false;
+    for (int i = 0; i < 1000 && !booted && firstRun.dataError.empty(); ++i) {
+        booted = firstRun.FinishDataDownload();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(booted) << firstRun.dataError;
+    EXPECT_FALSE(firstRun.gettingData);
+    EXPECT_EQ(firstRun.progress.dataFileCount.load(), 3);
+    EXPECT_TRUE(fs::is_regular_file(data / "rudarera_art.dat.new"));
+    ::unsetenv("VESK_UPDATE_SITE");
+    ::unsetenv("VESK_UPDATE_KEY");
+}
 
 // Frames of the game until the test holds or ten seconds pass.
 template <typename Test>
