@@ -69,7 +69,7 @@ bool RealMouseValid(const ImVec2& mouse) { return mouse.x > -1e6f && mouse.y > -
 }  // namespace
 
 bool App::PlayIsCovered() const {
-    if (screen != 1 || result.resultShown || joypadOpen) return true;
+    if (screen != 1 || result.resultShown || joypadOpen || (updates && updates->updateWindowOpen)) return true;
     return ImGui::GetCurrentContext() != nullptr && ImGui::GetTopMostPopupModal() != nullptr;
 }
 
@@ -139,7 +139,14 @@ void App::PadNavigation() {
     if (padCaptureRelease && (padState.current.buttons & kAllButtons) == 0) padCaptureRelease = false;
 
     const bool covered = PlayIsCovered();
-    FeedNavigation(io, padState, stick, covered && padCapture < 0 && !padCaptureRelease);
+    const bool nav = covered && padCapture < 0 && !padCaptureRelease;
+    FeedNavigation(io, padState, stick, nav);
+    // The interface hides its navigation focus until a navigation key moves it, and until
+    // then takes no activation: any pad button shows it, so that A on a window that just
+    // opened presses the item it put the focus on.
+    if (nav && (padState.current.buttons & ~padState.previous.buttons) != 0) {
+        ImGui::GetCurrentContext()->NavDisableHighlight = false;
+    }
     if (covered) {
         padButtonDown = false;
         padCursorActive = false;

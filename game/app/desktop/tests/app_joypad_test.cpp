@@ -89,6 +89,13 @@ TEST_F(Joypad, VibrationTheUsualButtonsAndDoneAreReachedWithThePad) {
     EXPECT_FALSE(app->joypadOpen);
 }
 
+TEST_F(Joypad, TheFirstPressOfAOnAWindowJustOpenedPressesItsFocusedItem) {
+    StartLevel();
+    Open();
+    Tap(SDL_CONTROLLER_BUTTON_A);  // on the close button, where the window put the focus
+    EXPECT_FALSE(app->joypadOpen);
+}
+
 TEST_F(Joypad, ACaptureEndsWithItsWindow) {
     StartLevel();
     Open();
