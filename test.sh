@@ -29,9 +29,12 @@ case "${1:-}" in
       echo "== $(basename "$f") for ${seconds}s"
       corpus="build-fuzz/corpus/$(basename "$f")"
       mkdir -p "$corpus"
-      # The script limits target starts from the front end's corpus and a few hostile scripts.
+      # Each target starts from its committed seeds; the script limits target from the front
+      # end's corpus and a few hostile scripts.
+      name="$(basename "$f")"; name="${name#fuzz_}"
       seeds=()
-      [[ "$(basename "$f")" == fuzz_script_limits ]] && seeds=(build-fuzz/corpus/fuzz_luau_parser fuzz/script_limits_seeds)
+      [[ -d "fuzz/corpus/$name" ]] && seeds=("fuzz/corpus/$name")
+      [[ "$name" == script_limits ]] && seeds=(build-fuzz/corpus/fuzz_luau_parser fuzz/corpus/luau_parser fuzz/script_limits_seeds)
       "$f" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
     done
     exit 0

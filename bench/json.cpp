@@ -1,11 +1,12 @@
 // Reading and writing a 1 MiB document of game-like JSON with the engine's reader and
-// writer, and reading the same text with nlohmann-json for comparison.
+// writer, and reading the same text with nlohmann-json and RapidJSON for comparison.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
 
 #include "engine/foundation/json.h"
 
@@ -22,11 +23,18 @@ const std::string& Document() {
             state = state * 1664525u + 1013904223u;
             return state >> 8;
         };
-        Value root = Value::Object();
-        root.Set("format", "game-pack-1");
-        Value& levels = root.Set("levels", Value::Array());
-        Value& inputs = root.Set("replay", Value::Array());
-        for (int n = 0; vesk::json::ToText(root, 2).size() < 1024 * 1024; ++n) {
+        // The arrays are filled on their own and copied into a fresh document to measure it:
+        // a reference into the document would not survive the document's next Set.
+        Value levels = Value::Array();
+        Value inputs = Value::Array();
+        auto assemble = [&] {
+            Value root = Value::Object();
+            root.Set("format", "game-pack-1");
+            root.Set("levels", levels);
+            root.Set("replay", inputs);
+            return root;
+        };
+        for (int n = 0; vesk::json::ToText(assemble(), 2).size() < 1024 * 1024; ++n) {
             for (int k = 0; k < 20; ++k, ++n) {
                 Value level = Value::Object();
                 level.Set("id", n);
@@ -53,7 +61,7 @@ const std::string& Document() {
                 inputs.Append(std::move(input));
             }
         }
-        return vesk::json::ToText(root, 2);
+        return vesk::json::ToText(assemble(), 2);
     }();
     return text;
 }
@@ -79,6 +87,18 @@ void BM_ReadNlohmann(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
 BENCHMARK(BM_ReadNlohmann)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadRapidJson(benchmark::State& state) {
+    const std::string& text = Document();
+    for (auto _ : state) {
+        rapidjson::Document value;
+        value.Parse(text.data(), text.size());
+        if (value.HasParseError()) state.SkipWithError("rapidjson refused the document");
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+BENCHMARK(BM_ReadRapidJson)->Unit(benchmark::kMicrosecond);
 
 void Write(benchmark::State& state, int indent) {
     Value value;

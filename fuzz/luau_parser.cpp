@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     static vesk::cmd::Registry registry;
     static const std::vector<vesk::api::Item> items;
-    const vesk::script::ApiView view{registry, items};
+    const vesk::script::ApiView view{registry, items, {}, "vx", {}, {}};
     vesk::script::Lint(text, view);
     const std::size_t cursor = size / 2;
     const std::string_view before = text.substr(0, cursor);

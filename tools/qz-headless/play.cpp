@@ -59,7 +59,7 @@ bool StartSession(const Options& options, Session& session) {
 int RunPlay(const Args& args) {
     Options options(args,
                     {"--pack", "--level", "--seed", "--script", "--ticks", "--world", "--save-replay", "--save-world",
-                     "--at-tick"},
+                     "--at-tick", "--save-session"},
                     {"--events"});
     if (!options.ok()) return 2;
     Session session;
@@ -100,16 +100,20 @@ int RunPlay(const Args& args) {
     if (options.Has("--save-replay") &&
         !WriteText(options.Get("--save-replay"), vesk::json::ToText(session.WriteReplay(), 2)))
         writeFailed = true;
+    if (options.Has("--save-session") &&
+        !WriteText(options.Get("--save-session"), vesk::json::ToText(session.ToJson(), 2)))
+        writeFailed = true;
     std::printf("%s\n", vesk::json::ToText(session.world.ToJson()).c_str());
     return writeFailed || !saved ? 1 : 0;
 }
 
 const Register kPlay{{"play",
                       "  play --pack FILE --level N [--seed S] [--script FILE] [--ticks T] [--events]\n"
-                      "       [--save-replay FILE] [--save-world FILE --at-tick T]\n"
+                      "       [--save-replay FILE] [--save-session FILE] [--save-world FILE --at-tick T]\n"
                       "  play --world FILE [--seed S] [--script FILE] [--ticks T] ...\n"
                       "      plays level N of a level pack (or carries on a saved world or session) with\n"
-                      "      an input script and prints the final world; script lines: \"@tick N\" (what\n"
+                      "      an input script and prints the final world (--save-session writes the session as\n"
+                      "      it ends); script lines: \"@tick N\" (what\n"
                       "      follows is applied at tick N), \"touch X Y\", \"release\" (where the last touch\n"
                       "      was) or \"release X Y\"; --events prints the world's events on stderr",
                       RunPlay}};

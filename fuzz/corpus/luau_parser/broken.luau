@@ -1,0 +1,3 @@
+local x = 
+if then end end
+function (

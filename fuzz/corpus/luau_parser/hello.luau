@@ -1,0 +1,2 @@
+local g = qz.info.game()
+print(`level {g.level}, score {g.score}`)

@@ -1,0 +1,271 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpus into fuzz/corpus/<target>/.
+
+Each target gets a few small valid inputs, taken from the game's own data or made by the
+game's own tools, and a few damaged ones (cut short, a byte changed, nested too deep), so a
+fuzzer starts from inputs that reach deep into the readers. Usage:
+
+    tools/fuzzcorpus/make_corpus.py BUILD_DIR
+
+BUILD_DIR holds the built tools (qz-headless, vesk-dev). The output is committed; rerun this
+when a format changes. Zips are made both with Python's zipfile and with Info-ZIP's zip.
+"""
+import io
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+import zipfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+OUT = os.path.join(ROOT, "fuzz", "corpus")
+# Every file's date in the zips, so the corpus doesn't change with the clock.
+ZIP_DATE = (2026, 1, 1, 12, 0, 0)
+# The targets whose seeds this writes; the script limits target keeps hand-written seeds.
+TARGETS = ("json", "command_line", "game_commands", "luau_parser", "markdown_html", "mcp_http", "mcp_jsonrpc",
+           "pack_archive", "pack", "replay", "world", "session", "update_info", "wav_reader", "friends_replies")
+
+
+def put(target, name, data):
+    folder = os.path.join(OUT, target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def damaged(target, name, data):
+    """The whole input, then cut in half and with one byte in the middle changed."""
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    put(target, name, data)
+    base, dot, ext = name.rpartition(".")
+    stem = base if dot else name
+    ext = "." + ext if dot else ""
+    put(target, stem + "-cut" + ext, data[: len(data) // 2])
+    if data:
+        flipped = bytearray(data)
+        flipped[len(flipped) // 2] ^= 0x5A
+        put(target, stem + "-flipped" + ext, bytes(flipped))
+
+
+def small_pack(levels):
+    """The level pack's first levels with only the styles they use, as the writer spaces it."""
+    with open(os.path.join(ROOT, "data", "levels", "original.json"), encoding="utf-8") as f:
+        pack = json.load(f)
+    chosen = [level for level in pack["levels"] if level["number"] in levels]
+    used = {level.get("style") for level in chosen}
+    styles = [style for style in pack["styles"] if style.get("id") in used]
+    return json.dumps({"styles": styles, "levels": chosen}, indent=2, ensure_ascii=False)
+
+
+def run(args, **kwargs):
+    return subprocess.run(args, check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
+
+
+def json_corpus(pack_text):
+    with open(os.path.join(ROOT, "data", "game.json"), encoding="utf-8") as f:
+        put("json", "game.json", f.read())
+    damaged("json", "pack.json", pack_text)
+    put("json", "escapes.json", '["\\u00e9\\ud83d\\ude00", "\\ud800", "tab\\there", -0.0, 1e300, 12345678901234567890]')
+    put("json", "nested.json", "[" * 300 + "]" * 300)
+    put("json", "trailing-comma.json", '{"a": [1, 2,], }')
+    put("json", "bare.json", "nul")
+
+
+def command_corpus():
+    lines = {
+        "start.txt": "game.start level=3",
+        "line.txt": 'game.line cells="0,8 1,8 2,8"',
+        "settings.txt": "settings.set key=uiScale value=1.5",
+        "quoted.txt": 'when event=result match=won run="game.speed speed=2" # a comment',
+        "escaped.txt": 'demo.say text="two\\\nlines \\"quoted\\""',
+        "typo.txt": "game.strat levle=3",
+        "empty-value.txt": 'settings.set key= value=""',
+    }
+    for name, line in lines.items():
+        put("command_line", name, line)
+    game = {
+        "play.txt": 'game.start level=1\ngame.line cells="0,8 1,8 2,8"\ninfo.game',
+        "speed.txt": "game.start level=5\ngame.speed speed=4\ngame.rewind seconds=3",
+        "touch.txt": "game.start level=23\ngame.touch x=3 y=4\ngame.release",
+        "bad-cells.txt": 'game.line cells="9,9 99999999999999999999,1"',
+        "view.txt": "view.picture width=84\ncamera.look x=1 y=2 zoom=3",
+    }
+    for name, text in game.items():
+        put("game_commands", name, text)
+
+
+def luau_corpus():
+    scripts = {
+        "hello.luau": 'local g = qz.info.game()\nprint(`level {g.level}, score {g.score}`)\n',
+        "features.luau": (
+            "local total: number = 0\n"
+            "for i, v in {1, 2, 3} do\n  if v == 2 then continue end\n  total += v\nend\n"
+            "local kind = if total > 3 then \"big\" else \"small\"\n"
+            "type Point = { x: number, y: number }\n"
+            "local function add(a: Point, b: Point): Point return { x = a.x + b.x, y = a.y + b.y } end\n"
+            "print(kind, add({x = 1, y = 2}, {x = 3, y = 4}).x)\n"
+        ),
+        "handlers.luau": (
+            "qz.on(\"line\", function(length, colour, points)\n  if length >= 7 then qz.game.speed{speed = 1} end\nend)\n"
+            "qz.spawn(function() qz.wait(1) print(\"later\") end)\n"
+        ),
+        "broken.luau": "local x = \nif then end end\nfunction (",
+        "strings.luau": "local s = [[long\nstring]] .. 'a' .. \"\\u{48}\" print(#s, s:upper(), ('x'):rep(3))\n",
+    }
+    for name, text in scripts.items():
+        put("luau_parser", name, text)
+
+
+def markdown_corpus():
+    for name in ("tools/levelgen/README.md", "tools/audiogen/README.md"):
+        with open(os.path.join(ROOT, name), encoding="utf-8") as f:
+            put("markdown_html", os.path.basename(os.path.dirname(name)) + ".md", f.read())
+    put("markdown_html", "mixed.md",
+        "# Title <b>\n\n| a | b |\n|---|---|\n| `x` | *y* |\n\n```luau\nprint(\"<hi>\")\n```\n\n- one\n  - two\n\n[link](javascript:alert(1))\n")
+
+
+def mcp_corpus():
+    body = json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/list"})
+    request = (
+        "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:8661\r\nAuthorization: Bearer abc\r\n"
+        "Content-Type: application/json\r\nAccept: application/json, text/event-stream\r\n"
+        "MCP-Protocol-Version: 2025-11-25\r\nContent-Length: %d\r\n\r\n%s" % (len(body), body)
+    )
+    put("mcp_http", "post.bin", b"\x03" + request.encode())
+    put("mcp_http", "two.bin", b"\x00" + (request + request).encode())
+    put("mcp_http", "chunked.bin", b"\x05POST /mcp HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n")
+    put("mcp_http", "get.bin", b"\x01GET /mcp HTTP/1.1\r\nHost: x\r\n\r\n")
+    put("mcp_http", "huge-length.bin", b"\x02POST /mcp HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n")
+    messages = {
+        "initialize.bin": (1, {"jsonrpc": "2.0", "id": 1, "method": "initialize",
+                               "params": {"protocolVersion": "2025-11-25", "capabilities": {},
+                                          "clientInfo": {"name": "fuzz", "version": "1"}}}),
+        "list.bin": (1, {"jsonrpc": "2.0", "id": "a", "method": "tools/list"}),
+        "call.bin": (2, {"jsonrpc": "2.0", "id": 2, "method": "tools/call",
+                         "params": {"name": "game_start", "arguments": {"level": 3}}}),
+        "batch.bin": (3, [{"jsonrpc": "2.0", "id": 1, "method": "ping"},
+                          {"jsonrpc": "2.0", "method": "notifications/initialized"},
+                          {"jsonrpc": "2.0", "id": 3, "method": "tools/call",
+                           "params": {"name": "game.start", "arguments": {"level": "x"}}}]),
+        "not-rpc.bin": (0, {"id": 1}),
+    }
+    for name, (level, message) in messages.items():
+        put("mcp_jsonrpc", name, bytes([level]) + json.dumps(message).encode())
+
+
+def zip_corpus(work):
+    files = {"levels/original.json": small_pack([1]), "packs/extra.json": '{"version": 3}', "empty.txt": ""}
+    for mode, name in ((zipfile.ZIP_STORED, "stored.dat"), (zipfile.ZIP_DEFLATED, "deflated.dat")):
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w", compression=mode) as archive:
+            archive.writestr(zipfile.ZipInfo("levels/", ZIP_DATE), "")
+            for path, text in files.items():
+                info = zipfile.ZipInfo(path, ZIP_DATE)
+                info.compress_type = mode
+                archive.writestr(info, text)
+        damaged("pack_archive", name, buffer.getvalue())
+    # Info-ZIP writes its own extra fields and data descriptors.
+    source = os.path.join(work, "zipsource")
+    for path, text in files.items():
+        os.makedirs(os.path.dirname(os.path.join(source, path)) or source, exist_ok=True)
+        with open(os.path.join(source, path), "w", encoding="utf-8") as f:
+            f.write(text)
+        os.utime(os.path.join(source, path), (1767268800, 1767268800))
+    for level in ("0", "9"):
+        out = os.path.join(work, "info-zip-%s.dat" % level)
+        run(["zip", "-q", "-X", "-r", "-" + level, out, "."], cwd=source)
+        with open(out, "rb") as f:
+            put("pack_archive", "info-zip-%s.dat" % level, f.read())
+
+
+def game_corpus(build, work, pack_text):
+    damaged("pack", "pack.json", pack_text)
+    put("pack", "wrong-types.json", '{"styles": [{"id": "x", "shape": 5}], "levels": [{"number": "one"}]}')
+    headless = os.path.join(build, "tools", "qz-headless")
+    pack = os.path.join(ROOT, "data", "levels", "original.json")
+    for level in ("001", "023"):
+        with open(os.path.join(ROOT, "game", "core", "tests", "data", "level_replays", "level-%s.json" % level)) as f:
+            damaged("replay", "level-%s.json" % level, f.read())
+    script = os.path.join(work, "moves.txt")
+    with open(script, "w") as f:
+        f.write("@tick 40\ntouch 0 8\ntouch 1 8\ntouch 2 8\nrelease\n@tick 120\ntouch 3 8\ntouch 4 7\nrelease\n")
+    for level in ("3", "19", "23"):
+        world = os.path.join(work, "world.json")
+        session = os.path.join(work, "session.json")
+        run([headless, "play", "--pack", pack, "--level", level, "--script", script, "--ticks", "200",
+             "--save-world", world, "--at-tick", "150", "--save-session", session])
+        with open(world) as f:
+            damaged("world", "level-%s.json" % level, f.read())
+        with open(session) as f:
+            damaged("session", "level-%s.json" % level, f.read())
+
+
+def update_corpus(build, work):
+    devtool = os.path.join(build, "tools", "vesk-dev")
+    run([devtool, "update", "keygen", "seed.bin"], cwd=work)
+    for name in ("orbalune-1.2.0.exe", "original.dat"):
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(name.encode() * 10)
+    signed = run([devtool, "update", "sign", "seed.bin", "1.2.0", "orbalune-1.2.0.exe", "Faster levels.",
+                  "original:3:original.dat"], cwd=work).stdout
+    damaged("update_info", "release.txt", signed)
+    put("update_info", "lines-only.txt", "VERSION 1.0.0\nFILE orbalune.exe\nSIZE 10\nSHA512 00\nNOTES hi\nPACK a 1 b 2 c\n")
+
+
+def wav_corpus():
+    for channels, rate, name in ((1, 22050, "mono.wav"), (2, 48000, "stereo.wav")):
+        buffer = io.BytesIO()
+        with wave.open(buffer, "wb") as out:
+            out.setnchannels(channels)
+            out.setsampwidth(2)
+            out.setframerate(rate)
+            out.writeframes(b"".join(struct.pack("<h", (i * 977) % 30000 - 15000) for i in range(64 * channels)))
+        damaged("wav_reader", name, buffer.getvalue())
+    put("wav_reader", "eight-bit.wav", b"RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00"
+        b"\x40\x1f\x00\x00\x40\x1f\x00\x00\x01\x00\x08\x00data\x08\x00\x00\x00\x80\x81\x82\x83\x84\x85\x86\x87")
+
+
+def friends_corpus():
+    replies = {
+        "player.bin": (100, "Content-Type: application/json\r\nETag: \"abc\"",
+                       {"player": {"id": "p1", "name": "Ann", "code": "ABCD-EFGH"}, "token": "t"}),
+        "friends.bin": (100, "Content-Type: application/json",
+                        {"friends": [{"id": "p2", "name": "Bo", "best": {"level001": 3200}}], "requests": []}),
+        "busy.bin": (151, "Retry-After: 99999999999999999999\r\nX-Vesk-Time: 1767268800", {"error": "busy"}),
+        "error.bin": (100, "", {"error": {"code": "bad_signature", "message": "no"}}),
+    }
+    for name, (status, headers, body) in replies.items():
+        put("friends_replies", name, bytes([status]) + headers.encode() + b"\0" + json.dumps(body).encode())
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: make_corpus.py BUILD_DIR", file=sys.stderr)
+        return 2
+    build = os.path.abspath(sys.argv[1])
+    for target in TARGETS:
+        shutil.rmtree(os.path.join(OUT, target), ignore_errors=True)
+    pack_text = small_pack([1, 19, 23, 45])
+    with tempfile.TemporaryDirectory() as work:
+        json_corpus(pack_text)
+        command_corpus()
+        luau_corpus()
+        markdown_corpus()
+        mcp_corpus()
+        zip_corpus(work)
+        game_corpus(build, work, pack_text)
+        update_corpus(build, work)
+        wav_corpus()
+        friends_corpus()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
