@@ -16,6 +16,8 @@ if(VESK_TESTS)
   gpu_probe_test(frames_with_validation ENV VESK_VULKAN_VALIDATION=1
                  ARGS --frames 40 --clear 0.2,0.4,0.6,1 --resize-at 20:800x600)
   gpu_probe_test(info ARGS --info PROPERTIES PASS_REGULAR_EXPRESSION "api: Vulkan")
+  # Help is asked for, not a mistake: it prints the usage and ends with 0, also without a display.
+  gpu_probe_test(help ENV DISPLAY= ARGS help PROPERTIES PASS_REGULAR_EXPRESSION "needs a display")
   # Drawing, uploads, copies and read-back compared texel by texel.
   gpu_probe_test(selftest ENV VESK_VULKAN_VALIDATION=1 ARGS --selftest)
   # The interface demo with the picture and the blend quads.

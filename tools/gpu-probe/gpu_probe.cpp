@@ -49,13 +49,16 @@ struct Options {
     vesk::gpu::Api api = vesk::gpu::kDefaultApi;
 };
 
+constexpr const char* kUsage =
+    "usage: gpu-probe --info [--api vulkan|d3d12|d3d11]\n"
+    "       gpu-probe --selftest\n"
+    "       gpu-probe --ui-demo [--frames N] [--size WxH] [--screenshot FILE]\n"
+    "       gpu-probe --frames N --clear R,G,B,A [--size WxH] [--resize-at F:WxH] [--vsync]\n"
+    "                 [--screenshot FILE] [--log]\n"
+    "Every mode opens a window, so it needs a display (DISPLAY, or Xvfb).\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: gpu-probe --info [--api vulkan|d3d12|d3d11]\n"
-                 "       gpu-probe --selftest\n"
-                 "       gpu-probe --ui-demo [--frames N] [--size WxH] [--screenshot FILE]\n"
-                 "       gpu-probe --frames N --clear R,G,B,A [--size WxH] [--resize-at F:WxH] [--vsync]\n"
-                 "                 [--screenshot FILE] [--log]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -152,6 +155,11 @@ int main(int argc, char** argv) {
     vesk::gpu::KeepVulkanLoaded();
     // The probe is this game's tool: "vulkan.log" goes to the game's user folder.
     qz::RegisterGame();
+    if (argc == 2 && (std::string(argv[1]) == "help" || std::string(argv[1]) == "--help" ||
+                      std::string(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     Options o;
     if (!ParseOptions(argc, argv, o)) return Usage();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

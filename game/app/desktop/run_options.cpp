@@ -1,11 +1,36 @@
 #include "game/app/desktop/run_options.h"
 
+#include <cstdio>
+
 #include "engine/ai/stdio_bridge.h"
 #include "engine/app/run_game.h"
+#include "engine/foundation/product_info.h"
 #include "engine/update/install.h"
 #include "game/app/desktop/app.h"
 
 namespace qz {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orbalune                   start the game\n"
+    "       orbalune --mcp             connect an AI client's standard input and output to the\n"
+    "                                  running game (its AI access must be on)\n"
+    "       orbalune --install-update NEW\n"
+    "                                  swap in a downloaded new program (the game does this itself)\n"
+    "       orbalune --help | --version\n";
+
+int PrintUsage(const std::vector<std::filesystem::path>&) {
+    std::fputs(kUsage, stdout);
+    return 0;
+}
+
+int PrintVersion(const std::vector<std::filesystem::path>&) {
+    const vesk::ProductInfo& product = vesk::ProductInfo::Current();
+    std::printf("%s %s\n", product.title, product.version);
+    return 0;
+}
+
+}  // namespace
 
 vesk::app::RunOptions GameRunOptions() {
     vesk::app::RunOptions options;
@@ -26,6 +51,8 @@ vesk::app::RunOptions GameRunOptions() {
              if (rest.empty()) return 2;
              return vesk::updater::RunInstallUpdate(rest.front().string());
          }},
+        {"--help", PrintUsage},
+        {"--version", PrintVersion},
     };
     return options;
 }

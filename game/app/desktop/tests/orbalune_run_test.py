@@ -25,7 +25,7 @@ def check(what, got, expected):
 
 
 # The switches run without a window: the updater's with nothing to install ends with 2 and
-# touches nothing, the bridge ends when its input does.
+# touches nothing, the bridge ends when its input does, --version and --help print and end.
 with tempfile.TemporaryDirectory() as home:
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                XDG_STATE_HOME=os.path.join(home, "state"), DISPLAY="")
@@ -34,6 +34,10 @@ with tempfile.TemporaryDirectory() as home:
     check("--install-update alone leaves no file", [f for _, _, fs in os.walk(home) for f in fs], [])
     done = subprocess.run([game, "--mcp", "ignored"], env=env, input=b"", capture_output=True, timeout=60)
     check("--mcp with no input", (done.returncode, done.stdout), (0, b""))
+    done = subprocess.run([game, "--version"], env=env, capture_output=True, timeout=60)
+    check("--version", (done.returncode, done.stdout.decode().startswith("Orbalune ")), (0, True))
+    done = subprocess.run([game, "--help"], env=env, capture_output=True, timeout=60)
+    check("--help", (done.returncode, b"--install-update" in done.stdout), (0, True))
 
 if not os.environ.get("DISPLAY"):
     for failure in failures:
