@@ -27,9 +27,15 @@ CarriedGame ReadSavedGame(std::string_view text, Session& session, vesk::Trigger
     }
     if (!restored.world.running || restored.world.outcome != 0) return found;
     found.reason = document.Find("scoreBlock").AsString();
-    if (SaveSeal(document) != document.Find("seal").AsString()) found.reason = kChangedReason;
+    const bool sealed = SaveSeal(document) == document.Find("seal").AsString();
+    if (!sealed) found.reason = kChangedReason;
     session = std::move(restored);
     triggers.FromJson(document.Find("triggers"));
+    // A file changed by hand could have raised a trigger's access level: without the seal,
+    // every trigger it holds runs at the lowest level, never above the player's own.
+    if (!sealed) {
+        for (vesk::Trigger& trigger : triggers.triggers) trigger.access = 0;
+    }
     found.carried = true;
     return found;
 }

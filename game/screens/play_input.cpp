@@ -12,20 +12,8 @@ std::string CellArgs(int cell) {
     return " x=" + std::to_string(cell % kColumns) + " y=" + std::to_string(cell / kColumns);
 }
 
-}  // namespace
-
-std::string TouchLine(int cell) { return "game.touch" + CellArgs(cell); }
-
-std::string ReleaseLine(int cell) { return cell >= 0 ? "game.release" + CellArgs(cell) : "game.release"; }
-
-void HandlePlayInput(PlayInputState& s, const PlayInputFrame& f, const PlayLayout& layout, const LineRunner& run) {
-    if (f.watching) return;
-    if (f.standBack) {
-        s.pointerDown = false;
-        s.touchCell = -1;
-        return;
-    }
-    if (f.textInput) return;
+// The keyboard's part: rewind, the cursor and the line it holds. True when it took the frame.
+bool HandleKeys(PlayInputState& s, const PlayInputFrame& f, const LineRunner& run) {
     if (f.backspace || f.padRewind) run("game.rewind seconds=3");
 
     const int dx = f.right ? 1 : f.left ? -1 : 0;
@@ -43,17 +31,36 @@ void HandlePlayInput(PlayInputState& s, const PlayInputFrame& f, const PlayLayou
     if (s.cursorShown && f.select && !s.cursorHolding && !s.pointerDown) {
         s.cursorHolding = true;
         run(TouchLine(s.cursorCell));
-        return;
+        return true;
     }
     if (s.cursorHolding) {
         if (f.select) {
             if (dx != 0 || dy != 0) run(TouchLine(s.cursorCell));
-            return;
+            return true;
         }
         s.cursorHolding = false;
         run(ReleaseLine(s.cursorCell));
     }
 
+    return false;
+}
+
+}  // namespace
+
+std::string TouchLine(int cell) { return "game.touch" + CellArgs(cell); }
+
+std::string ReleaseLine(int cell) { return cell >= 0 ? "game.release" + CellArgs(cell) : "game.release"; }
+
+void HandlePlayInput(PlayInputState& s, const PlayInputFrame& f, const PlayLayout& layout, const LineRunner& run) {
+    if (f.watching) return;
+    if (f.standBack) {
+        s.pointerDown = false;
+        s.touchCell = -1;
+        return;
+    }
+    // A text field that has the keyboard keeps the keys, but the mouse still plays: the
+    // first press on the board after typing starts a line.
+    if (!f.textInput && HandleKeys(s, f, run)) return;
     if (f.mouseMoved) s.cursorShown = false;
     if (s.pointerDown) {
         if (f.mouseHeld) {

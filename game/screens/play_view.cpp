@@ -53,9 +53,14 @@ void ShadowText(ImDrawList* list, ImFont* font, float size, ImVec2 at, ImU32 col
 
 void PlayView::DrawWindow(const PlayFrame& frame) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    const bool visible = ImGui::Begin("Game", nullptr,
-                                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
-                                          ImGuiWindowFlags_NoCollapse);
+    ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse;
+    // A pinned window stays behind the floating ones and keeps no place of its own.
+    if (frame.pinned)
+        flags |= ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                 ImGuiWindowFlags_NoSavedSettings;
+    if (!frame.titleBar) flags |= ImGuiWindowFlags_NoTitleBar;
+    const bool visible = ImGui::Begin("Game", nullptr, flags);
     ImGui::PopStyleVar();
     if (visible) {
         const ImVec2 avail = ImGui::GetContentRegionAvail();

@@ -29,6 +29,8 @@ struct PlayFrame {
     float displayScale = 1;
     ImFont* headingFont = nullptr;       // the head-up display's font; the current font when null
     bool demoRunning = false;            // the title screen's demo is being watched
+    bool pinned = false;                 // the window stays where the layout host put it
+    bool titleBar = true;                // the window shows its title bar
     const PlayInputState* input = nullptr;  // the keyboard cursor to draw
     // Called once the board's place is known, before the board is drawn: the play input
     // and the play medals run here so input maps to this frame's cells.

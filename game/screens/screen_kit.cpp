@@ -67,8 +67,6 @@ constexpr ImU32 kHeading = IM_COL32(240, 200, 96, 255);
 constexpr ImU32 kCrossHovered = IM_COL32(255, 240, 200, 255);
 constexpr ImU32 kCross = IM_COL32(216, 192, 152, 255);
 
-ImFont* HeadingFont(const UiKit& kit) { return kit.headingFont != nullptr ? kit.headingFont : ImGui::GetFont(); }
-
 // The part of a label that is shown: up to any "##".
 std::string_view Shown(const char* label) {
     const char* end = std::strstr(label, "##");
@@ -78,6 +76,14 @@ std::string_view Shown(const char* label) {
 }  // namespace
 
 int PanelStyleColourCount() { return int(std::size(kTheme)); }
+
+ImFont* HeadingFont(const UiKit& kit) { return kit.headingFont != nullptr ? kit.headingFont : ImGui::GetFont(); }
+
+void ShadowedText(ImDrawList* list, ImFont* font, float size, ImVec2 at, ImU32 colour, const char* text, float wrap) {
+    const float o = std::max(size / 18, 1.0f);
+    list->AddText(font, size, ImVec2(at.x + o, at.y + o), kShadow, text, nullptr, wrap);
+    list->AddText(font, size, at, colour, text, nullptr, wrap);
+}
 
 void DrawNineSlice(ImDrawList* list, const Sprite& sprite, ImVec2 min, ImVec2 max, float sourceCorner,
                    float screenCorner) {
@@ -155,6 +161,46 @@ void PushPanelStyle(float scale) {
 void PopPanelStyle() {
     ImGui::PopStyleVar(kThemeStyleValues);
     ImGui::PopStyleColor(PanelStyleColourCount());
+}
+
+bool BeginFullScreen(const char* id, bool bringToFront) {
+    const ImGuiViewport* main = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(main->WorkPos, ImGuiCond_Always);
+    ImGui::SetNextWindowSize(main->WorkSize, ImGuiCond_Always);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    ImGui::PushStyleColor(ImGuiCol_NavHighlight, ImVec4(0, 0, 0, 0));
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                             ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                             ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground |
+                             ImGuiWindowFlags_NoSavedSettings;
+    if (!bringToFront) flags |= ImGuiWindowFlags_NoBringToFrontOnFocus;
+    const bool open = ImGui::Begin(id, nullptr, flags);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+    return open;
+}
+
+bool BeginPanelBody(const UiKit& kit, const char* id, float reserve) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImGuiViewport* main = ImGui::GetMainViewport();
+    const float width = ImGui::GetContentRegionAvail().x + 0.6f * style.WindowPadding.x;
+    const float top = ImGui::GetCursorScreenPos().y - ImGui::GetWindowPos().y;
+    const float most = std::max(0.94f * main->WorkSize.y - top - reserve - 2 * style.WindowPadding.y, 120 * kit.scale);
+    // This library's child windows don't fit their content by themselves: the body takes the
+    // height its content had last frame, up to the most it may have.
+    const float content = ImGui::GetStateStorage()->GetFloat(ImGui::GetID(id), 0);
+    const float height = content > 0 ? std::min(content, most) : most;
+    return ImGui::BeginChild(id, ImVec2(width, height), false, 0);
+}
+
+void EndPanelBody() {
+    const ImGuiWindow* body = ImGui::GetCurrentWindow();
+    const ImGuiID id = body->ChildId;
+    const float content = body->DC.CursorMaxPos.y - body->DC.CursorStartPos.y + body->WindowPadding.y * 2;
+    ImGui::EndChild();
+    ImGui::GetStateStorage()->SetFloat(id, std::max(content, 1.0f));
 }
 
 void PanelHeader(UiKit& kit, const char* title, bool* open) {

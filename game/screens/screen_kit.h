@@ -49,6 +49,24 @@ void PopPanelStyle();
 // heading, with a close button clearing *open when open is given.
 void PanelHeader(UiKit& kit, const char* title, bool* open);
 
+// A borderless window without background over the main viewport's work area; the caller
+// ends it with End whatever the result. bringToFront: it comes to the front when focused.
+bool BeginFullScreen(const char* id, bool bringToFront);
+
+// The panel's scrolling body, a child window leaving `reserve` pixels below it for what
+// follows; only as tall as its content up to 0.94 of the work area (and never below 120
+// pixels at scale 1 when its content is taller). Always end it with EndPanelBody.
+bool BeginPanelBody(const UiKit& kit, const char* id, float reserve);
+void EndPanelBody();
+
+// The heading font of the kit, or the current font when it has none.
+ImFont* HeadingFont(const UiKit& kit);
+
+// Text with the screens' shadow (black at 75 %, offset by a 18th of the size, at least a
+// pixel) under it; wrap: the width to wrap at, 0 for none. The text is drawn as it is.
+void ShadowedText(ImDrawList* list, ImFont* font, float size, ImVec2 at, ImU32 colour, const char* text,
+                  float wrap = 0);
+
 // Test access: how many colours the panel theme pushes in this build of the interface library.
 int PanelStyleColourCount();
 

@@ -71,6 +71,7 @@ void App::WaitForFrame() {
     if (!renderer.device) return;
     const std::uint64_t start = Counter();
     renderer.device->WaitForFrame();
+    pacer.Wait();
     frameWaitMs = float(double(Counter() - start) / frequency_ * 1000.0);
     Smooth(frameWaitAverage, frameWaitMs);
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "engine/script/tools/script_tools.h"
 #include "game/app/ai_activity.h"
 #include "game/app/frame_clock.h"
+#include "game/app/frame_pacer.h"
 #include "game/app/game_data.h"
 #include "game/app/score_rules.h"
 #include "game/core/game_host.h"
@@ -149,6 +151,8 @@ public:
     // Start-up and loading.
     void Boot();
     void StartLoading();
+    // Takes the loading task's result on the main thread: the levels, demos, error and message.
+    bool TakeGameData(GameData data);
     void FinishStartup();
     void LoadingFrame(float progress, const char* text);
     void LoadingScreen();
@@ -198,10 +202,70 @@ public:
     std::int32_t LevelToPlay() const;
     // Runs a line for the interface through the scripting tools, which show a failure.
     void RunAsPlayer(const std::string& line);
-    // Starts a level as a new game and lets it run when the game was paused.
-    void PlayLevel(std::int32_t number);
     // Shows the level map with a level selected (below 1: the next to play) and closes the result.
     void OpenLevelMap(std::int32_t level);
+
+    // The desktop's face: the menu bar with the advanced menu on, the keyboard shortcuts, the
+    // three modal popups, the stats overlay and the layout host that pins the "Game" window
+    // under the menu bar and keeps the floating windows' places in "layout.ini".
+    bool AdvancedMenu() const;
+    void MenuBar();
+    // Shows the assistant with the keyboard in its input, or hides it.
+    void ToggleAssistant();
+    void Shortcuts();
+    void MessagePopup();
+    void StatsOverlay();
+    void PinGameWindow();
+    void SaveLayout(bool force);
+    void ResetLayout();
+    // Everything one normal frame draws, from the shortcuts to the notice over every window.
+    void DrawInterface();
+    // Runs a line for the interface: a failure shows its text and plays the error sound.
+    vesk::cmd::Result RunLine(const std::string& line);
+
+    // The screens: the title and its demo, the level choice, pause, options and medals.
+    std::int32_t NextLevelToPlay() const;
+    void StartLevel(std::int32_t level);
+    void DrawTitleScreen();
+    void UpdateTitleDemo();
+    void DrawPauseMenu();
+    void OpenPauseMenu();
+    void ClosePauseMenu();
+    bool PauseMenuButton(const char* label, bool enabled);
+    void DrawOptions();
+    // The Options buttons: with Options or the Joypad settings open, both close; else Options opens.
+    void ToggleOptions();
+    void DrawBadge(ImDrawList* list, const std::string& id, ImVec2 centre, float half, bool earned, bool secret,
+                   float shine);
+    void DrawMedalToasts();
+    void DrawAchievements();
+    // A game is in progress: a level is being played, undecided, and has run a tick.
+    bool GameInProgress() const;
+
+    // Requests and open flags of the menus, popups and screens.
+    bool startAfreshRequested = false;
+    bool controlsRequested = false;
+    bool resetLayoutRequested = false;
+    bool pauseMenuOpen = false;
+    bool optionsOpen = false;
+    bool aboutOpen = false;
+    std::uint8_t speedBeforeMenu = 1;
+    std::uint8_t previousScreen = 0;
+    std::uint8_t achievementsBack = 0;
+    float uiScaleSlider = 0;
+    float screensMs = 0;
+    float uiRenderMs = 0;
+    // The title's demo.
+    std::uint64_t nextDemo = 0;
+    bool demoRunning = false;
+    double demoStart = 0;
+    double lastActivity = 0;
+    // The medal notices and the achievements screen's hover amounts.
+    double toastStart = -1;
+    std::map<std::string, float> medalHover;
+    // The game carried on at start-up waits behind the title; any other new game is shown.
+    bool carriedOnBehindTitle = false;
+    std::int32_t eventsStarts = 0;  // the session's game count the event cursor belongs to
 
     // The one-line notice and until when it stands; the longer message shown until dismissed.
     std::string notice;
@@ -242,6 +306,7 @@ public:
 
     // Timing.
     FrameClock time;
+    FramePacer pacer;  // no more frames than the display shows
     AutosaveTimer autosave;
     float frameWaitMs = 0;
     float frameWaitAverage = 0;
@@ -261,8 +326,11 @@ public:
     void* nativeWindow = nullptr;
 
     // Loading.
-    std::future<bool> loadingTask;
+    std::future<GameData> loadingTask;  // the data read on the loading task, handed over whole
     bool loading = false;
+    // From the start of Init until start-up has finished: the saved game is left alone, since
+    // the game it would save (or delete) has not been read yet.
+    bool startingUp = false;
     double loadingStart = 0;
     std::string packProblems;
     std::string loadingError;
@@ -272,7 +340,6 @@ public:
     vesk::RenderThread renderThread;
     vesk::DrawDataCopy drawData;
     vesk::gpu::UiTextureData fontTexture;
-    std::array<char, 256> commandInput{};
 
     // The play screen: the board and its input, the sounds and callouts, the level result.
     PlayView view;
@@ -336,10 +403,7 @@ private:
     void ApplyStyle();
     void BeginUiFrame();
     void EndUiFrameAndPresent(const float clear[4]);
-    void DrawGameWindow();
     void DrawPlayView();
-    void DrawPlayBar();
-    void DrawMessage();
     void DrawResultPanel();
     void DrawLevelMap();
     void PlayFrameCues();

@@ -89,6 +89,12 @@ void App::UpdateMusic(float dt, bool paused) {
 
 void App::NewGameStarted() {
     lastGameCounter = session.starts;
+    // A game started from anywhere (a screen, a shortcut, a script or an AI) is shown.
+    if (carriedOnBehindTitle) {
+        carriedOnBehindTitle = false;
+    } else if (!demoRunning) {
+        screen = 1;
+    }
     undo.Clear();
     scoreBlock.gameReason = std::move(scoreBlock.nextGameReason);
     scoreBlock.nextGameReason.clear();
@@ -118,7 +124,7 @@ void App::Frame() {
 
     if (loading) {
         if (loadingTask.valid() && loadingTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            loadingTask.get();
+            TakeGameData(loadingTask.get());
             const double start = Seconds();
             FinishStartup();
             LogStartupTime("the rest (art, scripting, the game)", Seconds() - start);
@@ -133,8 +139,15 @@ void App::Frame() {
         }
     }
 
+    if (resetLayoutRequested) {
+        resetLayoutRequested = false;
+        ResetLayout();
+    }
     BeginUiFrame();
-    if (PlayerIsActive()) ai.PlayerActed();
+    if (PlayerIsActive()) {
+        ai.PlayerActed();
+        lastActivity = time.clock;
+    }
 
     const std::uint64_t updateStart = Counter();
     if (!WhyCantRun().empty() && session.speed != 0) session.speed = 0;
@@ -143,6 +156,7 @@ void App::Frame() {
     lastTicksMs = Ms(ticksStart, Counter(), frequency_);
     Smooth(ticksMs, lastTicksMs);
     if (Playing() && session.starts != lastGameCounter) NewGameStarted();
+    UpdateTitleDemo();
 
     const std::uint64_t scriptsStart = Counter();
     aiAccess.Pump();
@@ -168,27 +182,11 @@ void App::Frame() {
     Smooth(updateMs, Ms(updateStart, Counter(), frequency_));
 
     const std::uint64_t uiStart = Counter();
-    if (screen == 1) PadSpeedKeys();
-    DrawGameWindow();
-    DrawAiWindows();
-    DrawJoypadSettings();
-    DrawFriendsWindow();
-    DrawUpdateWindows();
-    vesk::app::AwayReport::Hooks hooks;
-    hooks.canUndo = [this] { return ai.CanUndoAi(); };
-    hooks.undo = [this] { ai.UndoAi(); };
-    hooks.undoTooltip = "Takes back what it changed that can be undone. What it did in play is part of play.";
-    hooks.openAiAccess = [this] { scriptTools.aiWindowOpen = true; };
-    awayReport.Draw("the game", hooks, displayScale);
-    medals.UpdateFriendMedals();
-    DrawNotice();
+    DrawInterface();
+    const std::uint64_t renderStart = Counter();
     ImGui::Render();
-    if (ImGui::GetIO().WantSaveIniSettings) {
-        std::size_t size = 0;
-        const char* text = ImGui::SaveIniSettingsToMemory(&size);
-        vesk::WriteUserFile(vesk::UserDataKind::Settings, "layout.ini", std::string_view(text, size));
-        ImGui::GetIO().WantSaveIniSettings = false;
-    }
+    Smooth(uiRenderMs, Ms(renderStart, Counter(), frequency_));
+    SaveLayout(false);
     Smooth(uiMs, Ms(uiStart, Counter(), frequency_));
 
     static const bool timesWanted = vesk::GetEnv("QZ_TIMES") != nullptr;
@@ -254,11 +252,7 @@ void App::Shutdown() {
         aiAccess.listener.Stop();
         scripts.StopAll();
         for (vesk::script::Plugin& plugin : plugins.List()) plugins.Unload(plugin);
-        if (ImGui::GetCurrentContext() != nullptr) {
-            std::size_t size = 0;
-            const char* text = ImGui::SaveIniSettingsToMemory(&size);
-            vesk::WriteUserFile(vesk::UserDataKind::Settings, "layout.ini", std::string_view(text, size));
-        }
+        SaveLayout(true);
     }
     audio.Stop();
     // The pictures go back to the device before it shuts down.

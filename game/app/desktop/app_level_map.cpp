@@ -22,10 +22,7 @@ void App::DrawLevelMap() {
     frame.inputBlocked = !message.empty();
     frame.art = &art;
     frame.whyCantPlay = [this](std::int32_t level) { return WhyCantPlay(level); };
-    frame.startLevel = [this](std::int32_t level) {
-        screen = 1;
-        PlayLevel(level);
-    };
+    frame.startLevel = [this](std::int32_t level) { StartLevel(level); };
     frame.back = [this] { screen = 0; };
     qz::DrawLevelMap(kit, levelMap, frame);
 }

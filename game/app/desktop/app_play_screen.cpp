@@ -23,13 +23,7 @@ std::int32_t App::LevelToPlay() const {
     return std::clamp(wanted, 1, count);
 }
 
-void App::RunAsPlayer(const std::string& line) { scriptTools.RunLine(line); }
-
-void App::PlayLevel(std::int32_t number) {
-    if (!registry.RunLine("game.start level=" + std::to_string(number)).ok) return;
-    nextLevel = 0;
-    if (session.speed == 0) RunAsPlayer("game.speed speed=1");
-}
+void App::RunAsPlayer(const std::string& line) { RunLine(line); }
 
 void App::PlayFrameCues() {
     AudioCueSink sink(&audio, [this](float low, float high, float seconds) { Rumble(low, high, seconds); });
@@ -47,16 +41,20 @@ void App::DrawPlayView() {
     frame.clock = time.clock;
     frame.frameTime = float(time.smoothed);
     frame.displayScale = displayScale;
+    frame.demoRunning = demoRunning;
     frame.input = &input;
     frame.afterLayout = [this](const PlayLayout& layout, bool hovered) {
         PlayInputFrame in;
         in.watching = session.watching;
-        in.standBack = GameHoldsInput(session.world, false);  // there is no pause menu yet
+        in.standBack = GameHoldsInput(session.world, pauseMenuOpen);
         in.padRewind = !PadBusyWithInterface() && PadPressed("prev");
         ReadImGuiInput(in, view.canvasActive);
         in.boardHovered = hovered;
-        HandlePlayInput(input, in, layout, [this](const std::string& line) { RunAsPlayer(line); });
+        HandlePlayInput(input, in, layout, [this](const std::string& line) { RunLine(line); });
+        medals.UpdatePlayMedals(session, FinishedGameReason(scoreBlock, session.world.level).empty());
     };
+    frame.pinned = true;
+    frame.titleBar = AdvancedMenu();
     view.DrawWindow(frame);
 }
 
@@ -68,8 +66,8 @@ void App::DrawResultPanel() {
         ResultFactsOf(world, session.watching, !session.lastReplay.IsNull(), LevelBest(), result.resultCounts,
                       result.resultWhyNot, static_cast<std::int32_t>(levels.size()));
     ResultActions actions;
-    actions.startLevel = [this](std::int32_t number) { PlayLevel(number); };
-    actions.runLine = [this](const std::string& line) { RunAsPlayer(line); };
+    actions.startLevel = [this](std::int32_t number) { StartLevel(number); };
+    actions.runLine = [this](const std::string& line) { RunLine(line); };
     actions.setSpeed = [this](int speed) { session.speed = static_cast<std::uint8_t>(speed); };
     actions.openLevelMap = [this](std::int32_t number) { OpenLevelMap(number); };
     LevelResultFrame(result, kit, world, facts, art.starSprite, actions);

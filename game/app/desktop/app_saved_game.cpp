@@ -18,7 +18,9 @@ void DeleteSavedGame() {
 }  // namespace
 
 bool App::SaveGame() {
-    if (session.watching) return false;
+    // Until start-up has finished the game in "game.json" has not been carried on yet: a
+    // suspend or a quit then must neither overwrite nor delete it.
+    if (session.watching || startingUp || loading) return false;
     if (!Playing() || session.world.outcome != 0) {
         DeleteSavedGame();
         return false;
@@ -36,6 +38,7 @@ bool App::LoadGame() {
     scoreBlock.nextGameReason = carried.reason;
     lastOutcome = 0;
     eventsCursor = 0;
+    eventsStarts = session.starts;
     World::EventsSince(eventsCursor, session.world);
     Notice("Carrying on: " + GameSummary());
     return true;

@@ -145,6 +145,11 @@ void App::WriteScriptingReference(const std::filesystem::path& folder, bool open
 }
 
 void App::FireEvents() {
+    // A new game's log starts again from its first event, whatever the last game's cursor was.
+    if (session.starts != eventsStarts) {
+        eventsStarts = session.starts;
+        eventsCursor = 0;
+    }
     FireWorldEvents(session.world, eventsCursor, triggers,
                     [this](const std::string& name, const EventValues& values) { scripts.Fire(name, values); },
                     [this](const vesk::Trigger& trigger, const std::string& text) { RunTrigger(trigger, text); });

@@ -28,6 +28,7 @@ constexpr const char* kLayoutFile = "layout.ini";
 }  // namespace
 
 bool App::Init() {
+    startingUp = true;
     nativeWindow = vesk::app::MainWindow != nullptr ? vesk::gpu::MakeWindowTarget(vesk::app::MainWindow).hwnd : nullptr;
     if (vesk::app::MainWindow != nullptr) {
         const float dpi = [] {
@@ -36,6 +37,8 @@ bool App::Init() {
             return display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 ? ddpi / 96.0f : 0.0f;
         }();
         displayScale = dpi > 0 ? dpi : 1;
+        SDL_DisplayMode mode{};
+        if (SDL_GetWindowDisplayMode(vesk::app::MainWindow, &mode) == 0) pacer.SetRefreshRate(mode.refresh_rate);
     }
     settings.Load();
     LoadPadMap();
@@ -109,13 +112,17 @@ void App::StartLoading() {
     loadingTask = std::async(std::launch::async, [this, root, problems, mounted] {
         const double start = Seconds();
         GameData data = ReadGameData(root, problems, mounted);
-        levels = std::move(data.levels);
-        demos = std::move(data.demos);
-        loadingError = std::move(data.error);
-        if (!data.message.empty()) message = std::move(data.message);
         LogStartupTime("the game's data read", Seconds() - start);
-        return loadingError.empty();
+        return data;
     });
+}
+
+bool App::TakeGameData(GameData data) {
+    levels = std::move(data.levels);
+    demos = std::move(data.demos);
+    loadingError = std::move(data.error);
+    if (!data.message.empty()) message = std::move(data.message);
+    return loadingError.empty();
 }
 
 void App::FinishStartup() {
@@ -134,7 +141,7 @@ void App::FinishStartup() {
         if (!message.empty()) message += "\n\n";
         message += "Some of the game's data didn't load:\n" + loadingError;
     }
-    LoadGame();
+    carriedOnBehindTitle = LoadGame();
     std::string text;
     vesk::json::Value replay;
     if (vesk::ReadUserFile(vesk::UserDataKind::Replays, "last.replay.json", text) && vesk::json::Parse(text, replay).ok &&
@@ -149,6 +156,7 @@ void App::FinishStartup() {
         Notice(std::string("Using ") + renderer.ApiName() + ": " + renderer.message);
     }
     loading = false;
+    startingUp = false;
     loadingFramesAllowed = false;
     StartUpdates();
     StartFriends();

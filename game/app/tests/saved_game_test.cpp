@@ -2,6 +2,7 @@
 // game stops counting for the best score.
 #include <gtest/gtest.h>
 
+#include "engine/commands/access_levels.h"
 #include "game/app/save_seal.h"
 #include "game/app/saved_game.h"
 #include "game/core/tests/fixtures.h"
@@ -94,6 +95,15 @@ TEST_F(SavedGameTest, AChangedFileIsCarriedOnButNoLongerCounts) {
              auto& members = d.Members();
              members.pop_back();
          }},
+        {"a trigger's access raised by hand", [](vesk::json::Value& d) {
+             vesk::json::Value triggers = d.Find("triggers");
+             std::string text = vesk::json::ToText(triggers, -1);
+             const std::string saved = "\"access\":\"" + vesk::cmd::AccessLevelName(1) + "\"";
+             const std::size_t at = text.find(saved);
+             ASSERT_NE(at, std::string::npos) << text;
+             text.replace(at, saved.size(), "\"access\":\"" + vesk::cmd::AccessLevelName(3) + "\"");
+             d.Set("triggers", ParseJson(text));
+         }},
         {"seal in capitals", [](vesk::json::Value& d) {
              std::string seal = d.Find("seal").AsString();
              for (char& c : seal) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -108,7 +118,8 @@ TEST_F(SavedGameTest, AChangedFileIsCarriedOnButNoLongerCounts) {
         const CarriedGame carried = ReadSavedGame(vesk::json::ToText(document, -1), restored, restoredTriggers);
         EXPECT_TRUE(carried.carried) << c.what;
         EXPECT_EQ(carried.reason, kChangedReason) << c.what;
-        EXPECT_EQ(restoredTriggers.triggers.size(), 1u) << c.what;
+        ASSERT_EQ(restoredTriggers.triggers.size(), 1u) << c.what;
+        EXPECT_EQ(restoredTriggers.triggers[0].access, 0) << c.what << ": an unsealed trigger runs at the lowest level";
     }
 }
 

@@ -60,6 +60,11 @@ PlayInputFrame Hold(float x, float y) {
     f.mouseHeld = f.mouseMoved = true;
     return f;
 }
+// The frame a text field still has the keyboard: the one where the board is pressed after typing.
+PlayInputFrame Typing(PlayInputFrame f) {
+    f.textInput = true;
+    return f;
+}
 
 TEST(PlayInput, PointerDrags) {
     const PlayLayout board = Board();
@@ -78,6 +83,9 @@ TEST(PlayInput, PointerDrags) {
         {"let go outside the board releases without a cell",
          {Click(Mid(6), 100 + Mid(8)), Hold(800, 1050), At(800, 1050)},
          {"game.touch x=6 y=8", "game.release"}},
+        {"the first press after typing into a text field starts a line",
+         {Typing(Click(Mid(4), 100 + Mid(2))), Hold(Mid(5), 100 + Mid(2)), At(Mid(5), 100 + Mid(2))},
+         {"game.touch x=4 y=2", "game.touch x=5 y=2", "game.release x=5 y=2"}},
         {"a press outside the board and a move onto it start nothing",
          {Click(800, 50), Hold(Mid(1), 100 + Mid(1)), At(Mid(1), 100 + Mid(1))},
          {}},

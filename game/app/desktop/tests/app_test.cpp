@@ -82,12 +82,12 @@ TEST_F(AppTest, ThePlayButtonOffersTheNextUnwonLevelWithinThePack) {
 TEST_F(AppTest, PlayingALevelFromAPausedStartLetsItRun) {
     app.session.speed = 0;
     app.nextLevel = 2;
-    app.PlayLevel(2);  // not reached yet: nothing starts
+    app.StartLevel(2);  // not reached yet: nothing starts
     EXPECT_FALSE(app.Playing());
     EXPECT_EQ(app.session.speed, 0);
     EXPECT_EQ(app.nextLevel, 2);
 
-    app.PlayLevel(1);
+    app.StartLevel(1);
     EXPECT_TRUE(app.Playing());
     EXPECT_EQ(app.session.world.level.number, 1);
     EXPECT_EQ(app.session.speed, 1);
@@ -319,6 +319,60 @@ TEST_F(AppTest, ASuspendSavesTheGameAndTheSettingsAndAResumeNothing) {
     EXPECT_TRUE(fs::exists(vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini")));
 }
 
+TEST_F(AppTest, ASuspendOrAQuitWhileStartingLeavesTheSavedGameAlone) {
+    Run(app, "game.start level=1");
+    ASSERT_TRUE(app.SaveGame());
+    std::string before;
+    ASSERT_TRUE(vesk::ReadUserFile(vesk::UserDataKind::Autosave, "game.json", before));
+    struct Case {
+        const char* name;
+        bool startingUp, loading;
+    };
+    const Case cases[] = {{"before loading starts", true, false}, {"while loading", true, true}};
+    for (const Case& c : cases) {
+        App starting;  // no game read yet: a save would delete the player's
+        Prepare(starting);
+        starting.startingUp = c.startingUp;
+        starting.loading = c.loading;
+        starting.AppEvent(1);
+        EXPECT_FALSE(starting.SaveGame()) << c.name;
+        std::string after;
+        ASSERT_TRUE(vesk::ReadUserFile(vesk::UserDataKind::Autosave, "game.json", after)) << c.name;
+        EXPECT_EQ(after, before) << c.name;
+    }
+}
+
+TEST_F(AppTest, TheLoadingTasksMessageIsSetOnTheMainThread) {
+    App starting;
+    starting.packProblems = "rudarera_art.pak: damaged";
+    starting.StartLoading();
+    starting.loadingTask.wait();
+    EXPECT_EQ(starting.message, "") << "the task only returns what it read";
+    EXPECT_TRUE(starting.levels.empty());
+    starting.TakeGameData(starting.loadingTask.get());
+    EXPECT_NE(starting.message.find("rudarera_art.pak: damaged"), std::string::npos) << starting.message;
+    EXPECT_FALSE(starting.levels.empty());
+}
+
+TEST_F(AppTest, ASecondGamesFirstEventsReachScriptsAndTriggers) {
+    Run(app, "when event=start run=\"game.speed speed=2\" repeat=true");
+    struct Case {
+        const char* name;
+        int ticksFirst;
+    };
+    // The first game runs a while so its cursor is well past the events a new game begins with.
+    for (const Case& c : {Case{"a short first game", 1}, Case{"a long first game", 400}}) {
+        Run(app, "game.start level=1");
+        app.session.speed = 1;
+        for (int i = 0; i < c.ticksFirst; ++i) app.session.Advance(1.0 / 30);
+        app.FireEvents();
+        app.session.speed = 1;
+        Run(app, "game.restart");
+        app.FireEvents();
+        EXPECT_EQ(app.session.speed, 2) << c.name << ": the new game's start event fired the trigger";
+    }
+}
+
 TEST_F(AppTest, StartingAfreshForgetsTheGameAndTheScores) {
     Run(app, "game.start level=1");
     app.settings.values["bestScore"] = "800";
@@ -337,7 +391,7 @@ TEST_F(AppTest, AShutdownWhileLoadingSavesNothing) {
     Run(app, "game.start level=1");
     app.initialised = true;
     app.loading = true;
-    app.loadingTask = std::async(std::launch::async, [] { return true; });
+    app.loadingTask = std::async(std::launch::async, [] { return GameData{}; });
     app.Shutdown();
     EXPECT_FALSE(fs::exists(SavedGamePath()));
     EXPECT_FALSE(fs::exists(vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini")));

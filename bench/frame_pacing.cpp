@@ -1,0 +1,97 @@
+// What a still screen costs: CPU seconds (every thread of the process, the software
+// renderer's included) per wall second while the title screen and the paused play screen
+// show in a real window, with the frame pacing on and off. Needs a display.
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/app/main_window.h"
+#include "game/app/desktop/app.h"
+#include "game/app/desktop/game_registration.h"
+
+namespace {
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One turn of the shell's loop: the frame's wait, the window's events, the frame.
+void Turn(qz::App& app) {
+    app.WaitForFrame();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) vesk::app::HandleEvent(event, app);
+    app.Frame();
+}
+
+// The game started once for every case, in a private user folder.
+qz::App* Started() {
+    static qz::App* app = [] () -> qz::App* {
+        if (!std::getenv("DISPLAY")) return nullptr;
+        const std::filesystem::path home = std::filesystem::temp_directory_path() / "orbalune-bench-home";
+        std::filesystem::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        qz::RegisterDesktopGame();
+        vesk::app::RunOptions options;
+        options.title = "Orbalune";
+        std::string error;
+        if (!vesk::app::CreateMainWindow(options, error)) return nullptr;
+        qz::App& game = qz::TheApp();
+        if (!game.Init()) return nullptr;
+        while (game.loading) Turn(game);
+        return &game;
+    }();
+    return app;
+}
+
+void StillScreen(benchmark::State& state, bool play) {
+    qz::App* app = Started();
+    if (app == nullptr) {
+        state.SkipWithError("needs a display and a graphics device");
+        return;
+    }
+    app->pacer.on = state.range(0) != 0;
+    if (play) {
+        app->StartLevel(1);
+        app->session.speed = 0;
+    } else {
+        app->screen = 0;
+    }
+    for (int i = 0; i < 30; ++i) Turn(*app);
+    double cpu = 0, wall = 0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        const double cpuStart = CpuSeconds(), wallStart = WallSeconds();
+        while (WallSeconds() - wallStart < 1.0) {
+            Turn(*app);
+            ++frames;
+        }
+        cpu += CpuSeconds() - cpuStart;
+        wall += WallSeconds() - wallStart;
+    }
+    state.counters["cpu_per_wall"] = cpu / wall;
+    state.counters["fps"] = double(frames) / wall;
+    state.SetLabel(app->pacer.on ? "paced" : "unpaced");
+}
+
+void BM_TitleScreen(benchmark::State& state) { StillScreen(state, false); }
+void BM_PausedPlayScreen(benchmark::State& state) { StillScreen(state, true); }
+
+BENCHMARK(BM_TitleScreen)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PausedPlayScreen)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,232 @@
+// The medals shown: a badge drawing, the notice that slides in when a medal is earned, and the
+// achievements screen with every medal by group and its progress.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+
+#include "game/app/desktop/app.h"
+#include "game/screens/screen_layout.h"
+
+namespace qz {
+namespace {
+
+constexpr double kToastSeconds = 4.2;
+constexpr double kToastSlide = 0.35;
+
+const Medal* FindMedal(const std::string& id) {
+    for (const Medal& medal : MedalTable())
+        if (medal.id == id) return &medal;
+    return nullptr;
+}
+
+ImU32 TierColour(std::int32_t tier) {
+    static const ImU32 kTiers[] = {IM_COL32(176, 114, 66, 255), IM_COL32(200, 204, 212, 255),
+                                   IM_COL32(232, 192, 80, 255), IM_COL32(232, 224, 200, 255)};
+    return kTiers[std::clamp(tier, 0, 3)];
+}
+
+}  // namespace
+
+void App::DrawBadge(ImDrawList* list, const std::string& id, ImVec2 c, float e, bool earned, bool secret, float) {
+    const Medal* medal = FindMedal(id);
+    ImFont* heading = HeadingFont(kit);
+    auto centred = [&](const char* text, float size, ImU32 colour) {
+        const ImVec2 ts = heading->CalcTextSizeA(size, 1e30f, 0, text);
+        list->AddText(heading, size, ImVec2(c.x - ts.x / 2, c.y - ts.y / 2), colour, text);
+    };
+    if (secret && !earned) {
+        list->AddCircleFilled(c, e, IM_COL32(42, 44, 48, 255), 40);
+        list->AddCircle(c, e - 0.5f, IM_COL32(96, 98, 104, 255), 40, std::max(0.08f * e, 2.0f));
+        centred("?", 1.2f * e, IM_COL32(144, 146, 152, 255));
+        return;
+    }
+    const std::int32_t tier = medal != nullptr ? medal->tier : 0;
+    if (earned && tier == 3 && 1.12f * e >= 0.5f) list->AddCircleFilled(c, 1.12f * e, IM_COL32(128, 240, 144, 64), 40);
+    if (e >= 0.5f) list->AddCircleFilled(c, e, earned ? TierColour(tier) : IM_COL32(112, 112, 116, 255), 40);
+    if (0.78f * e >= 0.5f)
+        list->AddCircleFilled(c, 0.78f * e, earned ? IM_COL32(34, 26, 18, 255) : IM_COL32(38, 38, 42, 255), 40);
+    const std::string letter = medal != nullptr && !medal->title.empty() ? medal->title.substr(0, 1) : "?";
+    centred(letter.c_str(), 1.1f * e, earned ? IM_COL32(255, 224, 144, 255) : IM_COL32(144, 146, 152, 255));
+}
+
+void App::DrawMedalToasts() {
+    std::deque<std::string>& queue = medals.toasts;
+    if (queue.empty()) return;
+    const Medal* medal = FindMedal(queue.front());
+    if (toastStart < 0) {
+        toastStart = time.clock;
+        audio.Play(medal != nullptr && medal->tier >= 2 ? "achievement_unlock_big" : "achievement_unlock", 1);
+    }
+    const double t = time.clock - toastStart;
+    if (t > kToastSeconds || medal == nullptr) {
+        queue.pop_front();
+        toastStart = -1;
+        return;
+    }
+    const ImGuiViewport* main = ImGui::GetMainViewport();
+    const float f = std::max(main->Size.x / 1920, 0.6f) * settings.uiScale;
+    const float k = settings.motion ? float(std::min((kToastSeconds - t) / kToastSlide, 1.0) * std::min(t / kToastSlide, 1.0))
+                                    : 1.0f;
+    const float width = 640 * f, height = 120 * f;
+    const float left = std::round(main->Pos.x + (main->Size.x - width) / 2);
+    const float top = std::round(main->Pos.y + 16 * f - (30 * f + 120 * f) * (1 - k));
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const ImVec2 min(left, top), max(left + width, top + height);
+    if (kit.art != nullptr && kit.art->panel.Loaded()) {
+        DrawNineSlice(list, kit.art->panel, min, max, 40, 26 * f);
+    } else {
+        list->AddRectFilled(min, max, IM_COL32(42, 30, 20, 240), 12 * f);
+    }
+    list->AddRectFilled(ImVec2(min.x + 14 * f, min.y + 14 * f), ImVec2(max.x - 14 * f, max.y - 14 * f),
+                        IM_COL32(6, 8, 12, 184), 8 * f);
+    DrawBadge(list, medal->id, ImVec2(left + 26 * f + 40 * f, top + 60 * f), 40 * f, true, false,
+              float(std::clamp(t - 0.3, -1.0, 2.0)));
+    ImFont* heading = HeadingFont(kit);
+    const float x = left + 30 * f + 80 * f + 22 * f;
+    ShadowedText(list, ImGui::GetFont(), 20 * f, ImVec2(x, top + 22 * f), IM_COL32(184, 230, 140, 255), "Achievement!");
+    ShadowedText(list, heading, 32 * f, ImVec2(x, top + 44 * f), IM_COL32(255, 232, 144, 255), medal->title.c_str());
+    ShadowedText(list, ImGui::GetFont(), 20 * f, ImVec2(x, top + 80 * f), IM_COL32(232, 224, 208, 255),
+             medal->description.c_str());
+}
+
+void App::DrawAchievements() {
+    if (BeginFullScreen("##achievements", false)) {
+        const Rect work = MainWorkArea();
+        const float m = TitleStage(work).m;
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        list->AddRectFilled(ImVec2(work.x, work.y), ImVec2(work.Right(), work.Bottom()), IM_COL32(6, 9, 14, 255));
+        list->AddRectFilled(ImVec2(work.x, work.y), ImVec2(work.Right(), work.Bottom()), IM_COL32(4, 6, 10, 168));
+        if (ImGui::IsWindowAppearing()) audio.Play("achievement_page", 1);
+
+        const std::vector<Medal>& table = MedalTable();
+        const vesk::Records& records = settings.records;
+        int earnedCount = 0;
+        for (const Medal& medal : table) earnedCount += records.HasMedal(medal.id) ? 1 : 0;
+
+        const float b = std::min(work.width - 40 * m, 1500 * m);
+        const float h = work.height - 140 * m;
+        const float left = std::round((work.x + work.x + work.width - b) / 2);
+        const float top = std::round(30 * m + work.y);
+        const float R = std::max(28 * m, ImGui::GetFontSize());
+        const float T = std::max(56 * m, 1.5f * ImGui::GetFontSize());
+        ImFont* heading = HeadingFont(kit);
+        static const UiArt kNoArt;
+        DrawNineSlice(list, (kit.art != nullptr ? *kit.art : kNoArt).panel, ImVec2(left, top),
+                      ImVec2(left + b, top + h), 40, 34 * m);
+        list->AddRectFilled(ImVec2(left + 26 * m, top + 26 * m), ImVec2(left + b - 26 * m, top + h - 26 * m),
+                            IM_COL32(6, 8, 12, 176), 8 * m);
+        ShadowedText(list, heading, T, ImVec2(left + 60 * m, top + 40 * m), IM_COL32(244, 230, 196, 255), "Achievements");
+        const float listTop = top + 40 * m + 1.4f * T;
+        char count[48];
+        std::snprintf(count, sizeof count, "%d of %zu", earnedCount, table.size());
+        const ImVec2 cs = heading->CalcTextSizeA(0.7f * T, 1e30f, 0, count);
+        ShadowedText(list, heading, 0.7f * T, ImVec2(left + b - 60 * m - cs.x, top + 46 * m), IM_COL32(255, 232, 144, 255),
+                 count);
+
+        const float listX = left + 64 * m;
+        ImGui::SetCursorScreenPos(ImVec2(listX, listTop));
+        if (ImGui::BeginChild("##achRows", ImVec2(left + b - 30 * m - listX, top + h - 40 * m - listTop), false,
+                              ImGuiWindowFlags_NoBackground)) {
+            ImDrawList* rows = ImGui::GetWindowDrawList();
+            const float cw = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ScrollbarSize) / 3;
+            const float rowHeight = 140 * m;
+            const float G = 1.05f * R;
+            struct Raised {
+                std::string id;
+                ImVec2 centre;
+                float half;
+                bool earned;
+            };
+            std::vector<Raised> raised;
+            const char* const groups[][2] = {
+                {"friends", "Vesk Friends"}, {"progress", "Progress"}, {"totals", "Totals"}, {"feats", "Feats"}};
+            for (const auto& group : groups) {
+                ImGui::Dummy(ImVec2(1, 8 * m));
+                const ImVec2 at = ImGui::GetCursorScreenPos();
+                ShadowedText(rows, heading, G, ImVec2(at.x + 10 * m, at.y), IM_COL32(184, 230, 140, 255), group[1]);
+                if (std::string(group[0]) == "friends" && !FriendsJoined()) {
+                    ShadowedText(rows, ImGui::GetFont(), 0.75f * R, ImVec2(at.x + 260 * m, at.y + 0.25f * R),
+                             IM_COL32(192, 182, 166, 255), "Join Vesk Friends (from the title) to earn these");
+                }
+                ImGui::Dummy(ImVec2(1, 1.5f * R));
+                int column = 0;
+                ImVec2 rowAt = ImGui::GetCursorScreenPos();
+                for (const Medal& medal : table) {
+                    if (medal.group != group[0]) continue;
+                    const bool earned = records.HasMedal(medal.id);
+                    const ImVec2 cell(rowAt.x + float(column) * cw, rowAt.y);
+                    ImGui::SetCursorScreenPos(cell);
+                    ImGui::PushID(medal.id.c_str());
+                    ImGui::InvisibleButton("##ach", ImVec2(std::max(cw - 4 * m, 1.0f), rowHeight - 4 * m));
+                    ImGui::PopID();
+                    const bool hovered = ImGui::IsItemHovered() || ImGui::IsItemFocused();
+                    float& amount = medalHover[medal.id];
+                    const float target = hovered ? 1.0f : 0.0f;
+                    amount = settings.motion ? amount + (target - amount) * std::min(12 * kit.frameTime, 1.0f) : target;
+                    const ImVec2 centre(cell.x + 14 * m + 50 * m, cell.y + 70 * m);
+                    if (amount > 0.01f) {
+                        const float half = (1 + 0.4f * amount) * 50 * m;
+                        raised.push_back({medal.id, ImVec2(centre.x - (half - 50 * m), centre.y), half, earned});
+                    } else {
+                        DrawBadge(rows, medal.id, centre, 50 * m, earned, false, -1);
+                    }
+                    const float x = cell.x + 128 * m;
+                    const float wrap = cw - 128 * m - 16 * m;
+                    ShadowedText(rows, heading, R, ImVec2(x, cell.y + 14 * m),
+                             earned ? IM_COL32(255, 232, 144, 255) : IM_COL32(244, 230, 196, 255), medal.title.c_str());
+                    ShadowedText(rows, ImGui::GetFont(), 0.72f * R, ImVec2(x, cell.y + 14 * m + 1.15f * R),
+                             earned ? IM_COL32(244, 230, 196, 255) : IM_COL32(192, 182, 166, 255),
+                             medal.description.c_str(), wrap);
+                    if (!earned && !medal.counter.empty()) {
+                        const std::int64_t value = medals.CounterValue(medal.counter);
+                        const float fraction =
+                            std::clamp(float(double(value) / double(std::max<std::int64_t>(medal.threshold, 1))), 0.0f, 1.0f);
+                        const ImVec2 barMin(x, cell.y + rowHeight - 32 * m);
+                        const ImVec2 barMax(x + std::min(260 * m, wrap), cell.y + rowHeight - 16 * m);
+                        rows->AddRectFilled(barMin, barMax, IM_COL32(32, 34, 38, 255), 4 * m);
+                        if (fraction > 0)
+                            rows->AddRectFilled(barMin,
+                                                ImVec2(std::max(barMin.x + (barMax.x - barMin.x) * fraction, barMin.x + 8 * m),
+                                                       barMax.y),
+                                                IM_COL32(143, 209, 79, 255), 4 * m);
+                        char progress[64];
+                        std::snprintf(progress, sizeof progress, "%lld / %lld",
+                                      static_cast<long long>(std::min(value, medal.threshold)),
+                                      static_cast<long long>(medal.threshold));
+                        ShadowedText(rows, ImGui::GetFont(), 0.6f * R, ImVec2(barMax.x + 8 * m, barMin.y - 0.15f * R),
+                                 IM_COL32(192, 182, 166, 255), progress);
+                    }
+                    if (++column == 3) {
+                        column = 0;
+                        ImGui::SetCursorScreenPos(rowAt);
+                        ImGui::Dummy(ImVec2(1, rowHeight));
+                        rowAt = ImGui::GetCursorScreenPos();
+                    }
+                }
+                ImGui::SetCursorScreenPos(rowAt);
+                if (column > 0) ImGui::Dummy(ImVec2(1, rowHeight));
+            }
+            rows->PushClipRect(ImVec2(left + 6 * m, top), ImVec2(left + b - 6 * m, top + h), false);
+            for (const Raised& r : raised) {
+                rows->AddCircleFilled(r.centre, 1.08f * r.half, IM_COL32(255, 216, 128, 48), 48);
+                DrawBadge(rows, r.id, r.centre, r.half, r.earned, false, -1);
+            }
+            rows->PopClipRect();
+            ImGui::Dummy(ImVec2(1, 20 * m));
+        }
+        ImGui::EndChild();
+
+        ImGui::SetCursorScreenPos(ImVec2(work.x + 24 * m, work.y + work.height - 24 * m - 70 * m));
+        const bool back = UiButton(kit, "Back", ImVec2(240 * m, 70 * m), true, 1);
+        const bool cancel = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) ||
+                            ImGui::GetNavInputAmount(ImGuiNavInput_Cancel, ImGuiInputReadMode_Pressed) > 0;
+        if (back || cancel) screen = achievementsBack;
+    }
+    ImGui::End();
+}
+
+}  // namespace qz

@@ -1,0 +1,167 @@
+// The three modal popups (a message, the Start-afresh question and the controls), the
+// performance overlay and the one-line notice drawn over every window. Texts that come from
+// outside the game (pack file names, plugins' and scripts' words) are drawn as they are,
+// never read as format strings.
+#include <SDL_scancode.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/app/desktop/app.h"
+
+namespace qz {
+namespace {
+
+struct ControlsRow {
+    const char* keys;
+    const char* what;
+};
+
+constexpr ControlsRow kControls[] = {
+    {"Mouse (pad: left stick or D-pad, and A)", "Press on a glorbit and drag through its neighbours; let go to play the line"},
+    {"Arrows, then Space or Enter held", "The keyboard's cursor: hold Space on a glorbit and move with the arrows to draw"},
+    {"P / Pause", "Pause"},
+    {"F", "Fast (and back)"},
+    {"R", "Start again"},
+    {"Backspace (pad: LB)", "Rewind three seconds (the score won't count)"},
+    {"N", "The next level to play"},
+    {"Esc", "The pause menu"},
+    {"Ctrl+Z / Ctrl+Y", "Undo / redo"},
+    {"Ctrl+Shift+P", "Command palette: every command, by name"},
+    {"Ctrl+Shift+L", "Script console (F5 runs, Esc stops)"},
+    {"Ctrl+Shift+A", "The assistant"},
+};
+
+constexpr ImGuiWindowFlags kPopupFlags =
+    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysAutoResize;
+
+bool KeyPressed(ImGuiKey key, bool repeat) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), repeat); }
+
+// Where a popup opens: the middle of the main viewport's work area.
+void CentreNextWindow() {
+    const ImGuiViewport* main = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(main->WorkPos.x + main->WorkSize.x * 0.5f, main->WorkPos.y + main->WorkSize.y * 0.5f),
+                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+}
+
+}  // namespace
+
+void App::MessagePopup() {
+    const float s = displayScale;
+    kit.scale = s;
+    PushPanelStyle(s);
+
+    if (!message.empty() && !ImGui::IsPopupOpen("Message")) ImGui::OpenPopup("Message");
+    CentreNextWindow();
+    if (ImGui::BeginPopupModal("Message", nullptr, kPopupFlags)) {
+        PanelHeader(kit, "Message", nullptr);
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 30 * ImGui::GetFontSize());
+        ImGui::TextUnformatted(message.c_str());
+        ImGui::PopTextWrapPos();
+        ImGui::Spacing();
+        if (ImGui::Button("OK", ImVec2(120 * s, 0)) || KeyPressed(ImGuiKey_Enter, true) ||
+            KeyPressed(ImGuiKey_KeyPadEnter, true) || message.empty()) {
+            message.clear();
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::EndPopup();
+    }
+
+    if (startAfreshRequested) {
+        startAfreshRequested = false;
+        ImGui::OpenPopup("Start afresh?");
+    }
+    CentreNextWindow();
+    if (ImGui::BeginPopupModal("Start afresh?", nullptr, kPopupFlags)) {
+        PanelHeader(kit, "Start afresh?", nullptr);
+        ImGui::TextUnformatted("Your progress is forgotten: your best score and the game that's going.");
+        if (FriendsJoined()) ImGui::TextUnformatted("(Vesk Friends keeps your best scores on its boards.)");
+        ImGui::TextUnformatted("Your options are kept.");
+        ImGui::Spacing();
+        if (ImGui::Button("Start afresh", ImVec2(160 * s, 0))) {
+            StartAfresh();
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Keep them", ImVec2(160 * s, 0)) || KeyPressed(ImGuiKey_Escape, false)) {
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::EndPopup();
+    }
+
+    if (controlsRequested) {
+        controlsRequested = false;
+        ImGui::OpenPopup("Controls");
+    }
+    CentreNextWindow();
+    const ImGuiViewport* main = ImGui::GetMainViewport();
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(main->WorkSize.x, main->WorkSize.y * 0.94f));
+    if (ImGui::BeginPopupModal("Controls", nullptr, kPopupFlags)) {
+        PanelHeader(kit, "Controls", nullptr);
+        if (ImGui::BeginTable("keys", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
+            for (const ControlsRow& row : kControls) {
+                ImGui::TableNextRow();
+                ImGui::TableNextColumn();
+                ImGui::TextUnformatted(row.keys);
+                ImGui::TableNextColumn();
+                ImGui::TextUnformatted(row.what);
+            }
+            ImGui::EndTable();
+        }
+        ImGui::Spacing();
+        if (ImGui::Button("Close", ImVec2(120 * s, 0)) || KeyPressed(ImGuiKey_Escape, true)) ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+    PopPanelStyle();
+}
+
+void App::StatsOverlay() {
+    if (!settings.showStats) return;
+    const float s = displayScale;
+    const ImGuiViewport* main = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(main->WorkPos.x + main->WorkSize.x - 10 * s, main->WorkPos.y + 10 * s),
+                            ImGuiCond_Always, ImVec2(1, 0));
+    ImGui::SetNextWindowBgAlpha(0.7f);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav |
+                                   ImGuiWindowFlags_NoFocusOnAppearing;
+    if (ImGui::Begin("##stats", nullptr, flags)) {
+        const float viewMs = view.drawMsAverage;
+        ImGui::Text("%.0f fps  %s", ImGui::GetIO().Framerate, renderer.ApiName());
+        ImGui::Text("game %.2f ms  view %.2f ms  ui %.2f ms", updateMs, viewMs, uiMs);
+        ImGui::Text("  (ui: screens %.2f  level %.2f  imgui end %.2f  other %.2f)", screensMs, viewMs, uiRenderMs,
+                    std::max(uiMs - screensMs - viewMs - uiRenderMs, 0.0f));
+        ImGui::Text("  (game: ticks %.2f  scripts %.2f  sound %.2f  other %.2f)", ticksMs, scriptsMs, soundMs,
+                    std::max(updateMs - ticksMs - scriptsMs - soundMs, 0.0f));
+        ImGui::Text("send %.2f ms  show %.2f ms  wait %.2f ms", renderMs, presentMs, frameWaitAverage);
+        if (Playing()) {
+            ImGui::Text("tick %llu  pieces %zu", static_cast<unsigned long long>(session.world.tick),
+                        session.world.pieces.size());
+        }
+    }
+    ImGui::End();
+}
+
+void App::DrawNotice() {
+    if (notice.empty() || time.clock >= noticeUntil) return;
+    // On the foreground list, which is drawn after every window, popups and menus included.
+    const ImGuiViewport* view = ImGui::GetMainViewport();
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const float pad = 10 * displayScale;
+    const float wrap = std::max(view->WorkSize.x * 0.8f, 100.0f);
+    const char* begin = notice.c_str();
+    const char* end = begin + notice.size();
+    const ImVec2 text = ImGui::CalcTextSize(begin, end, false, wrap);
+    const ImVec2 min(std::round(view->WorkPos.x + (view->WorkSize.x - text.x) * 0.5f - pad),
+                     std::round(view->WorkPos.y + view->WorkSize.y - 16 * displayScale - text.y - 2 * pad));
+    const ImVec2 max(min.x + text.x + 2 * pad, min.y + text.y + 2 * pad);
+    list->AddRectFilled(min, max, IM_COL32(20, 16, 12, 224), 6 * displayScale);
+    list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(min.x + pad, min.y + pad), IM_COL32(244, 230, 196, 255),
+                  begin, end, wrap);
+}
+
+}  // namespace qz

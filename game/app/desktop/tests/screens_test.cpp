@@ -1,0 +1,461 @@
+// The game's interface driven as a player drives it: keys and clicks through Dear ImGui, and
+// the command lines they run, the screens they open and what they draw over what.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/foundation/tests/user_home_fixture.h"
+#include "engine/foundation/files.h"
+#include "engine/foundation/user_documents.h"
+#include "game/app/desktop/game_registration.h"
+#include "game/app/product_info.h"
+#include "game/app/desktop/tests/screen_harness.h"
+#include "game/screens/screen_layout.h"
+
+namespace qz {
+namespace {
+
+using testing::ScreenHarness;
+
+// An application with three small levels, scripting wired, not started.
+void Prepare(App& app) {
+    for (int n = 1; n <= 3; ++n) {
+        Level level = fixture::MakeLevel(fixture::kZigzag);
+        level.number = n;
+        level.id = "level00" + std::to_string(n);
+        app.levels.push_back(level);
+    }
+    app.InitScripting();
+}
+
+class ScreensTest : public ::testing::Test {
+protected:
+    ScreensTest() {
+        vesk::testing::PrivateHome();
+        RegisterGame();
+        std::error_code ignored;
+        std::filesystem::remove(vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini"), ignored);
+    }
+};
+
+// The state a shortcut case starts from.
+enum class Start { kPlaying, kPaused, kFast, kFastest, kDecided, kTitle, kNoLevel };
+
+void Arrange(App& app, ScreenHarness& h, Start start) {
+    if (start != Start::kTitle && start != Start::kNoLevel) {
+        app.StartLevel(1);
+        h.Settle();
+        h.lines.clear();
+        app.screen = 1;
+    }
+    if (start == Start::kNoLevel) app.screen = 1;
+    if (start == Start::kPaused) app.session.speed = 0;
+    if (start == Start::kFast) app.session.speed = 2;
+    if (start == Start::kFastest) app.session.speed = 4;
+    if (start == Start::kDecided) app.session.world.outcome = 2;
+}
+
+TEST_F(ScreensTest, ShortcutsRunTheirLinesOnlyWhereTheyMayBeUsed) {
+    struct Case {
+        const char* name;
+        Start start;
+        std::initializer_list<int> keys;
+        ScreenHarness::Mods mods;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"P pauses", Start::kPlaying, {SDL_SCANCODE_P}, {}, {"game.speed speed=pause"}},
+        {"P resumes", Start::kPaused, {SDL_SCANCODE_P}, {}, {"game.speed speed=1"}},
+        {"Pause pauses", Start::kPlaying, {SDL_SCANCODE_PAUSE}, {}, {"game.speed speed=pause"}},
+        {"F goes fast", Start::kPlaying, {SDL_SCANCODE_F}, {}, {"game.speed speed=2"}},
+        {"F while paused goes fast", Start::kPaused, {SDL_SCANCODE_F}, {}, {"game.speed speed=2"}},
+        {"F when fast goes back", Start::kFast, {SDL_SCANCODE_F}, {}, {"game.speed speed=1"}},
+        {"F when fastest goes back", Start::kFastest, {SDL_SCANCODE_F}, {}, {"game.speed speed=1"}},
+        {"R starts again while a level is played", Start::kPlaying, {SDL_SCANCODE_R}, {}, {"game.restart"}},
+        {"R without a level does nothing", Start::kNoLevel, {SDL_SCANCODE_R}, {}, {}},
+        // Lines are heard as the registry writes them: level 1 is game.start's default.
+        {"N starts the next level", Start::kNoLevel, {SDL_SCANCODE_N}, {}, {"game.start"}},
+        {"keys on the title screen do nothing", Start::kTitle, {SDL_SCANCODE_P, SDL_SCANCODE_N}, {}, {}},
+        {"Ctrl+P is not P", Start::kPlaying, {SDL_SCANCODE_P}, {true}, {}},
+        {"Alt+R is not R", Start::kPlaying, {SDL_SCANCODE_R}, {false, false, true}, {}},
+    };
+    for (const Case& c : cases) {
+        App app;
+        Prepare(app);
+        ScreenHarness h(app);
+        Arrange(app, h, c.start);
+        h.Frame(c.keys, c.mods);
+        EXPECT_EQ(h.lines, c.lines) << c.name;
+    }
+}
+
+TEST_F(ScreensTest, NoShortcutWhileSomethingElseHasTheKeys) {
+    struct Case {
+        const char* name;
+        std::function<void(App&, ScreenHarness&)> arrange;
+    };
+    char text[32] = {};
+    const Case cases[] = {
+        {"a text field has the keyboard",
+         [&](App&, ScreenHarness& h) {
+             h.alsoDraw = [&] {
+                 ImGui::Begin("Typing");
+                 if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+                 ImGui::InputText("##field", text, sizeof text);
+                 ImGui::End();
+             };
+             h.Settle(3);
+             ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+         }},
+        {"a message is up", [](App& app, ScreenHarness& h) {
+             app.message = "A pack is damaged.";
+             h.Settle();
+         }},
+        {"the Controls popup is up", [](App& app, ScreenHarness& h) {
+             app.controlsRequested = true;
+             h.Settle();
+         }},
+        {"Options is open", [](App& app, ScreenHarness&) { app.optionsOpen = true; }},
+        {"the level result is shown", [](App& app, ScreenHarness& h) {
+             app.session.world.outcome = 2;
+             app.FinishLevel();
+             h.Settle();
+             ASSERT_TRUE(app.result.resultShown);
+         }},
+        {"the pause menu is open", [](App& app, ScreenHarness&) { app.OpenPauseMenu(); }},
+    };
+    for (const Case& c : cases) {
+        App app;
+        Prepare(app);
+        ScreenHarness h(app);
+        Arrange(app, h, Start::kPlaying);
+        c.arrange(app, h);
+        const std::uint8_t speed = app.session.speed;
+        const bool paused = app.pauseMenuOpen;
+        h.lines.clear();
+        for (int key : {SDL_SCANCODE_P, SDL_SCANCODE_F, SDL_SCANCODE_R, SDL_SCANCODE_N, SDL_SCANCODE_F1}) {
+            h.Frame({key});
+            h.Settle();
+        }
+        EXPECT_EQ(h.lines, std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(app.session.speed, speed) << c.name;
+        EXPECT_EQ(app.pauseMenuOpen, paused) << c.name;
+    }
+}
+
+TEST_F(ScreensTest, EscapeOpensAndClosesThePauseMenuResumingOnlyALevelInPlay) {
+    struct Case {
+        const char* name;
+        Start start;
+        std::uint8_t speedAfter;
+    };
+    const Case cases[] = {
+        {"a level in play resumes at its speed", Start::kFast, 2},
+        {"a paused level resumes at normal speed", Start::kPaused, 1},
+        {"a lost level stays still", Start::kDecided, 0},
+    };
+    for (const Case& c : cases) {
+        App app;
+        Prepare(app);
+        ScreenHarness h(app);
+        Arrange(app, h, c.start);
+        h.Frame({SDL_SCANCODE_ESCAPE});
+        EXPECT_TRUE(app.pauseMenuOpen) << c.name;
+        EXPECT_EQ(app.session.speed, 0) << c.name;
+        h.Settle();
+        EXPECT_TRUE(ScreenHarness::Shown("##pause")) << c.name;
+        h.Frame({SDL_SCANCODE_ESCAPE});
+        EXPECT_FALSE(app.pauseMenuOpen) << c.name;
+        EXPECT_EQ(app.session.speed, c.speedAfter) << c.name;
+    }
+}
+
+TEST_F(ScreensTest, F1OpensTheControlsAndEscapeClosesThem) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    Arrange(app, h, Start::kPlaying);
+    h.Frame({SDL_SCANCODE_F1});
+    h.Settle();
+    EXPECT_TRUE(ScreenHarness::Shown("Controls"));
+    h.Frame({SDL_SCANCODE_ESCAPE});
+    h.Settle();
+    EXPECT_FALSE(ScreenHarness::Shown("Controls"));
+    EXPECT_FALSE(app.pauseMenuOpen) << "the popup had the Escape key";
+}
+
+TEST_F(ScreensTest, UndoAndRedoByKeys) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    Arrange(app, h, Start::kPlaying);
+    int value = 0;
+    app.undo.Push({"a step", [&] { value = 0; }, [&] { value = 1; }});
+    value = 1;
+    h.Frame({SDL_SCANCODE_Z}, {true});
+    EXPECT_EQ(value, 0);
+    h.Settle();
+    h.Frame({SDL_SCANCODE_Y}, {true});
+    EXPECT_EQ(value, 1);
+    h.Settle();
+    h.Frame({SDL_SCANCODE_Z}, {true});
+    EXPECT_EQ(value, 0);
+    h.Settle();
+    h.Frame({SDL_SCANCODE_Z}, {true, true});
+    EXPECT_EQ(value, 1) << "Ctrl+Shift+Z redoes";
+}
+
+TEST_F(ScreensTest, TheNoticeIsDrawnOverEveryWindow) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    Arrange(app, h, Start::kPlaying);
+    app.RunLine("game.start level=99");  // fails: its text is the notice
+    ASSERT_FALSE(app.notice.empty());
+    app.message = "A message over the game.";
+    app.optionsOpen = true;
+    h.Settle(2);
+    ASSERT_TRUE(ScreenHarness::Shown("Message"));
+    const ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_GT(data->CmdListsCount, 2);
+    // The foreground list is the last one drawn, after every window and popup.
+    const ImDrawList* last = data->CmdLists[data->CmdListsCount - 1];
+    EXPECT_EQ(last, ImGui::GetForegroundDrawList());
+    EXPECT_GT(last->VtxBuffer.Size, 4 * int(app.notice.size() / 2)) << "the notice's text is on it";
+}
+
+TEST_F(ScreensTest, TheGameWindowFollowsAResizeAndTheMenuBar) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    Arrange(app, h, Start::kPlaying);
+    h.Settle();
+    const ImGuiWindow* game = ScreenHarness::Shown("Game");
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->Size.x, 1280);
+    EXPECT_EQ(game->Size.y, 800);
+    ImGui::GetIO().DisplaySize = ImVec2(700, 500);
+    app.settings.values["advancedMenu"] = "1";
+    h.Settle(2);
+    game = ScreenHarness::Shown("Game");
+    ASSERT_NE(game, nullptr);
+    const ImGuiViewport* main = ImGui::GetMainViewport();
+    EXPECT_GT(main->WorkPos.y, 0) << "the menu bar takes the top";
+    EXPECT_EQ(game->Pos.y, main->WorkPos.y);
+    EXPECT_EQ(game->Size.x, 700);
+    EXPECT_EQ(game->Size.y + game->Pos.y, 500) << "the bottom row stays on screen";
+}
+
+TEST_F(ScreensTest, ALayoutResetSendsFloatingWindowsBackAndForgetsTheFile) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    Arrange(app, h, Start::kPlaying);
+    auto tool = [] {
+        ImGui::SetNextWindowPos(ImVec2(100, 120), ImGuiCond_FirstUseEver);
+        ImGui::Begin("Tool");
+        ImGui::End();
+    };
+    h.Frame({}, {}, tool);
+    ImGui::SetWindowPos("Tool", ImVec2(500, 400));
+    h.Frame({}, {}, tool);
+    app.SaveLayout(true);
+    const std::filesystem::path file = vesk::UserDataPath(vesk::UserDataKind::Settings, "layout.ini");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    app.resetLayoutRequested = true;
+    app.ResetLayout();  // as the frame does before the interface frame begins
+    app.resetLayoutRequested = false;
+    h.Frame({}, {}, tool);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(ScreenHarness::Shown("Tool")->Pos.x, 100);
+    EXPECT_EQ(ScreenHarness::Shown("Tool")->Pos.y, 120);
+    EXPECT_EQ(ScreenHarness::Shown("Game")->Pos.y, 0);
+}
+
+TEST_F(ScreensTest, APlayMedalIsRecordedOnceAndAnnounced) {
+    struct Case {
+        const char* name;
+        const char* event;
+        std::vector<double> values;
+        int times;
+        const char* medal;
+    };
+    const Case cases[] = {
+        {"a first line", "line", {3}, 1, "first_line"},
+        {"a long line", "blast", {1, 7}, 1, "long_line"},
+        {"a triple blast", "blast", {3, 8}, 1, "triple_blast"},
+        {"a combo of five", "combo", {5}, 1, "combo_5"},
+        {"a thousand glorbits", "line", {1000}, 1, "rudarera_1000"},
+        {"25 rocks", "rock", {}, 25, "rocks_25"},
+    };
+    for (const Case& c : cases) {
+        App app;
+        Prepare(app);
+        ScreenHarness h(app);
+        Arrange(app, h, Start::kPlaying);
+        app.session.speed = 0;
+        for (int i = 0; i < c.times; ++i) {
+            std::vector<vesk::json::Value> values;
+            for (double v : c.values) values.emplace_back(v);
+            app.session.world.Emit(c.event, values);
+        }
+        h.Settle();
+        const auto& earned = app.settings.records.earnedMedals;
+        EXPECT_EQ(std::count(earned.begin(), earned.end(), c.medal), 1) << c.name;
+        ASSERT_FALSE(app.medals.toasts.empty()) << c.name;
+        EXPECT_NE(std::find(app.medals.toasts.begin(), app.medals.toasts.end(), c.medal), app.medals.toasts.end())
+            << c.name;
+        EXPECT_GE(app.toastStart, 0) << c.name << ": the front notice is showing";
+        h.Settle();  // the same events are not counted again
+        EXPECT_EQ(std::count(earned.begin(), earned.end(), c.medal), 1) << c.name;
+    }
+}
+
+TEST_F(ScreensTest, MedalNoticesPlayOneAfterAnother) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    app.medals.UnlockMedal("first_line");
+    app.medals.UnlockMedal("combo_5");
+    h.Settle();
+    ASSERT_EQ(app.medals.toasts.size(), 2u);
+    app.time.clock += 4.3;
+    h.Settle();
+    ASSERT_EQ(app.medals.toasts.size(), 1u);
+    EXPECT_EQ(app.medals.toasts.front(), "combo_5");
+    EXPECT_LT(app.toastStart, 0) << "the next notice starts the frame after";
+    h.Settle();
+    EXPECT_GE(app.toastStart, 0);
+}
+
+TEST_F(ScreensTest, TheAchievementsScreenListsEveryMedal) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    app.screen = 3;
+    h.Settle(2);
+    EXPECT_TRUE(ScreenHarness::Shown("##achievements"));
+    EXPECT_EQ(app.medalHover.size(), MedalTable().size());
+    h.Frame({SDL_SCANCODE_ESCAPE});
+    EXPECT_EQ(app.screen, 0) << "back to where it was opened from";
+}
+
+}  // namespace
+}  // namespace qz
+
+namespace qz {
+namespace {
+
+vesk::json::Value RecordedGame(const char* name) {
+    std::string text;
+    EXPECT_TRUE(vesk::ReadFile(std::filesystem::path(VESK_SOURCE_DIR) / "game/core/tests/data/level_replays" / name, text));
+    vesk::json::Value replay;
+    EXPECT_TRUE(vesk::json::Parse(text, replay).ok);
+    return replay;
+}
+
+TEST_F(ScreensTest, TheTitlePlaysItsDemosInTurnWhenLeftAlone) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    app.demos = {RecordedGame("level-001.json"), RecordedGame("level-013.json")};
+    app.screen = 0;
+    struct Step {
+        const char* what;
+        double idle;     // seconds without input before the frame
+        bool input;      // the player acts in the frame
+        bool running;    // a demo runs after it
+        int level;       // the level watched, when one runs
+    };
+    const Step steps[] = {
+        {"not yet: 24 s idle", 24, false, false, 0},
+        {"after 25 s the first demo plays", 1.1, false, true, 1},
+        {"it keeps playing", 1, false, true, 1},
+        {"the player moves: back to the title", 0, true, false, 0},
+        {"the next demo waits another 25 s", 24, false, false, 0},
+        {"then the second plays", 1.1, false, true, 13},
+    };
+    for (const Step& s : steps) {
+        app.time.clock += s.idle;
+        if (s.input) app.lastActivity = app.time.clock;  // as the frame sees the mouse move
+        app.UpdateTitleDemo();
+        h.Frame();
+        EXPECT_EQ(app.demoRunning, s.running) << s.what;
+        EXPECT_EQ(app.screen, s.running ? 1 : 0) << s.what;
+        if (s.running) {
+            EXPECT_EQ(app.session.world.level.number, s.level) << s.what;
+            EXPECT_TRUE(app.session.watching) << s.what;
+            EXPECT_EQ(app.scoreBlock.gameReason, "it's the title's demo") << s.what;
+        }
+    }
+}
+
+TEST_F(ScreensTest, NoDemoWhileAGameIsInProgressOrAWindowIsOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(App&)> arrange;
+    };
+    const Case cases[] = {
+        {"a game in progress", [](App& app) {
+             app.StartLevel(1);
+             app.NewGameStarted();
+             app.session.Advance(0.5);
+             app.screen = 0;
+         }},
+        {"Options open", [](App& app) { app.optionsOpen = true; }},
+        {"another screen", [](App& app) { app.screen = 3; }},
+    };
+    for (const Case& c : cases) {
+        App app;
+        Prepare(app);
+        ScreenHarness h(app);
+        app.demos = {RecordedGame("level-001.json")};
+        c.arrange(app);
+        h.Frame();
+        app.time.clock += 30;
+        app.UpdateTitleDemo();
+        EXPECT_FALSE(app.demoRunning) << c.name;
+    }
+}
+
+TEST_F(ScreensTest, TheTitleButtonsTakeThePlayerWhereTheySay) {
+    struct Case {
+        const char* name;
+        bool inProgress;
+        int button;  // from the top
+        std::uint8_t screen;
+        bool optionsOpen;
+    };
+    const Case cases[] = {
+        {"Play opens the map", false, 0, 4, false},
+        {"Achievements", false, 2, 3, false},
+        {"Options opens over the title", false, 3, 0, true},
+        {"Continue goes back to the game", true, 0, 1, false},
+        {"Map while a game is in progress", true, 1, 4, false},
+        {"Achievements while a game is in progress", true, 3, 3, false},
+    };
+    for (const Case& c : cases) {
+        App app;
+        Prepare(app);
+        ScreenHarness h(app);
+        if (c.inProgress) {
+            app.StartLevel(1);
+            h.Settle();
+            app.session.Advance(0.5);
+            app.session.speed = 0;
+        }
+        app.screen = 0;
+        h.Settle(2);
+        const Stage stage = TitleStage(MainWorkArea());
+        const ButtonColumn column = TitleButtons(stage, TitleDesign(), c.inProgress ? 6 : 5);
+        h.Click(ImVec2(column.x + column.width / 2,
+                       column.y + float(c.button) * (column.height + column.gap) + column.height / 2));
+        EXPECT_EQ(app.screen, c.screen) << c.name;
+        EXPECT_EQ(app.optionsOpen, c.optionsOpen) << c.name;
+        if (c.name == std::string("Continue goes back to the game")) EXPECT_EQ(app.session.speed, 1) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace qz
