@@ -207,8 +207,7 @@ struct GmatchState {
 
 int GmatchNext(lua_State* L) {
     auto* state = static_cast<GmatchState*>(lua_touserdata(L, lua_upvalueindex(3)));
-    std::size_t patternSize = 0;
-    const char* pattern = lua_tolstring(L, lua_upvalueindex(2), &patternSize);
+    const char* pattern = lua_tostring(L, lua_upvalueindex(2));
     WorkMeter meter(L);
     state->ms.L = L;
     state->ms.meter = &meter;
@@ -220,7 +219,6 @@ int GmatchNext(lua_State* L) {
             return PushCaptures(state->ms, start, end);
         }
     }
-    (void)patternSize;
     return 0;
 }
 
@@ -494,15 +492,13 @@ const char* OptText(lua_State* L, int arg, const char* fallback, std::size_t* si
 }
 
 lua_Integer CheckWhole(lua_State* L, int arg) {
-    lua_Integer whole = 0;
     if (lua_isinteger(L, arg)) return lua_tointeger(L, arg);
     const lua_Number number = luaL_checknumber(L, arg);
     // Truncated toward zero, and held inside the range a whole number can have.
     if (!(number == number)) return 0;
     if (number >= 9.2e18) return LUA_MAXINTEGER;
     if (number <= -9.2e18) return LUA_MININTEGER;
-    whole = lua_Integer(number);
-    return whole;
+    return lua_Integer(number);
 }
 
 lua_Integer OptWhole(lua_State* L, int arg, lua_Integer fallback) {
