@@ -6,6 +6,9 @@
 
 namespace vesk::friends {
 
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day);
+
 // Seconds since 1970-01-01 UTC as "%04d-%02d-%02dT%02d:%02d:%02dZ" (proleptic Gregorian).
 std::string FormatTime(std::int64_t seconds);
 

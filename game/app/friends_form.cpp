@@ -3,25 +3,16 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/friends/time_text.h"
+
 namespace qz {
-namespace {
-
-std::int64_t DaysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
-}
-
-}  // namespace
 
 std::int64_t TodayDays() { return std::int64_t(std::time(nullptr)) / 86400; }
 
 std::string RelativeDate(const std::string& text, std::int64_t today) {
     int year = 0, month = 0, day = 0;
     if (std::sscanf(text.c_str(), "%d-%d-%d", &year, &month, &day) != 3) return {};
-    const std::int64_t n = today - DaysFromCivil(year, month, day);
+    const std::int64_t n = today - vesk::friends::DaysFromCivil(year, month, day);
     if (n <= 0) return "today";
     if (n == 1) return "yesterday";
     if (n < 14) return std::to_string(n) + " days ago";
