@@ -169,10 +169,22 @@ def slack(e):
     return 2.5 - 1.3 * e
 
 
-def score_stars(target):
+# How far the bot's winning move carries its score past a score target, in moves' worth of
+# points (the level's rate), measured over the pack with qz-headless check-levels: a little
+# under its median and its best tenth, so that after rounding to 50 about half of its wins
+# earn the second star and one in twenty to one in ten the third. Swaps levels go by the
+# score levels' numbers.
+OVERSHOOT = {"score": (0.08, 0.3), "timed": (0.12, 0.26), "rocks_score": (1.0, 3.0)}
+
+
+def score_stars(target, rate, kind):
     """A score level is won the moment its target falls, so its stars reward the move
-    that passes it: a long line for the second, a blast for the third."""
-    return [target, target + 100, target + 250]
+    that passes it: the second a finish bigger than the bot's usual one, the third a finish
+    (a long line, a blast or a cascade) as big as its best tenth."""
+    two, three = OVERSHOOT.get(kind, OVERSHOOT["score"])
+    second = target + round_to(two * rate, 50)
+    third = max(target + round_to(three * rate, 50), second + 50)
+    return [target, second, third]
 
 
 def collect_stars(total):
@@ -213,17 +225,17 @@ def targets(number, kind, style, cells):
     if kind == "swaps":
         moves = 15
         score = 3000
-        stars = score_stars(score)
+        stars = score_stars(score, rate, kind)
     elif kind == "score":
         moves = moves_for(e)
         score = round_to(moves * rate * share(e), 50)
-        stars = score_stars(score)
+        stars = score_stars(score, rate, kind)
     elif kind == "timed":
         seconds = seconds_for(e)
         rate = min(rate, TIMED_RATE_CAP[colours])
         # The clock tightens faster than the moves do: late levels ask for a quicker hand.
         score = round_to(seconds * 30 / TICKS_PER_MOVE[colours] * rate * share(e) * (1 + 0.5 * e), 50)
-        stars = score_stars(score)
+        stars = score_stars(score, rate, kind)
     elif kind in ("collect", "collect_timed"):
         wanted = 1 if e < 0.3 else 2 if e < 0.65 else 3
         if kind == "collect":
@@ -241,7 +253,7 @@ def targets(number, kind, style, cells):
         stars = extra_stars(100 * rocks, rate)
         if kind == "rocks_score":
             score = round_to(100 * rocks + moves * rate * share(e) * 0.5, 50)
-            stars = score_stars(score)
+            stars = score_stars(score, rate, kind)
         elif kind == "bombs_collect":
             # The bombs come first: the glorbits to collect fit in the moves they need.
             total = effort * collect_rate("open", colours) * (0.3 + share(e))
