@@ -20,6 +20,7 @@ import sys
 import tempfile
 import wave
 import zipfile
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "fuzz", "corpus")
@@ -27,7 +28,8 @@ OUT = os.path.join(ROOT, "fuzz", "corpus")
 ZIP_DATE = (2026, 1, 1, 12, 0, 0)
 # The targets whose seeds this writes; the script limits target keeps hand-written seeds.
 TARGETS = ("json", "command_line", "game_commands", "luau_parser", "markdown_html", "mcp_http", "mcp_jsonrpc",
-           "pack_archive", "pack", "replay", "world", "session", "update_info", "wav_reader", "friends_replies")
+           "pack_archive", "pack", "replay", "world", "session", "update_info", "wav_reader", "friends_replies",
+           "settings_ini", "music_list", "sound_bank", "triggers", "picture_pack", "image")
 
 
 def put(target, name, data):
@@ -245,6 +247,68 @@ def friends_corpus():
         put("friends_replies", name, bytes([status]) + headers.encode() + b"\0" + json.dumps(body).encode())
 
 
+def settings_corpus():
+    damaged("settings_ini", "records.ini",
+            "# Orbalune settings\nmsaa=4\nshadows=false\nrenderer=vulkan\n\n[records]\nwon=level001\n"
+            "played=level001\nhinted=level019\nstars=level001=3\nmedals=level019=7\nscore=level001=3200\n"
+            "friends_score=level023=-5\n")
+    put("settings_ini", "odd.ini", "[\n]\n=1\nmsaa\nmsaa=99999999999999999999\nstars=level001\nstars==3\n"
+        "score=level001=abc\nwon=\nrevealed=a\rb\n; comment\r\narrivalHour=nan\n")
+
+
+def audio_corpus():
+    for name, target in (("manifest.json", "sound_bank"), ("music.json", "music_list")):
+        with open(os.path.join(ROOT, "data", "audio", name), encoding="utf-8") as f:
+            damaged(target, name, f.read())
+    put("sound_bank", "spatial.json", '{"assets": [{"id": "a", "file": "x.wav", "spatial": true, "minDistance": -1, '
+        '"maxDistance": 0, "frames": 1, "channels": 9, "sampleRate": 0}, {"id": "a", "file": "../y.wav"}]}')
+    put("sound_bank", "empty.json", '{"assets": []}')
+    put("music_list", "odd.json", '{"theme": {"loop": 5}, "radio": {"tracks": [{}]}, "scenes": {"menu": "x"}, '
+        '"links": [{"from": "a"}], "linkChance": 7, "gainDb": "loud"}')
+
+
+def trigger_corpus():
+    triggers = [{"event": "result", "match": "won", "run": "game.speed speed=2", "repeat": False, "by": "ai"},
+                {"event": "line", "ask": "A long line?", "access": 2, "repeat": True},
+                {"event": "", "run": "x"}, {"event": "tick"}, 5]
+    damaged("triggers", "triggers.json", json.dumps(triggers))
+    put("triggers", "object.json", '{"event": "result"}')
+
+
+def picture_pack_corpus():
+    manifest = json.dumps({"id": 7, "avatars": [{"id": 2, "name": "Moon", "file": "moon.png"},
+                                                {"id": 1, "name": "Sun", "file": "faces/sun.png"},
+                                                {"id": 0, "name": "Zero", "file": "zero.png"},
+                                                {"id": 3, "name": "Up", "file": "../up.png"}]})
+    entries = {"manifest.json": manifest, "moon.png": "not really", "faces/sun.png": "x", "../escape.txt": "no",
+               "/absolute.txt": "no", "faces/../../up.txt": "no"}
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", compression=zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr(zipfile.ZipInfo("faces/", ZIP_DATE), "")
+        for path, text in entries.items():
+            info = zipfile.ZipInfo(path, ZIP_DATE)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            archive.writestr(info, text)
+    damaged("picture_pack", "pack.zip", buffer.getvalue())
+    put("picture_pack", "not-zip.bin", "manifest.json")
+
+
+def image_corpus():
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    pixels = b"".join(b"\0" + b"".join(bytes((x * 60, y * 60, 90, 255)) for x in range(4)) for y in range(3))
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 3, 8, 6, 0, 0, 0)) +
+           chunk(b"IDAT", zlib.compress(pixels)) + chunk(b"IEND", b""))
+    damaged("image", "rgba.png", png)
+    huge = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1 << 30, 1 << 30, 8, 6, 0, 0, 0))
+    put("image", "huge.png", huge)
+    bmp_pixels = bytes((0, 0, 255, 0, 255, 0)) + b"\0\0"
+    bmp = (b"BM" + struct.pack("<IHHI", 54 + len(bmp_pixels), 0, 0, 54) +
+           struct.pack("<IiiHHIIiiII", 40, 2, 1, 1, 24, 0, len(bmp_pixels), 2835, 2835, 0, 0) + bmp_pixels)
+    damaged("image", "tiny.bmp", bmp)
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: make_corpus.py BUILD_DIR", file=sys.stderr)
@@ -264,6 +328,11 @@ def main():
         update_corpus(build, work)
         wav_corpus()
         friends_corpus()
+        settings_corpus()
+        audio_corpus()
+        trigger_corpus()
+        picture_pack_corpus()
+        image_corpus()
     return 0
 
 
