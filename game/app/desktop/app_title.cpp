@@ -123,8 +123,14 @@ void App::UpdateTitleDemo() {
         session.speed = 1;
         return;
     }
+    // A game started over the demo (by a script, an AI or a key) is kept and shown.
+    if (!session.watching) {
+        demoRunning = false;
+        lastActivity = time.clock;
+        return;
+    }
     const World& world = session.world;
-    const bool over = lastActivity > demoStart + kDemoGraceSeconds || !session.watching || world.outcome != 0 ||
+    const bool over = lastActivity > demoStart + kDemoGraceSeconds || world.outcome != 0 ||
                       world.tick >= session.replayEnd || screen != 1;
     if (!over) return;
     demoRunning = false;

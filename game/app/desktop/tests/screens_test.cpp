@@ -391,6 +391,24 @@ TEST_F(ScreensTest, TheTitlePlaysItsDemosInTurnWhenLeftAlone) {
     }
 }
 
+TEST_F(ScreensTest, AGameStartedOverTheDemoIsKeptAndShown) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    app.demos = {RecordedGame("level-013.json")};
+    app.time.clock = 30;
+    app.UpdateTitleDemo();
+    h.Frame();
+    ASSERT_TRUE(app.demoRunning);
+    ASSERT_TRUE(app.RunLine("game.start level=1").ok);  // an AI or a script starts a game
+    app.UpdateTitleDemo();
+    h.Frame();
+    EXPECT_FALSE(app.demoRunning);
+    EXPECT_TRUE(app.Playing());
+    EXPECT_EQ(app.session.world.level.number, 1);
+    EXPECT_EQ(app.screen, 1);
+}
+
 TEST_F(ScreensTest, NoDemoWhileAGameIsInProgressOrAWindowIsOpen) {
     struct Case {
         const char* name;
