@@ -138,10 +138,12 @@ void App::MenuBar() {
             WriteScriptingReference(vesk::UserFolder(), true);
         }
         ImGui::Separator();
+        if (DrawUpdateMenuItem()) CheckForUpdatesNow();
         const std::string about = std::string("About ") + vesk::ProductInfo::Current().title;
         if (vesk::app::MenuItemWithIcon(about.c_str(), nullptr, aboutOpen, true)) aboutOpen = !aboutOpen;
         ImGui::EndMenu();
     }
+    if (updates) DrawUpdateButton(*updates, kit.scale);
     ImGui::EndMainMenuBar();
 }
 
