@@ -6,12 +6,13 @@ import hashlib
 import json
 import os
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import game_mcp  # noqa: E402
 
 game = os.path.abspath(sys.argv[1])
 TOKEN = "0123456789abcdef" * 3
@@ -46,36 +47,19 @@ if not os.environ.get("DISPLAY"):
     sys.exit(1 if failures else 77)
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def call(port, tool, arguments):
-    message = {"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": tool, "arguments": arguments}}
-    request = urllib.request.Request(f"http://127.0.0.1:{port}/mcp", data=json.dumps(message).encode(), method="POST")
-    request.add_header("Content-Type", "application/json")
-    request.add_header("Authorization", "Bearer " + TOKEN)
-    with urllib.request.urlopen(request, timeout=30) as reply:
-        return json.loads(reply.read())["result"]
+    return game_mcp.call(port, TOKEN, tool, arguments)
 
 
 def wait_for(what, test, seconds=60):
-    end = time.time() + seconds
-    while time.time() < end:
-        if test():
-            return True
-        time.sleep(0.2)
-    failures.append(f"{what}: not within {seconds} s")
-    return False
+    return game_mcp.wait_for(failures, what, test, seconds)
 
 
 with tempfile.TemporaryDirectory() as home:
     user = os.path.join(home, "data", "Rudarera")
     autosave = os.path.join(home, "state", "Rudarera", "Autosave")
     os.makedirs(user)
-    port = free_port()
+    port = game_mcp.free_port()
     with open(os.path.join(user, "settings.ini"), "w") as f:
         f.write(f"aiAccess=2\naiPort={port}\naiToken={TOKEN}\n")
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),

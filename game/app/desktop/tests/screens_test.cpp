@@ -9,6 +9,7 @@
 #include "engine/foundation/user_documents.h"
 #include "game/app/desktop/game_registration.h"
 #include "game/app/product_info.h"
+#include "game/app/desktop/tests/pad_harness.h"
 #include "game/app/desktop/tests/screen_harness.h"
 #include "game/screens/screen_layout.h"
 
@@ -18,15 +19,7 @@ namespace {
 using testing::ScreenHarness;
 
 // An application with three small levels, scripting wired, not started.
-void Prepare(App& app) {
-    for (int n = 1; n <= 3; ++n) {
-        Level level = fixture::MakeLevel(fixture::kZigzag);
-        level.number = n;
-        level.id = "level00" + std::to_string(n);
-        app.levels.push_back(level);
-    }
-    app.InitScripting();
-}
+void Prepare(App& app) { testing::PrepareApp(app); }
 
 class ScreensTest : public ::testing::Test {
 protected:

@@ -1,0 +1,33 @@
+"""What the window tests of the game share: a free loopback port, a tool call to the game's
+MCP server as an AI client makes it, and waiting for something to come true."""
+import json
+import socket
+import time
+import urllib.request
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def call(port, token, tool, arguments):
+    """The result of one tools/call on the game's MCP server."""
+    message = {"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": tool, "arguments": arguments}}
+    request = urllib.request.Request(f"http://127.0.0.1:{port}/mcp", data=json.dumps(message).encode(), method="POST")
+    request.add_header("Content-Type", "application/json")
+    request.add_header("Authorization", "Bearer " + token)
+    with urllib.request.urlopen(request, timeout=30) as reply:
+        return json.loads(reply.read())["result"]
+
+
+def wait_for(failures, what, test, seconds=60):
+    """True once the test holds; after `seconds` without it, a failure is noted and False."""
+    end = time.time() + seconds
+    while time.time() < end:
+        if test():
+            return True
+        time.sleep(0.2)
+    failures.append(f"{what}: not within {seconds} s")
+    return False
