@@ -93,6 +93,7 @@ public:
 
     bool open = false;
     bool showToken = false;
+    bool scrollToLog = false;  // scrolls the window to "What AIs did" when it is next drawn
     std::string desktopStatus;
 
     // Where the desktop client keeps its settings, the running executable and how settings

@@ -38,7 +38,10 @@ void Section(const char* title) {
 
 void AiAccessWindow::Draw(float scale) {
     if (!open || !settings_) return;
-    ImGui::SetNextWindowSize(ImVec2(700 * scale, 760 * scale), ImGuiCond_FirstUseEver);
+    // First shown 700 by 760 (times the scale), or less where the screen is smaller.
+    const ImVec2 room = ImGui::GetMainViewport()->WorkSize;
+    ImGui::SetNextWindowSize(ImVec2(std::min(700 * scale, room.x), std::min(760 * scale, room.y - 40 * scale)),
+                             ImGuiCond_FirstUseEver);
     if (!ImGui::Begin("AI access", &open)) {
         ImGui::End();
         return;
@@ -46,11 +49,18 @@ void AiAccessWindow::Draw(float scale) {
     Wrapped("Let an AI run the " + texts_.gameNoun +
             " through the Model Context Protocol (MCP): Claude Code, Claude Desktop or any MCP client. It uses the same "
             "commands you do, and every change it makes can be undone.");
+    const char* assistant = "Or talk to the game's own assistant (Help > Assistant, Ctrl+Shift+A), with your Anthropic key:";
+    const char* open = "Open the assistant";
     ImGui::PushStyleColor(ImGuiCol_Text, Quiet());
-    ImGui::TextUnformatted("Or talk to the game's own assistant (Help > Assistant, Ctrl+Shift+A), with your Anthropic key:");
+    ImGui::TextUnformatted(assistant);
     ImGui::PopStyleColor();
-    ImGui::SameLine();
-    if (ImGui::SmallButton("Open the assistant") && host_.openAssistant) host_.openAssistant();
+    // The button follows on the same line where there is room for it.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    if (ImGui::CalcTextSize(assistant).x + ImGui::CalcTextSize(open).x + 2 * style.FramePadding.x + style.ItemSpacing.x <=
+        ImGui::GetContentRegionAvail().x) {
+        ImGui::SameLine();
+    }
+    if (ImGui::SmallButton(open) && host_.openAssistant) host_.openAssistant();
 
     Section("What the AI may do");
     for (std::int32_t value = 0; value <= 4; ++value) {
@@ -110,7 +120,10 @@ void AiAccessWindow::Draw(float scale) {
     Coloured("Other clients: " + Address() + " with the header Authorization: Bearer <token>.", Quiet());
 
     Section("What AIs did");
-    const ImGuiStyle& style = ImGui::GetStyle();
+    if (scrollToLog) {
+        ImGui::SetScrollHereY(0);
+        scrollToLog = false;
+    }
     const float height = std::max(9 * ImGui::GetFontSize() + style.ItemSpacing.y, ImGui::GetContentRegionAvail().y);
     const ImGuiTableFlags flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV;
     if (ImGui::BeginTable("ailog", 3, flags, ImVec2(0, height))) {
@@ -122,7 +135,7 @@ void AiAccessWindow::Draw(float scale) {
         for (const AiLogEntry& row : Rows()) {
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
-            Coloured(row.when, Quiet());
+            ImGui::TextColored(Quiet(), "%s", row.when.c_str());  // unwrapped: the column fits it
             ImGui::TableNextColumn();
             Wrapped(row.call);
             ImGui::TableNextColumn();
