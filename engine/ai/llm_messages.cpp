@@ -30,11 +30,12 @@ json::Value UserMessage(json::Value content) {
     return message;
 }
 
-// A number of the usage object cut to a whole 32-bit integer; anything else counts 0.
+// A number of the usage object cut to a whole 32-bit integer; anything else counts 0, and
+// so does a negative number, which would take tokens off the window's running totals.
 std::int64_t Count(const json::Value& value) {
     if (!value.IsNumber() || std::isnan(value.AsNumber())) return 0;
     const double n = std::trunc(value.AsNumber());
-    return std::int64_t(std::clamp(n, double(std::numeric_limits<std::int32_t>::min()),
+    return std::int64_t(std::clamp(n, 0.0,
                                    double(std::numeric_limits<std::int32_t>::max())));
 }
 

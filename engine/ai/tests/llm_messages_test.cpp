@@ -191,10 +191,13 @@ TEST(LlmReply, SuccessfulReplies) {
         EXPECT_EQ(json::ToText(e.messages.back()), R"x({"role":"assistant","content":[{"type":"text","text":"(nothing to add)"}]})x");
     }
 
-    // Token counts are cut to 32-bit integers and their sum cannot overflow.
+    // Token counts are cut to 32-bit integers, their sum cannot overflow and a negative
+    // count is none.
     ParseReply(c, r, 200, R"({"usage":{"input_tokens":3e12,"cache_read_input_tokens":2147483647,"output_tokens":-5e20}})");
     EXPECT_EQ(r.inputTokens, 2147483647);
-    EXPECT_EQ(r.outputTokens, -2147483647 - 1);
+    EXPECT_EQ(r.outputTokens, 0);
+    ParseReply(c, r, 200, R"({"usage":{"input_tokens":-4,"cache_read_input_tokens":7}})");
+    EXPECT_EQ(r.inputTokens, 7);
 }
 
 TEST(LlmReply, ErrorsBecomeSentences) {
