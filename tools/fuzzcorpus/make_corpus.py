@@ -29,7 +29,8 @@ ZIP_DATE = (2026, 1, 1, 12, 0, 0)
 # The targets whose seeds this writes; the script limits target keeps hand-written seeds.
 TARGETS = ("json", "command_line", "game_commands", "luau_parser", "markdown_html", "mcp_http", "mcp_jsonrpc",
            "pack_archive", "pack", "replay", "world", "session", "update_info", "wav_reader", "friends_replies",
-           "settings_ini", "music_list", "sound_bank", "triggers", "picture_pack", "image")
+           "settings_ini", "music_list", "sound_bank", "triggers", "picture_pack", "image",
+           "model_replies", "bridge_lines", "desktop_config")
 
 
 def put(target, name, data):
@@ -309,6 +310,44 @@ def image_corpus():
     damaged("image", "tiny.bmp", bmp)
 
 
+def assistant_corpus():
+    replies = {
+        "text.bin": (0, {"id": "m1", "type": "message", "role": "assistant", "stop_reason": "end_turn",
+                         "content": [{"type": "text", "text": "Swap two glorbits."}],
+                         "usage": {"input_tokens": 12, "output_tokens": 5, "cache_read_input_tokens": 3}}),
+        "tool.bin": (1, {"role": "assistant", "stop_reason": "tool_use",
+                         "content": [{"type": "text", "text": "Starting."},
+                                     {"type": "tool_use", "id": "t1", "name": "game_start", "input": {"level": 3}},
+                                     {"type": "tool_use", "id": "t2", "name": "info_game", "input": "odd"}],
+                         "usage": {"input_tokens": -4, "output_tokens": 99999999999}}),
+        "error.bin": (3, {"type": "error", "error": {"type": "invalid_request_error", "message": "bad"}}),
+        "overloaded.bin": (7, {"type": "error", "error": {"type": "overloaded_error", "message": "busy"}}),
+        "empty.bin": (2, {"content": []}),
+    }
+    for name, (status, body) in replies.items():
+        damaged("model_replies", name, bytes([status]) + json.dumps(body).encode())
+    put("model_replies", "not-json.bin", b"\x00<html>502</html>")
+
+
+def bridge_corpus():
+    lines = [{"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {}},
+             {"jsonrpc": "2.0", "method": "notifications/initialized"},
+             {"jsonrpc": "2.0", "id": "x", "method": "tools/list"},
+             [{"jsonrpc": "2.0", "id": 2, "method": "ping"}, {"jsonrpc": "2.0", "method": "n"}]]
+    damaged("bridge_lines", "session.txt", "\n".join(json.dumps(line) for line in lines) + "\n")
+    put("bridge_lines", "odd.txt", "\n\r\nnot json\n[]\n{\"id\": null}\n" + "[" * 200 + "\n")
+
+
+def desktop_config_corpus():
+    config = {"mcpServers": {"other": {"command": "/usr/bin/other", "args": []},
+                             "orbalune": {"command": "/old/orbalune", "args": ["--mcp"]}},
+              "theme": "dark"}
+    damaged("desktop_config", "config.json", json.dumps(config, indent=2))
+    put("desktop_config", "empty.json", "")
+    put("desktop_config", "array.json", "[1, 2]")
+    put("desktop_config", "servers-array.json", '{"mcpServers": []}')
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: make_corpus.py BUILD_DIR", file=sys.stderr)
@@ -333,6 +372,9 @@ def main():
         trigger_corpus()
         picture_pack_corpus()
         image_corpus()
+        assistant_corpus()
+        bridge_corpus()
+        desktop_config_corpus()
     return 0
 
 
