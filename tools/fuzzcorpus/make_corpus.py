@@ -30,7 +30,7 @@ ZIP_DATE = (2026, 1, 1, 12, 0, 0)
 TARGETS = ("json", "command_line", "game_commands", "luau_parser", "markdown_html", "mcp_http", "mcp_jsonrpc",
            "pack_archive", "pack", "replay", "world", "session", "update_info", "wav_reader", "friends_replies",
            "settings_ini", "music_list", "sound_bank", "triggers", "picture_pack", "image",
-           "model_replies", "bridge_lines", "desktop_config")
+           "model_replies", "bridge_lines", "desktop_config", "saved_game")
 
 
 def put(target, name, data):
@@ -255,6 +255,8 @@ def settings_corpus():
             "friends_score=level023=-5\n")
     put("settings_ini", "odd.ini", "[\n]\n=1\nmsaa\nmsaa=99999999999999999999\nstars=level001\nstars==3\n"
         "score=level001=abc\nwon=\nrevealed=a\rb\n; comment\r\narrivalHour=nan\n")
+    with open(os.path.join(ROOT, "game", "app", "tests", "data", "messy_settings.ini"), "rb") as f:
+        put("settings_ini", "messy.ini", f.read())
 
 
 def audio_corpus():
@@ -348,6 +350,23 @@ def desktop_config_corpus():
     put("desktop_config", "servers-array.json", '{"mcpServers": []}')
 
 
+def saved_game_corpus():
+    """Saved games made from the session seeds, sealed as the game seals them, then damaged."""
+    import hashlib
+    triggers = [{"event": "result", "match": "won", "run": "game.speed speed=2"},
+                {"event": "line", "ask": "A long line?", "repeat": True}]
+    for level in ("3", "19"):
+        with open(os.path.join(OUT, "session", "level-%s.json" % level), encoding="utf-8") as f:
+            document = json.load(f)
+        document["triggers"] = triggers
+        document["scoreBlock"] = "" if level == "3" else "the game was rewound"
+        document["seal"] = ""
+        compact = json.dumps(document, separators=(",", ":"), ensure_ascii=False)
+        document["seal"] = hashlib.sha256(("orbalune-seal-v1:" + compact).encode("utf-8")).hexdigest()
+        damaged("saved_game", "level-%s.json" % level, json.dumps(document, indent=2, ensure_ascii=False))
+    put("saved_game", "not-saved.json", '{"seal": 5, "triggers": {}}')
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: make_corpus.py BUILD_DIR", file=sys.stderr)
@@ -375,6 +394,7 @@ def main():
         assistant_corpus()
         bridge_corpus()
         desktop_config_corpus()
+        saved_game_corpus()
     return 0
 
 
