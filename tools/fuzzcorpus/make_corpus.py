@@ -30,7 +30,7 @@ ZIP_DATE = (2026, 1, 1, 12, 0, 0)
 TARGETS = ("json", "command_line", "game_commands", "luau_parser", "markdown_html", "mcp_http", "mcp_jsonrpc",
            "pack_archive", "pack", "replay", "world", "session", "update_info", "wav_reader", "friends_replies",
            "settings_ini", "music_list", "sound_bank", "triggers", "picture_pack", "image",
-           "model_replies", "bridge_lines", "desktop_config", "saved_game")
+           "model_replies", "bridge_lines", "desktop_config", "saved_game", "plugin_json")
 
 
 def put(target, name, data):
@@ -367,6 +367,21 @@ def saved_game_corpus():
     put("saved_game", "not-saved.json", '{"seal": 5, "triggers": {}}')
 
 
+def plugin_corpus():
+    infos = {
+        "data.json": {"name": "Extra", "version": "1.0", "main": "main.luau",
+                      "data": {"levels": "levels/extra.json", "words": "words.txt"}},
+        "outside.json": {"data": {"levels": "../other.json"}},
+        "absolute.json": {"data": {"levels": "/etc/passwd"}},
+        "unknown.json": {"data": {"sounds": "words.txt"}},
+        "missing.json": {"data": {"levels": "nothing.json"}},
+        "not-object.json": {"data": ["levels"]},
+    }
+    for name, info in infos.items():
+        put("plugin_json", name, json.dumps(info))
+    damaged("plugin_json", "folder.json", json.dumps({"data": {"levels": "levels", "words": "./words.txt"}}))
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: make_corpus.py BUILD_DIR", file=sys.stderr)
@@ -395,6 +410,7 @@ def main():
         bridge_corpus()
         desktop_config_corpus()
         saved_game_corpus()
+        plugin_corpus()
     return 0
 
 
