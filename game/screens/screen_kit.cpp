@@ -192,7 +192,8 @@ bool BeginPanelBody(const UiKit& kit, const char* id, float reserve) {
     // height its content had last frame, up to the most it may have.
     const float content = ImGui::GetStateStorage()->GetFloat(ImGui::GetID(id), 0);
     const float height = content > 0 ? std::min(content, most) : most;
-    return ImGui::BeginChild(id, ImVec2(width, height), false, 0);
+    // The pad and the keys move through the body as through the rest of the window.
+    return ImGui::BeginChild(id, ImVec2(width, height), false, ImGuiWindowFlags_NavFlattened);
 }
 
 void EndPanelBody() {

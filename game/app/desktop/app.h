@@ -374,6 +374,8 @@ public:
     // The button of an action of the game's table by its id: A when the map has no entry.
     int PadButtonOf(const char* action) const;
     bool PadPressed(const char* action) const;
+    // A pad button pressed down this frame (not a repeat).
+    bool PadFreshPress(int button) const;
     // The pad is busy with the interface (not the board): the play view is covered or a
     // button is being chosen for an action.
     bool PadBusyWithInterface() const;

@@ -27,8 +27,10 @@ std::string ActionLabel(const vesk::app::PadAction& action) {
 }  // namespace
 
 void App::DrawJoypadSettings() {
+    // It lives over the Options window and closes with it; a capture lives only while it is open.
+    if (joypadOpen && !optionsOpen) joypadOpen = false;
     if (!joypadOpen) {
-        padCapture = -1;  // a capture lives only while its window is open
+        padCapture = -1;
         return;
     }
     const float s = displayScale;
@@ -48,7 +50,10 @@ void App::DrawJoypadSettings() {
         PanelHeader(kit, kTitle, &joypadOpen);
         ImGui::SetWindowFontScale(1.4f);
         const bool connected = padState.current.connected;
-        {
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float reserve = 2 * (2 * style.FramePadding.y + ImGui::GetFontSize() + style.ItemSpacing.y);
+        if (BeginPanelBody(kit, "##padbody", reserve)) {
+            ImGui::SetWindowFontScale(1.4f);
             ImGui::TextWrapped("%s", connected ? "Choose one, then press the pad button you want for it."
                                                : "No pad connected: plug one in to change these.");
             const std::vector<vesk::app::PadAction>& actions = vesk::app::PadActions();
@@ -93,6 +98,7 @@ void App::DrawJoypadSettings() {
                 ImGui::SetTooltip("The pad shakes at the game's big moments.");
             }
         }
+        EndPanelBody();
         ImGui::Spacing();
 
         const std::vector<int> usual = vesk::app::DefaultPadMap();

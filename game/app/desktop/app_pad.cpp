@@ -69,7 +69,10 @@ bool RealMouseValid(const ImVec2& mouse) { return mouse.x > -1e6f && mouse.y > -
 }  // namespace
 
 bool App::PlayIsCovered() const {
-    if (screen != 1 || result.resultShown || joypadOpen || (updates && updates->updateWindowOpen)) return true;
+    if (screen != 1 || result.resultShown || pauseMenuOpen || optionsOpen || joypadOpen || aboutOpen ||
+        (updates && updates->updateWindowOpen)) {
+        return true;
+    }
     return ImGui::GetCurrentContext() != nullptr && ImGui::GetTopMostPopupModal() != nullptr;
 }
 
@@ -92,6 +95,11 @@ int App::PadButtonOf(const char* action) const {
 
 bool App::PadPressed(const char* action) const {
     return padState.current.connected && Pressed(padState, PadButtonOf(action));
+}
+
+bool App::PadFreshPress(int button) const {
+    return padState.current.connected && button >= 0 && button < vesk::app::kPadButtons &&
+           (padState.current.buttons & ~padState.previous.buttons & (1u << button)) != 0;
 }
 
 bool App::PadBusyWithInterface() const { return PlayIsCovered() || padCapture >= 0 || padCaptureRelease; }
@@ -216,7 +224,12 @@ void App::PadNavigation() {
 
 void App::PadSpeedKeys() {
     // A press that chose a new button for an action is not also that action's.
-    if (!padState.current.connected || PadBusyWithInterface() || !Playing()) return;
+    if (!padState.current.connected || PadBusyWithInterface()) return;
+    if (PadPressed("menu")) {
+        OpenPauseMenu();  // it remembers the speed to go back to and pauses
+        return;
+    }
+    if (!Playing()) return;
     const bool fast = PadPressed("fast");
     const bool pause = PadPressed("pause");
     if (fast) RunAsPlayer(session.speed == 2 ? "game.speed speed=1" : "game.speed speed=2");

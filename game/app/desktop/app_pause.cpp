@@ -112,7 +112,9 @@ void App::DrawPauseMenu() {
         const bool map = PauseMenuButton("Map", true);
         const bool title = PauseMenuButton("Title screen", true);
         // The pad's B does what "Carry on" does while Options is closed.
-        if (!optionsOpen && PadCancelPressed()) ClosePauseMenu();
+        // So does the pad's Start, but not the press that opened the menu.
+        constexpr int kStart = 7;
+        if (!optionsOpen && (PadCancelPressed() || (!appearing && PadFreshPress(kStart)))) ClosePauseMenu();
         if (map || title) {
             session.speed = 0;
             result.resultShown = false;
@@ -204,7 +206,7 @@ void App::DrawOptions() {
         if (ImGui::Button("Done", ImVec2(-1, 0))) optionsOpen = false;
         const bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
         if (focused && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) optionsOpen = false;
-        if (PadCancelPressed()) optionsOpen = false;
+        if (!joypadOpen && PadCancelPressed()) optionsOpen = false;
         ImGui::SetWindowFontScale(1);
     }
     ImGui::End();

@@ -9,22 +9,14 @@
 namespace qz {
 namespace {
 
-using vesk::app::testing::VirtualPad;
-
 class Joypad : public testing::PadHarness {
 protected:
-    void Tap(SDL_GameControllerButton button) {
-        device->Button(button, true);
-        Frame();
-        device->Button(button, false);
-        Frame();
-    }
-    // Opens the window; the interface puts the pad on its first item a frame later.
+    // Opens the window over Options; the interface puts the pad on its first item a frame later.
     void Open() {
+        app->optionsOpen = true;
         app->joypadOpen = true;
         Frame(2);
     }
-    std::optional<VirtualPad> device{std::in_place, "Pad"};
 };
 
 // The window's items from its top, as the pad's D-pad reaches them: the close button, then
@@ -107,6 +99,62 @@ TEST_F(Joypad, ACaptureEndsWithItsWindow) {
     EXPECT_EQ(app->padCapture, -1);
     Tap(SDL_CONTROLLER_BUTTON_Y);
     EXPECT_EQ(app->padMap, vesk::app::DefaultPadMap());
+}
+
+TEST_F(Joypad, ClosingOptionsClosesItAndEndsTheCapture) {
+    StartLevel();
+    Open();
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(app->padCapture, kPause);
+    app->optionsOpen = false;  // its Done button
+    Frame();
+    EXPECT_FALSE(app->joypadOpen);
+    EXPECT_EQ(app->padCapture, -1);
+}
+
+// The pad alone from the board to the Joypad settings and back: Start opens the pause menu,
+// the D-pad and A go through it and Options, B backs out one window at a time.
+TEST_F(Joypad, ThePauseMenuAndOptionsAreWalkedWithThePad) {
+    StartLevel();
+    Tap(SDL_CONTROLLER_BUTTON_Y);  // fast
+    ASSERT_EQ(app->session.speed, 2);
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_TRUE(app->pauseMenuOpen);
+    EXPECT_EQ(app->session.speed, 0);
+    EXPECT_FALSE(app->padCursorActive);
+    Tap(SDL_CONTROLLER_BUTTON_A);  // "Carry on" has the focus
+    EXPECT_FALSE(app->pauseMenuOpen);
+    EXPECT_EQ(app->session.speed, 2);
+
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(app->pauseMenuOpen);
+    Tap(SDL_CONTROLLER_BUTTON_START);  // Start again carries on too
+    EXPECT_FALSE(app->pauseMenuOpen);
+    EXPECT_EQ(app->session.speed, 2);
+
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Tap(SDL_CONTROLLER_BUTTON_A);  // "Options"
+    ASSERT_TRUE(app->optionsOpen);
+    int steps = 0;
+    while (!app->joypadOpen && steps++ < 20) {
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        if (!app->optionsOpen) break;
+    }
+    ASSERT_TRUE(app->joypadOpen) << "no Joypad settings button below the Options' first item";
+
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(app->joypadOpen);
+    EXPECT_TRUE(app->optionsOpen);
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(app->optionsOpen);
+    EXPECT_TRUE(app->pauseMenuOpen);
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(app->pauseMenuOpen);
+    EXPECT_EQ(app->session.speed, 2);
 }
 
 }  // namespace

@@ -12,27 +12,16 @@
 namespace qz {
 namespace {
 
-using vesk::app::testing::VirtualPad;
-
 class AppPad : public testing::PadHarness {
 protected:
-    // The pad's frame: D-pad presses and the like are held for one frame and let go.
-    void Tap(SDL_GameControllerButton button) {
-        device.Button(button, true);
-        Frame();
-        device.Button(button, false);
-        Frame();
-    }
     std::string InputLog() const { return vesk::json::ToText(WriteInputLog(app->session.world.log), -1); }
-
-    VirtualPad device{"Pad"};
 };
 
 TEST_F(AppPad, TheStickMovesThePointerWithinTheBoardAndALittleBelowIt) {
     StartLevel();
     const PlayLayout board = app->view.layout;
     mouse = CellCentre(3, 4);
-    device.Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    device->Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
     Frame();
     ASSERT_TRUE(app->padCursorActive);
     // Full deflection: 900 pixels a second, a quarter of a second a frame.
@@ -42,21 +31,21 @@ TEST_F(AppPad, TheStickMovesThePointerWithinTheBoardAndALittleBelowIt) {
     // The interface's mouse is the pointer (on whole pixels, as the interface keeps it).
     EXPECT_EQ(ImGui::GetIO().MousePos.x, std::floor(app->padCursorX));
 
-    device.Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    device->Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
     Frame(12);
     EXPECT_FLOAT_EQ(app->padCursorX, board.boardX + 2);
-    device.Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
-    device.Axis(SDL_CONTROLLER_AXIS_LEFTY, 32767);  // pulled down
+    device->Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    device->Axis(SDL_CONTROLLER_AXIS_LEFTY, 32767);  // pulled down
     Frame(12);
     EXPECT_FLOAT_EQ(app->padCursorY, board.boardY + board.boardHeight + 90 * app->displayScale);
 
     // Just past the dead zone it creeps at 0.35 of the speed.
-    device.Axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    device->Axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
     Frame(12);
     const float top = app->padCursorY;
     EXPECT_FLOAT_EQ(top, board.boardY + 2);
-    device.Axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
-    device.Axis(SDL_CONTROLLER_AXIS_LEFTX, 8300);
+    device->Axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    device->Axis(SDL_CONTROLLER_AXIS_LEFTX, 8300);
     const float x = app->padCursorX;
     Frame();
     const float t = std::pow((8300.0f / 32767 - 0.25f) / 0.7f, 1.6f);
@@ -91,18 +80,18 @@ TEST_F(AppPad, ALineDrawnWithThePadIsTheLineTheMouseDraws) {
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     ASSERT_EQ(app->padCursorY, CellCentre(3, 6).y);
-    device.Button(SDL_CONTROLLER_BUTTON_A, true);
+    device->Button(SDL_CONTROLLER_BUTTON_A, true);
     Frame();
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    device.Button(SDL_CONTROLLER_BUTTON_A, false);
+    device->Button(SDL_CONTROLLER_BUTTON_A, false);
     Frame(3);
     const std::string byPad = InputLog();
     const std::uint64_t padTick = app->session.world.tick;
 
     // With the mouse, frame for frame, in a fresh game.
-    device.Unplug();
+    device->Unplug();
     app.emplace();
     testing::PrepareApp(*app);
     StartLevel();
@@ -139,14 +128,14 @@ TEST_F(AppPad, TheMouseTakesOverWhenItMoves) {
 
 TEST_F(AppPad, HoldingTheClickButtonHoldsTheMouseButtonOnceAndLetsGoOnce) {
     StartLevel();
-    device.Button(SDL_CONTROLLER_BUTTON_A, true);
+    device->Button(SDL_CONTROLLER_BUTTON_A, true);
     int clicks = 0, releases = 0;
     for (int i = 0; i < 6; ++i) {
         Frame();
         clicks += ImGui::IsMouseClicked(ImGuiMouseButton_Left) ? 1 : 0;
     }
     EXPECT_TRUE(app->padButtonDown);
-    device.Button(SDL_CONTROLLER_BUTTON_A, false);
+    device->Button(SDL_CONTROLLER_BUTTON_A, false);
     for (int i = 0; i < 3; ++i) {
         Frame();
         releases += ImGui::IsMouseReleased(ImGuiMouseButton_Left) ? 1 : 0;
@@ -159,11 +148,11 @@ TEST_F(AppPad, APadUnpluggedInTheMiddleOfALineLetsGoOfIt) {
     StartLevel();
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    device.Button(SDL_CONTROLLER_BUTTON_A, true);
+    device->Button(SDL_CONTROLLER_BUTTON_A, true);
     Frame();
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     ASSERT_TRUE(app->input.pointerDown);
-    device.Unplug();
+    device->Unplug();
     Frame(3);
     EXPECT_FALSE(app->padButtonDown);
     EXPECT_FALSE(app->input.pointerDown);
@@ -177,8 +166,8 @@ TEST_F(AppPad, OverAWindowThePadNavigatesAndThePointerIsOff) {
     Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     ASSERT_TRUE(app->padCursorActive);
     app->result.resultShown = true;  // the level result over the board
-    device.Button(SDL_CONTROLLER_BUTTON_A, true);
-    device.Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    device->Button(SDL_CONTROLLER_BUTTON_A, true);
+    device->Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
     Frame();
     EXPECT_FALSE(app->padCursorActive);
     EXPECT_FALSE(app->padButtonDown);
@@ -196,7 +185,7 @@ TEST_F(AppPad, OverAWindowThePadNavigatesAndThePointerIsOff) {
     Frame();
     EXPECT_FALSE(down(ImGuiNavInput_Activate));
 
-    device.Unplug();
+    device->Unplug();
     Frame();
     EXPECT_FALSE(io.BackendFlags & ImGuiBackendFlags_HasGamepad);
 }
@@ -229,25 +218,25 @@ TEST_F(AppPad, RumbleRunsOnlyWhileThePadPlaysWithVibrationOn) {
     StartLevel();
     using Speeds = std::vector<std::pair<Uint16, Uint16>>;
     app->Rumble(1, 1, 1);  // the pointer is not in use yet
-    EXPECT_TRUE(device.rumble.empty());
+    EXPECT_TRUE(device->rumble.empty());
     Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     app->Rumble(1.5f, -0.2f, 1);
-    EXPECT_EQ(device.rumble, (Speeds{{65535, 0}}));
+    EXPECT_EQ(device->rumble, (Speeds{{65535, 0}}));
     Frame(4);
-    EXPECT_EQ(device.rumble.back(), (std::pair<Uint16, Uint16>{0, 0}));  // a second later it stops
+    EXPECT_EQ(device->rumble.back(), (std::pair<Uint16, Uint16>{0, 0}));  // a second later it stops
 
-    device.rumble.clear();
+    device->rumble.clear();
     app->settings.padVibration = false;
     Frame();
     app->Rumble(1, 1, 1);
-    EXPECT_TRUE(device.rumble.empty());
+    EXPECT_TRUE(device->rumble.empty());
 
     // The level's end shakes the pad.
     app->settings.padVibration = true;
     Frame();
     app->session.world.outcome = 1;
     Frame();
-    EXPECT_EQ(device.rumble, (Speeds{{19660, 39321}}));
+    EXPECT_EQ(device->rumble, (Speeds{{19660, 39321}}));
 }
 
 TEST_F(AppPad, TheButtonMapComesFromTheSettingAndAnOldBrokenOneIsDropped) {
@@ -277,14 +266,15 @@ TEST_F(AppPad, TheButtonMapComesFromTheSettingAndAnOldBrokenOneIsDropped) {
 TEST_F(AppPad, ACapturedButtonSwapsWithItsOwnerAndIsSavedForTheNextStart) {
     StartLevel();
     const int pause = 7, fast = 3;  // rows of the action table
+    app->optionsOpen = true;
     app->joypadOpen = true;  // the capture's window
     app->padCapture = pause;
     app->padCaptureTime = 5;
     app->padCaptureRelease = true;
-    device.Button(SDL_CONTROLLER_BUTTON_A, true);  // still held from choosing the action
+    device->Button(SDL_CONTROLLER_BUTTON_A, true);  // still held from choosing the action
     Frame();
     EXPECT_EQ(app->padCapture, pause);
-    device.Button(SDL_CONTROLLER_BUTTON_A, false);
+    device->Button(SDL_CONTROLLER_BUTTON_A, false);
     Frame();
     Tap(SDL_CONTROLLER_BUTTON_Y);
     EXPECT_EQ(app->padCapture, -1);
@@ -306,6 +296,7 @@ TEST_F(AppPad, ACapturedButtonSwapsWithItsOwnerAndIsSavedForTheNextStart) {
 
 TEST_F(AppPad, ACaptureRunsOutAfterFiveSecondsWithoutAChange) {
     StartLevel();
+    app->optionsOpen = true;
     app->joypadOpen = true;
     app->padCapture = 0;
     app->padCaptureTime = 5;

@@ -78,6 +78,13 @@ protected:
         app->settings.Load();
         app->LoadPadMap();
     }
+    // A pad button pressed for a frame and let go for a frame.
+    void Tap(SDL_GameControllerButton button) {
+        device->Button(button, true);
+        Frame();
+        device->Button(button, false);
+        Frame();
+    }
     // The centre of a cell on the screen.
     ImVec2 CellCentre(int x, int y) const {
         return ImVec2(app->view.layout.CellCentreX(float(x)), app->view.layout.CellCentreY(float(y)));
@@ -86,6 +93,7 @@ protected:
     ImVec2 mouse{-FLT_MAX, -FLT_MAX};  // the platform's mouse: none until the test moves it
     bool mouseDown = false;
     std::optional<App> app;
+    std::optional<vesk::app::testing::VirtualPad> device{std::in_place, "Pad"};
 
 private:
     bool sdl_ = false;
