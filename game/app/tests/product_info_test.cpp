@@ -117,7 +117,7 @@ TEST_F(Game, TheGamesValuesAreSettings) {
     EXPECT_EQ(std::vector<std::string>(at + 1, at + 8),
               (std::vector<std::string>{"bestScore", "friendsBest", "avatarSize", "smoothFrames", "hadFriend",
                                         "advancedMenu", "update_check"}));
-    EXPECT_EQ(keys.size(), 97u);
+    EXPECT_EQ(keys.size(), 99u);
 }
 
 TEST_F(Game, TheAiPortDefaultsToTheGamesOwn) {
