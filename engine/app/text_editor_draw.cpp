@@ -323,6 +323,8 @@ bool TextEditor::Render(const char* id, ImVec2 size, bool border) {
             focusRequested_ = false;
         }
         focused_ = ImGui::IsWindowFocused();
+        // While the editor has the keyboard, the rest of the program leaves typing alone.
+        if (focused_) ImGui::GetCurrentContext()->WantTextInputNextFrame = 1;
         ImFont* font = ImGui::GetFont();
         const float fontSize = ImGui::GetFontSize();
         layout_.charAdvance = std::max(1.0f, font->CalcTextSizeA(fontSize, FLT_MAX, -1, "#").x);
