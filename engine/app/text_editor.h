@@ -237,6 +237,8 @@ private:
         ImVec2 areaMin{0, 0}, areaMax{0, 0};
         float scrollY = 0;
         float visibleHeight = 0;
+        int wrapColumns = 0;         // characters per row while words wrap; 0 without wrapping
+        std::vector<int> rowStart;   // each line's first row, and the row count at the end
     };
 
     int ByteOf(int line, int column) const;
@@ -259,6 +261,14 @@ private:
     void AfterTyping(std::uint32_t codepoint);
     std::string ClipboardText() const;
     void SetClipboardText(const std::string& text) const;
+    // Where the rows of each line start, for the wrapping of the last drawing.
+    void ComputeRows();
+    int RowOf(Coordinates where) const;
+    // The screen position of a place (its row's top) as of the last drawing.
+    ImVec2 ScreenOf(Coordinates where) const;
+    // Calls fn with the screen span (left, right, top) of each row piece of a line's columns.
+    template <typename Fn>
+    void ForEachRowSpan(int line, int from, int to, Fn fn) const;
     void HandleInput();
     void HandleMouse(bool hovered);
     void DrawLines(ImDrawList* draw, int first, int last);

@@ -24,17 +24,79 @@ ImU32 WithAlpha(ImU32 colour, float alpha) {
 
 }  // namespace
 
+void TextEditor::ComputeRows() {
+    const int count = LineCount();
+    layout_.rowStart.resize(static_cast<std::size_t>(count) + 1);
+    int row = 0;
+    for (int line = 0; line < count; ++line) {
+        layout_.rowStart[static_cast<std::size_t>(line)] = row;
+        const int length = layout_.wrapColumns > 0 ? LineLength(line) : 0;
+        row += layout_.wrapColumns > 0 ? std::max(1, (length + layout_.wrapColumns - 1) / layout_.wrapColumns) : 1;
+    }
+    layout_.rowStart[static_cast<std::size_t>(count)] = row;
+}
+
+int TextEditor::RowOf(Coordinates where) const {
+    if (layout_.rowStart.size() != static_cast<std::size_t>(LineCount()) + 1) return where.line;
+    const int first = layout_.rowStart[static_cast<std::size_t>(where.line)];
+    if (layout_.wrapColumns <= 0) return first;
+    const int rows = layout_.rowStart[static_cast<std::size_t>(where.line) + 1] - first;
+    return first + std::min(rows - 1, where.column / layout_.wrapColumns);
+}
+
+ImVec2 TextEditor::ScreenOf(Coordinates where) const {
+    const int row = RowOf(where);
+    const int rowInLine =
+        layout_.rowStart.size() == static_cast<std::size_t>(LineCount()) + 1
+            ? row - layout_.rowStart[static_cast<std::size_t>(where.line)]
+            : 0;
+    const int column = where.column - rowInLine * std::max(0, layout_.wrapColumns);
+    return {layout_.textOrigin.x + column * layout_.charAdvance, layout_.textOrigin.y + row * layout_.lineHeight};
+}
+
+template <typename Fn>
+void TextEditor::ForEachRowSpan(int line, int from, int to, Fn fn) const {
+    const int columns = layout_.wrapColumns;
+    if (columns <= 0) {
+        const ImVec2 start = ScreenOf({line, from});
+        fn(start.x, start.x + (to - from) * layout_.charAdvance, start.y);
+        return;
+    }
+    for (int at = from; at < to || at == from;) {
+        const int rowEnd = (at / columns + 1) * columns;
+        const int end = std::min(to, rowEnd);
+        const ImVec2 start = ScreenOf({line, at});
+        fn(start.x, start.x + (end - at) * layout_.charAdvance, start.y);
+        if (end <= at) break;
+        at = end;
+    }
+}
+
 TextEditor::Coordinates TextEditor::ScreenToCoordinates(ImVec2 position, bool* overText) const {
     const float y = (position.y - layout_.textOrigin.y) / layout_.lineHeight;
     const float x = (position.x - layout_.textOrigin.x) / layout_.charAdvance;
-    const int line = static_cast<int>(std::floor(y));
-    const Coordinates nearest = Clamp({line, static_cast<int>(std::floor(x + 0.5f))});
+    const int row = static_cast<int>(std::floor(y));
+    int line = row;
+    int rowInLine = 0;
+    if (layout_.rowStart.size() == static_cast<std::size_t>(LineCount()) + 1) {
+        const auto found = std::upper_bound(layout_.rowStart.begin(), layout_.rowStart.end() - 1, row);
+        line = static_cast<int>(found - layout_.rowStart.begin()) - 1;
+        if (row < 0) line = -1;
+        if (line >= 0) rowInLine = row - layout_.rowStart[static_cast<std::size_t>(line)];
+        if (row >= layout_.rowStart.back()) line = LineCount();
+    }
+    const int base = rowInLine * std::max(0, layout_.wrapColumns);
+    int nearestColumn = base + static_cast<int>(std::floor(x + 0.5f));
+    if (layout_.wrapColumns > 0) nearestColumn = std::min(nearestColumn, base + layout_.wrapColumns);
+    const Coordinates nearest = Clamp({line, nearestColumn});
     if (overText != nullptr) {
-        const int column = static_cast<int>(std::floor(x));
-        *overText = line >= 0 && line < LineCount() && position.x >= layout_.textLeft && column >= 0 &&
+        const int column = base + static_cast<int>(std::floor(x));
+        const bool inRow = layout_.wrapColumns <= 0 || std::floor(x) < layout_.wrapColumns;
+        *overText = line >= 0 && line < LineCount() && position.x >= layout_.textLeft && x >= 0 && inRow &&
                     column < LineLength(line);
         if (*overText) return {line, column};
     }
+    if (line < 0) return {0, 0};
     return nearest;
 }
 
@@ -120,43 +182,48 @@ void TextEditor::DrawLines(ImDrawList* draw, int first, int last) {
     const float gutterLeft = layout_.areaMin.x;
     const float numbersRight = layout_.textLeft - adv;
     const float rightEdge = std::max(layout_.areaMax.x, layout_.textOrigin.x + adv * 4096);
+    const int columns = layout_.wrapColumns;
     char number[16];
     for (int line = first; line <= last; ++line) {
-        const float y = layout_.textOrigin.y + line * lh;
+        const float y = ScreenOf({line, 0}).y;
+        const float bottom = layout_.textOrigin.y + layout_.rowStart[static_cast<std::size_t>(line) + 1] * lh;
         const Line& text = lines_[static_cast<std::size_t>(line)];
         const auto marker = markers_.find(line);
         if (line == cursor_.line && !HasSelection()) {
-            draw->AddRectFilled({layout_.textLeft, y}, {rightEdge, y + lh},
+            draw->AddRectFilled({layout_.textLeft, y}, {rightEdge, bottom},
                                 palette_[static_cast<int>(focused_ ? Colour::CurrentLineFill : Colour::CurrentLineEdge)]);
         }
         if (marker != markers_.end() && marker->second.textColour != 0) {
-            draw->AddRectFilled({layout_.textLeft, y}, {rightEdge, y + lh}, marker->second.textColour);
+            draw->AddRectFilled({layout_.textLeft, y}, {rightEdge, bottom}, marker->second.textColour);
         }
         if (line >= selStart.line && line <= selEnd.line && HasSelection()) {
             const int from = line == selStart.line ? selStart.column : 0;
             const int to = line == selEnd.line ? selEnd.column : LineLength(line) + 1;
-            draw->AddRectFilled({layout_.textOrigin.x + from * adv, y}, {layout_.textOrigin.x + to * adv, y + lh},
-                                palette_[static_cast<int>(Colour::Selection)]);
+            ForEachRowSpan(line, from, to, [&](float left, float right, float top) {
+                draw->AddRectFilled({left, top}, {right, top + lh}, palette_[static_cast<int>(Colour::Selection)]);
+            });
         }
-        // The text in runs of one colour.
+        // The text in runs of one colour, broken where a wrapped row ends.
         int column = 0;
         std::size_t runStart = 0;
         int runColumn = 0;
         for (std::size_t i = 0; i <= text.text.size(); ++i) {
             const bool end = i == text.text.size();
             const bool lead = !end && (static_cast<unsigned char>(text.text[i]) & 0xC0) != 0x80;
-            if (end || (lead && i > runStart && text.colours[i] != text.colours[runStart])) {
+            const bool rowBreak = lead && columns > 0 && column > 0 && column % columns == 0;
+            if (end || (lead && i > runStart && (rowBreak || text.colours[i] != text.colours[runStart]))) {
                 if (i > runStart) {
                     const ImU32 colour = palette_[static_cast<int>(text.colours[runStart])];
-                    draw->AddText(font, fontSize, {layout_.textOrigin.x + runColumn * adv, y}, colour,
-                                  text.text.data() + runStart, text.text.data() + i);
+                    draw->AddText(font, fontSize, ScreenOf({line, runColumn}), colour, text.text.data() + runStart,
+                                  text.text.data() + i);
                 }
                 runStart = i;
                 runColumn = column;
             }
             if (lead) {
                 if (showWhitespace && text.text[i] == ' ') {
-                    draw->AddCircleFilled({layout_.textOrigin.x + (column + 0.5f) * adv, y + lh * 0.5f}, 1.5f,
+                    const ImVec2 at = ScreenOf({line, column});
+                    draw->AddCircleFilled({at.x + 0.5f * adv, at.y + lh * 0.5f}, 1.5f,
                                           palette_[static_cast<int>(Colour::Whitespace)]);
                 }
                 ++column;
@@ -165,19 +232,21 @@ void TextEditor::DrawLines(ImDrawList* draw, int first, int last) {
         // Squiggles: a wave under the span, and the message while the mouse is over it.
         for (const Squiggle& squiggle : squiggles_) {
             if (squiggle.line != line) continue;
-            const float x0 = layout_.textOrigin.x + squiggle.start * adv;
-            const float x1 = layout_.textOrigin.x + std::max(squiggle.end, squiggle.start + 1) * adv;
-            const float base = y + lh - 2;
-            ImVec2 points[256];
-            int count = 0;
-            for (float x = x0; x <= x1 && count < 256; x += 2) {
-                points[count++] = {x, base + ((count % 2) != 0 ? -1.5f : 1.5f)};
-            }
-            draw->AddPolyline(points, count, squiggle.colour, 0, 1.2f);
-            if (hovered && mouse.x >= x0 && mouse.x < x1 && mouse.y >= y && mouse.y < y + lh &&
-                !squiggle.message.empty()) {
-                ImGui::SetTooltip("%s", squiggle.message.c_str());
-            }
+            ForEachRowSpan(line, squiggle.start, std::max(squiggle.end, squiggle.start + 1),
+                           [&](float x0, float x1, float top) {
+                               const float base = top + lh - 2;
+                               ImVec2 points[256];
+                               int count = 0;
+                               for (float x = x0; x <= x1 && count < 256; x += 2) {
+                                   points[count] = {x, base + ((count % 2) != 0 ? -1.5f : 1.5f)};
+                                   ++count;
+                               }
+                               draw->AddPolyline(points, count, squiggle.colour, 0, 1.2f);
+                               if (hovered && mouse.x >= x0 && mouse.x < x1 && mouse.y >= top && mouse.y < top + lh &&
+                                   !squiggle.message.empty()) {
+                                   ImGui::SetTooltip("%s", squiggle.message.c_str());
+                               }
+                           });
         }
         // The line number and the owner's decorator.
         std::snprintf(number, sizeof number, "%d", line + 1);
@@ -187,7 +256,7 @@ void TextEditor::DrawLines(ImDrawList* draw, int first, int last) {
                                                                                         : Colour::LineNumber)];
         const float numberWidth = font->CalcTextSizeA(fontSize, FLT_MAX, -1, number).x;
         draw->AddText(font, fontSize, {numbersRight - numberWidth, y}, numberColour, number);
-        if (marker != markers_.end() && hovered && mouse.y >= y && mouse.y < y + lh) {
+        if (marker != markers_.end() && hovered && mouse.y >= y && mouse.y < bottom) {
             const std::string& tip = mouse.x < layout_.textLeft ? marker->second.numberTooltip
                                                                 : marker->second.textTooltip;
             if (!tip.empty() && mouse.x >= gutterLeft + decoratorWidth * adv) ImGui::SetTooltip("%s", tip.c_str());
@@ -200,9 +269,8 @@ void TextEditor::DrawLines(ImDrawList* draw, int first, int last) {
         }
     }
     if (focused_ && std::fmod(ImGui::GetTime(), 1.0) < 0.6) {
-        const float x = layout_.textOrigin.x + cursor_.column * adv;
-        const float y = layout_.textOrigin.y + cursor_.line * lh;
-        draw->AddRectFilled({x, y}, {x + 1.5f, y + lh}, palette_[static_cast<int>(Colour::Cursor)]);
+        const ImVec2 at = ScreenOf(cursor_);
+        draw->AddRectFilled(at, {at.x + 1.5f, at.y + lh}, palette_[static_cast<int>(Colour::Cursor)]);
     }
 }
 
@@ -249,7 +317,8 @@ void TextEditor::DrawMiniMap(ImVec2 size) {
 void TextEditor::DrawCompletion() {
     if (!completionOpen_) return;
     const float adv = layout_.charAdvance;
-    const ImVec2 at{layout_.textOrigin.x + cursor_.column * adv, layout_.textOrigin.y + (cursor_.line + 1) * layout_.lineHeight};
+    const ImVec2 cursorAt = ScreenOf(cursor_);
+    const ImVec2 at{cursorAt.x, cursorAt.y + layout_.lineHeight};
     ImGui::SetNextWindowPos(at);
     ImGui::SetNextWindowSize({completion.widthChars * adv + ImGui::GetStyle().WindowPadding.x * 2, 0});
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
@@ -317,7 +386,7 @@ bool TextEditor::Render(const char* id, ImVec2 size, bool border) {
         const ImVec2 available = ImGui::GetContentRegionAvail();
         const float mapWidth = showMiniMap ? std::min(ImGui::GetFontSize() * 6, available.x * 0.2f) : 0;
         ImGui::BeginChild("##text", {available.x - mapWidth, available.y}, false,
-                          ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoNav);
+                          (wordWrap ? 0 : ImGuiWindowFlags_HorizontalScrollbar) | ImGuiWindowFlags_NoNav);
         if (focusRequested_) {
             ImGui::SetWindowFocus();
             focusRequested_ = false;
@@ -340,17 +409,22 @@ bool TextEditor::Render(const char* id, ImVec2 size, bool border) {
         layout_.scrollY = ImGui::GetScrollY();
         layout_.visibleHeight = ImGui::GetWindowHeight();
         layout_.areaMin.x = origin.x;
+        // Wrapped rows fill the width left of the scroll bar.
+        const float textWidth = ImGui::GetContentRegionAvail().x - gutter - ImGui::GetStyle().ScrollbarSize;
+        layout_.wrapColumns = wordWrap ? std::max(8, static_cast<int>(textWidth / layout_.charAdvance)) : 0;
+        Colourise();
+        ComputeRows();
 
         if (focused_) HandleInput();
         HandleMouse(ImGui::IsWindowHovered());
         if (ensureCursorVisible_) {
             ensureCursorVisible_ = false;
-            const float top = cursor_.line * layout_.lineHeight;
+            const float top = RowOf(cursor_) * layout_.lineHeight;
             if (top < layout_.scrollY) ImGui::SetScrollY(top);
             if (top + layout_.lineHeight * 2 > layout_.scrollY + layout_.visibleHeight) {
                 ImGui::SetScrollY(top + layout_.lineHeight * 2 - layout_.visibleHeight);
             }
-            const float x = gutter + cursor_.column * layout_.charAdvance;
+            const float x = ScreenOf(cursor_).x - origin.x;
             const float width = ImGui::GetWindowWidth();
             if (x < ImGui::GetScrollX() + gutter) ImGui::SetScrollX(std::max(0.0f, x - gutter * 2));
             if (x > ImGui::GetScrollX() + width - layout_.charAdvance * 4) {
@@ -358,7 +432,7 @@ bool TextEditor::Render(const char* id, ImVec2 size, bool border) {
             }
         }
         if (scrollToLine_ >= 0) {
-            const float top = scrollToLine_ * layout_.lineHeight;
+            const float top = RowOf({scrollToLine_, 0}) * layout_.lineHeight;
             if (top < layout_.scrollY || top + layout_.lineHeight > layout_.scrollY + layout_.visibleHeight) {
                 ImGui::SetScrollY(std::max(0.0f, top - layout_.visibleHeight * 0.4f));
             }
@@ -368,18 +442,21 @@ bool TextEditor::Render(const char* id, ImVec2 size, bool border) {
             ImGui::SetScrollY(miniMapScroll_);
             miniMapScroll_ = -1;
         }
+        // Input may have changed the lines since the rows were worked out.
         Colourise();
-        const int first = std::clamp(static_cast<int>(layout_.scrollY / layout_.lineHeight), 0, LineCount() - 1);
-        const int last =
-            std::clamp(static_cast<int>((layout_.scrollY + layout_.visibleHeight) / layout_.lineHeight) + 1, 0,
-                       LineCount() - 1);
+        ComputeRows();
+        layout_.scrollY = ImGui::GetScrollY();
+        const ImVec2 top{origin.x, ImGui::GetWindowPos().y};
+        const int first = ScreenToCoordinates({top.x + gutter, top.y}).line;
+        const int last = ScreenToCoordinates({top.x + gutter, top.y + layout_.visibleHeight}).line;
         const ImVec2 contentStart = ImGui::GetCursorScreenPos();
         DrawLines(ImGui::GetWindowDrawList(), first, last);
         std::size_t longest = 0;
         for (const Line& line : lines_) longest = std::max(longest, line.text.size());
         ImGui::SetCursorScreenPos(contentStart);
+        if (wordWrap) longest = 0;
         ImGui::Dummy({gutter + (static_cast<float>(longest) + 4) * layout_.charAdvance,
-                      (LineCount() + 1) * layout_.lineHeight});
+                      (layout_.rowStart.back() + 1) * layout_.lineHeight});
         ImGui::EndChild();
         if (showMiniMap) {
             ImGui::SameLine(0, 0);

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cfloat>
+
+#include "engine/app/tests/ui_context.h"
+
 #include <string>
 #include <variant>
 #include <vector>
@@ -46,7 +51,7 @@ struct KeyCase {
     At expectedAnchor;
 };
 
-class TextEditorKeys : public testing::TestWithParam<KeyCase> {};
+class TextEditorKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(TextEditorKeys, GiveTextCursorAndSelection) {
     const KeyCase& c = GetParam();
@@ -102,8 +107,8 @@ const std::vector<KeyCase> kKeyCases = {
      {0, 6}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TextEditorKeys, testing::ValuesIn(kKeyCases),
-                         [](const testing::TestParamInfo<KeyCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, TextEditorKeys, ::testing::ValuesIn(kKeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
                              std::string name;
                              for (const char* p = info.param.name; *p != 0; ++p) {
                                  name += std::isalnum(static_cast<unsigned char>(*p)) != 0 ? *p : '_';
@@ -328,6 +333,51 @@ TEST(TextEditor, CtrlSpaceOpensAnEmptyListAndEscapeClosesIt) {
     EXPECT_TRUE(editor.Suggestions().empty());
     editor.HandleKey(Key::Escape, {});
     EXPECT_FALSE(editor.CompletionOpen());
+}
+
+}  // namespace
+}  // namespace vesk::app
+
+namespace vesk::app {
+namespace {
+
+// Draws the editor alone in a window at the screen's corner, without padding.
+void DrawAlone(TextEditor& editor) {
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    ImGui::NewFrame();
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({400, 300});
+    ImGui::Begin("editor", nullptr, ImGuiWindowFlags_NoDecoration);
+    editor.Render("##code", {400, 300}, false);
+    ImGui::End();
+    ImGui::PopStyleVar();
+    ImGui::Render();
+}
+
+TEST(TextEditorDrawing, WrappedRowsMapBackToTheirLine) {
+    testing::UiContext ui;
+    TextEditor editor;
+    editor.showMiniMap = false;
+    editor.SetText(std::string(200, 'a') + "\nb");
+    DrawAlone(editor);
+    ImGui::NewFrame();
+    const float advance = ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, -1, "#").x;
+    const float lineHeight = std::floor(ImGui::GetFontSize() * 1.25f);
+    const float textLeft = 4 * advance;  // two digits and a space, then one more
+    const ImVec2 secondRow{textLeft + 2.2f * advance, lineHeight * 1.5f};
+    ImGui::EndFrame();
+    bool over = false;
+    TextEditor::Coordinates at = editor.ScreenToCoordinates(secondRow, &over);
+    EXPECT_EQ(at, (TextEditor::Coordinates{1, 1}));  // "b" is one character: past it
+    EXPECT_FALSE(over);
+    editor.wordWrap = true;
+    DrawAlone(editor);
+    DrawAlone(editor);
+    at = editor.ScreenToCoordinates(secondRow, &over);
+    EXPECT_TRUE(over);
+    EXPECT_EQ(at.line, 0);
+    EXPECT_GT(at.column, 20);
 }
 
 }  // namespace
