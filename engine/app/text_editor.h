@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -114,6 +115,9 @@ public:
     const std::string& LineText(int line) const;
     // Characters in a line.
     int LineLength(int line) const;
+    // A column of a line as a byte offset in its UTF-8 text, and back.
+    int ByteOf(int line, int column) const;
+    int ColumnOf(int line, int byte) const;
     // A change counter that goes up with every edit, for callers that cache.
     std::uint64_t Version() const { return version_; }
 
@@ -241,8 +245,6 @@ private:
         std::vector<int> rowStart;   // each line's first row, and the row count at the end
     };
 
-    int ByteOf(int line, int column) const;
-    int ColumnOf(int line, int byte) const;
     Coordinates PositionAfter(Coordinates start, std::string_view text) const;
     std::string TextBetween(Coordinates start, Coordinates end) const;
     // The raw edits; they keep colours and versions right but record no undo.
@@ -252,6 +254,8 @@ private:
     void ReplaceRange(Coordinates start, Coordinates end, std::string_view text, bool typing);
     void ReplaceLines(int first, int last, const std::vector<std::string>& replacement);
     void Touched(int firstLine);
+    // The first and last line of the selection.
+    std::pair<int, int> SelectedLines() const;
     void MoveCursor(Coordinates where, bool select);
     std::string ExpandTabs(std::string_view text, int startColumn) const;
     void Colourise();

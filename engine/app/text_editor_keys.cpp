@@ -4,31 +4,12 @@
 #include <cctype>
 
 #include "engine/app/text_editor.h"
+#include "engine/foundation/text.h"
 
 namespace vesk::app {
 namespace {
 
 bool IsWordByte(unsigned char c) { return c == '_' || c >= 0x80 || std::isalnum(c) != 0; }
-
-std::string Utf8(std::uint32_t codepoint) {
-    std::string out;
-    if (codepoint < 0x80) {
-        out += static_cast<char>(codepoint);
-    } else if (codepoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codepoint >> 6));
-        out += static_cast<char>(0x80 | (codepoint & 0x3F));
-    } else if (codepoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codepoint >> 12));
-        out += static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codepoint & 0x3F));
-    } else if (codepoint < 0x110000) {
-        out += static_cast<char>(0xF0 | (codepoint >> 18));
-        out += static_cast<char>(0x80 | ((codepoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codepoint & 0x3F));
-    }
-    return out;
-}
 
 char CloserOf(char c) {
     switch (c) {
@@ -63,7 +44,8 @@ void TextEditor::Type(std::uint32_t codepoint) {
         return;
     }
     if (codepoint < 32 || codepoint == 127) return;
-    const std::string text = Utf8(codepoint);
+    std::string text;
+    AppendUtf8(text, static_cast<char32_t>(codepoint));
     const char closer = codepoint < 0x80 ? CloserOf(static_cast<char>(codepoint)) : 0;
     const std::string& line = LineText(cursor_.line);
     const std::size_t byte = static_cast<std::size_t>(ByteOf(cursor_.line, cursor_.column));
@@ -359,11 +341,17 @@ void TextEditor::Paste() {
     if (!text.empty()) InsertText(text);
 }
 
-void TextEditor::ToggleLineComments() {
-    if (readOnly) return;
+std::pair<int, int> TextEditor::SelectedLines() const {
     const int first = SelectionStart().line;
     int last = SelectionEnd().line;
+    // A selection that ends at a line's start leaves that line out.
     if (last > first && SelectionEnd().column == 0) --last;
+    return {first, last};
+}
+
+void TextEditor::ToggleLineComments() {
+    if (readOnly) return;
+    const auto [first, last] = SelectedLines();
     const std::string& mark = language_->lineComment;
     bool allCommented = true;
     int indent = 1 << 30;
@@ -393,9 +381,7 @@ void TextEditor::ToggleLineComments() {
 
 void TextEditor::Indent() {
     if (readOnly) return;
-    const int first = SelectionStart().line;
-    int last = SelectionEnd().line;
-    if (last > first && SelectionEnd().column == 0) --last;
+    const auto [first, last] = SelectedLines();
     std::vector<std::string> result;
     for (int line = first; line <= last; ++line) {
         const std::string& text = LineText(line);
@@ -406,9 +392,7 @@ void TextEditor::Indent() {
 
 void TextEditor::Unindent() {
     if (readOnly) return;
-    const int first = SelectionStart().line;
-    int last = SelectionEnd().line;
-    if (last > first && SelectionEnd().column == 0) --last;
+    const auto [first, last] = SelectedLines();
     std::vector<std::string> result;
     bool changed = false;
     for (int line = first; line <= last; ++line) {

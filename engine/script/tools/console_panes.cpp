@@ -46,15 +46,6 @@ int LineNumberOf(const std::string& text) {
     return i > 5 ? number : 0;
 }
 
-std::size_t ByteOfColumn(const std::string& line, int column) {
-    std::size_t byte = 0;
-    for (int seen = 0; byte < line.size() && seen < column; ++seen) {
-        ++byte;
-        while (byte < line.size() && (static_cast<unsigned char>(line[byte]) & 0xC0) == 0x80) ++byte;
-    }
-    return byte;
-}
-
 }  // namespace
 
 std::string ScriptTools::StatusLine() const {
@@ -73,7 +64,7 @@ std::string ScriptTools::StatusLine() const {
 std::string ScriptTools::HoverText(TextEditor::Coordinates where, const std::string& word) const {
     if (registry == nullptr || word.empty()) return {};
     const std::string& line = editor->LineText(where.line);
-    std::string text = script::HoverHelp(line, ByteOfColumn(line, where.column), *registry);
+    std::string text = script::HoverHelp(line, static_cast<std::size_t>(editor->ByteOf(where.line, where.column)), *registry);
     if (text.empty() && PausedHere()) {
         for (const script::StackFrame& frame : engine->Paused().frames) {
             for (const script::Variable& variable : frame.variables) {
@@ -232,11 +223,7 @@ void ScriptTools::ProblemsTab() {
         const bool chosen = ImGui::Selectable(label.c_str(), false, ImGuiSelectableFlags_SpanAllColumns);
         ImGui::PopStyleColor();
         if (chosen && finding.line > 0 && editor) {
-            const std::string& text = editor->LineText(finding.line - 1);
-            int column = 0;
-            for (int b = 0; b < std::min<int>(finding.column, static_cast<int>(text.size())); ++b) {
-                column += (static_cast<unsigned char>(text[b]) & 0xC0) != 0x80 ? 1 : 0;
-            }
+            const int column = editor->ColumnOf(finding.line - 1, finding.column);
             editor->SetCursor({finding.line - 1, finding.column < 2 ? 0 : column});
             editor->ScrollToLine(finding.line - 1);
             editor->RequestFocus();

@@ -8,6 +8,7 @@
 #include "engine/app/ui_helpers.h"
 #include "engine/app/ui_style.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/text.h"
 #include "engine/foundation/user_folders.h"
 #include "engine/script/plugins/plugin_folders.h"
 #include "engine/script/script_engine.h"
@@ -19,9 +20,7 @@ namespace {
 // Icon glyphs of the interface's icon font, as UTF-8.
 std::string Glyph(char32_t code) {
     std::string out;
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
+    AppendUtf8(out, code);
     return out;
 }
 

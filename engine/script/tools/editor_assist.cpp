@@ -37,12 +37,7 @@ void ScriptTools::CompleteAt(TextEditor::AutoCompleteState& state) const {
     if (state.editor == nullptr || registry == nullptr || engine == nullptr) return;
     const TextEditor& source = *state.editor;
     const std::string& line = source.LineText(state.cursor.line);
-    // The cursor's column in characters, as a byte offset in its line.
-    std::size_t byte = 0;
-    for (int seen = 0; byte < line.size() && seen < state.cursor.column; ++seen) {
-        ++byte;
-        while (byte < line.size() && (static_cast<unsigned char>(line[byte]) & 0xC0) == 0x80) ++byte;
-    }
+    const std::size_t byte = static_cast<std::size_t>(source.ByteOf(state.cursor.line, state.cursor.column));
     std::size_t lineStart = 0;
     for (int i = 0; i < state.cursor.line; ++i) lineStart += source.LineText(i).size() + 1;
     const std::string text = source.GetText();
