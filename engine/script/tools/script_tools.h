@@ -13,11 +13,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/app/text_editor.h"
 #include "engine/commands/command.h"
+#include "engine/foundation/file_dialog.h"
 #include "engine/script/api_scan.h"
 #include "engine/script/problems.h"
 
@@ -90,6 +93,45 @@ public:
     // The host's clock, or 0 without one.
     double Clock() const { return host.clock ? host.clock() : 0; }
 
+    // The console's script: a new one, opening and saving, moving it to the shared folder,
+    // and the checks as one types (a quarter of a second after the last edit).
+    void NewScript();
+    void OpenScript(const std::filesystem::path& path);
+    bool SaveScript(bool saveAs);
+    void MoveToShared();
+    void CheckScript();
+    void RefreshLineMarkers();
+    // Notices an edit of the editor's text and runs the check when it is due.
+    void TrackEdits();
+    // Completion and the breakpoint gutter on the editor.
+    void SetupEditorAssist();
+    void CompleteAt(TextEditor::AutoCompleteState& state) const;
+    // Adds or removes a breakpoint (line from 1) and hands the whole set to the engine.
+    void ToggleBreakpointLine(int line);
+    void DrawBreakpointGutter(const TextEditor::Decorator& decorator);
+    // The console's debugger actions.
+    void RunConsoleScript(bool stopAtFirstLine);
+    void ContinueConsoleScript(int mode);
+    void PauseConsoleScript();
+    void ToggleBreakpoint();
+    void RemoveEveryBreakpoint();
+    // The console window and its tabs, drawn each frame while the console is open.
+    bool DrawConsole(float scale);
+    void DrawConsolePanes(float scale);
+    void ChooseScriptToOpen();
+    // Runs the action now, or once the player has answered about the unsaved changes.
+    void KeepChangesThen(std::function<void()> action);
+    // "script:" followed by the console script's name.
+    std::string ConsoleOwner() const { return "script:" + scriptName; }
+    // The engine is paused in the console's script.
+    bool PausedHere() const;
+    bool ConsoleScriptRunning() const;
+    std::filesystem::path ExamplesFolder() const;
+    // "Ln 3, Col 7   1 error   paused at line 3": the line under the editor.
+    std::string StatusLine() const;
+    // The hover help for a word of the editor: the API's help, else a paused variable's value.
+    std::string HoverText(TextEditor::Coordinates where, const std::string& word) const;
+
     Texts texts;
     Settings* settings = nullptr;
     cmd::Registry* registry = nullptr;
@@ -109,6 +151,20 @@ public:
     std::string paletteStatus;
     bool paletteOk = true;
     std::map<std::string, std::string> paletteSettings;
+
+    // The console's editor, made on first use.
+    std::unique_ptr<TextEditor> editor;
+    // Shows the system's open and save windows; empty uses ShowFileDialog (tests give their own).
+    std::function<std::string(FileDialogMode, const FileDialogRequest&)> fileDialog;
+    // What waits for the answer about unsaved changes, and the request to ask.
+    std::function<void()> pendingAction;
+    bool askToSave = false;
+    // The time limit of a console run, in seconds.
+    double runSeconds = 30;
+    // The tab shown in front at the last drawing (0 Output to 3 Call stack).
+    std::int32_t frontTab = 0;
+    // The editor's share of the console's height, above the tabs.
+    float editorShare = 0;
 
     std::filesystem::path scriptPath;
     std::string scriptName = "untitled";
@@ -136,10 +192,29 @@ public:
     std::deque<ConsoleLine> consoleLines;
     bool scrollToEnd = false;
     char newPluginName[64] = {};
+
+private:
+    void MakeEditor();
+    void ReloadSavedPlugin(const std::filesystem::path& file);
+    bool SharableFolder() const;
+    void ConsoleKeys();
+    void ConsoleMenus();
+    void ConsoleToolbar();
+    void UnsavedChangesPopup();
+    void DrawEditorPane(float scale, float height);
+    void HoverHelpFor(bool hovered, float scale);
+    void ApiBadge(float scale);
+    void OutputTab();
+    void ProblemsTab();
+    void VariablesTab(float scale);
+    void CallStackTab();
 };
 
 // "Script: x" for the owner "script:x", "Plugin: x" for "plugin:x", any other owner unchanged.
 std::string SourceLabel(const std::string& owner);
+// The squiggle of a finding on its line (the finding's line and columns count from 1 and in
+// bytes; the squiggle's line from 0 and in characters).
+TextEditor::Squiggle SquiggleFor(const script::Diagnostic& finding, const std::string& lineText);
 // A double-quoted Luau literal of the text: backslashes and double quotes get a backslash
 // before them, nothing else is escaped.
 std::string QuoteLuauString(const std::string& text);

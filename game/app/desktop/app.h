@@ -178,6 +178,8 @@ public:
     // becomes the message.
     void WriteScriptingReference(const std::filesystem::path& folder, bool open);
     void FireEvents();
+    // The script console and the other scripting windows, with their shortcut.
+    void DrawScriptWindows();
     void RunTrigger(const vesk::Trigger& trigger, const std::string& eventText);
     // The in-game assistant and the AI access window, set up once scripting has started.
     void InitAssistant();

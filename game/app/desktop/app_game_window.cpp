@@ -60,6 +60,7 @@ void App::DrawInterface() {
     // The friends window stands over the screen it was opened from.
     DrawFriendsWindow();
     // The scripting and AI windows, each only while open.
+    DrawScriptWindows();
     DrawAiWindows();
 
     vesk::app::AwayReport::Hooks hooks;

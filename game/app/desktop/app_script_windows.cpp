@@ -1,6 +1,5 @@
-// The scripting windows of the desktop interface, drawn each frame over the game.
-#include <SDL_scancode.h>
-
+// The scripting windows of the desktop interface, drawn each frame over the game (the
+// shortcuts and the Scripts menu open them).
 #include <imgui.h>
 
 #include "game/app/desktop/app.h"
@@ -8,11 +7,6 @@
 namespace qz {
 
 void App::DrawScriptWindows() {
-    // Ctrl+Shift+L opens and closes the script console.
-    const ImGuiIO& io = ImGui::GetIO();
-    if (io.KeyCtrl && io.KeyShift && ImGui::IsKeyPressed(SDL_SCANCODE_L, false)) {
-        scriptTools.consoleOpen = !scriptTools.consoleOpen;
-    }
     scriptTools.DrawConsole(displayScale * settings.uiScale);
 }
 

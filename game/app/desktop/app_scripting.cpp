@@ -131,6 +131,14 @@ void App::InitScripting() {
     aiAccess.Apply();
     InitAssistant();
     InitAiWindow();
+
+    // The console starts with the starter script; when scripting didn't start, the player
+    // is told, and the console keeps saying why.
+    scriptTools.NewScript();
+    if (!scriptingStartError.empty()) {
+        scriptTools.Print(scriptingStartError, ScriptTools::kError);
+        Notice(scriptingStartError);
+    }
 }
 
 void App::WriteScriptingReference(const std::filesystem::path& folder, bool open) {
