@@ -100,8 +100,9 @@ std::string PluginCallName(const Expr& expr) {
     return std::string();
 }
 
-ApiUse ScanApiUse(std::string_view text, const ApiView& view) {
-    const luau::ParseResult parsed = luau::Parse(text);
+ApiUse ScanApiUse(std::string_view text, const ApiView& view) { return ScanApiUse(luau::Parse(text), view); }
+
+ApiUse ScanApiUse(const luau::ParseResult& parsed, const ApiView& view) {
     if (!parsed.errors.empty() || !parsed.root) return ApiUse();
     ApiUse result;
     result.parsed = true;

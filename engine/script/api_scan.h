@@ -7,6 +7,7 @@
 
 #include "engine/script/api_view.h"
 #include "engine/script/luau/ast.h"
+#include "engine/script/luau/parser.h"
 
 namespace vesk::script {
 
@@ -19,6 +20,8 @@ struct ApiUse {
 };
 
 ApiUse ScanApiUse(std::string_view text, const ApiView& view);
+// The same from a text already parsed.
+ApiUse ScanApiUse(const luau::ParseResult& parsed, const ApiView& view);
 
 // The dotted path of an expression below the script global ("qz.game.start"), written
 // with the global's own name also when reached through "jx"; empty when it is none.

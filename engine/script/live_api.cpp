@@ -32,6 +32,12 @@ std::vector<Diagnostic> Lint(std::string_view text, const cmd::Registry& registr
     return Lint(text, LiveApiView(registry, &engine));
 }
 
+ScriptCheck CheckText(std::string_view text, const cmd::Registry& registry, const ScriptEngine& engine) {
+    const luau::ParseResult parsed = luau::Parse(text);
+    const ApiView view = LiveApiView(registry, &engine);
+    return {Lint(parsed, view), ScanApiUse(parsed, view)};
+}
+
 std::set<std::string> ApiFunctionNames() { return ApiFunctionNames(ApiItems(), ScriptGlobalName()); }
 
 std::vector<std::string> Complete(std::string_view prefix, std::string_view text, std::size_t cursor,

@@ -25,6 +25,13 @@ ApiUse ScanApiUse(std::string_view text, const cmd::Registry& registry, const Sc
 
 std::vector<Diagnostic> Lint(std::string_view text, const cmd::Registry& registry, const ScriptEngine& engine);
 
+// The checks as one types, from one parse of the text: its problems and the API it uses.
+struct ScriptCheck {
+    std::vector<Diagnostic> problems;
+    ApiUse apiUse;
+};
+ScriptCheck CheckText(std::string_view text, const cmd::Registry& registry, const ScriptEngine& engine);
+
 // ApiFunctionNames of the process-wide list under the script global.
 std::set<std::string> ApiFunctionNames();
 

@@ -239,8 +239,9 @@ std::set<std::string> CommandGroups(const cmd::Registry& registry) {
     return groups;
 }
 
-std::vector<Diagnostic> Lint(std::string_view text, const ApiView& view) {
-    const luau::ParseResult parsed = luau::Parse(text);
+std::vector<Diagnostic> Lint(std::string_view text, const ApiView& view) { return Lint(luau::Parse(text), view); }
+
+std::vector<Diagnostic> Lint(const luau::ParseResult& parsed, const ApiView& view) {
     std::vector<Diagnostic> findings;
     for (const luau::ParseError& error : parsed.errors) {
         Diagnostic d;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/script/api_view.h"
+#include "engine/script/luau/parser.h"
 
 namespace vesk::script {
 
@@ -23,6 +24,8 @@ struct Diagnostic {
 
 // The findings sorted by line, then column.
 std::vector<Diagnostic> Lint(std::string_view text, const ApiView& view);
+// The same from a text already parsed.
+std::vector<Diagnostic> Lint(const luau::ParseResult& parsed, const ApiView& view);
 
 // Every function item's name without the leading script global and ".".
 std::set<std::string> ApiFunctionNames(const std::vector<api::Item>& items, const std::string& global);

@@ -191,8 +191,9 @@ void ScriptTools::TrackEdits() {
 
 void ScriptTools::CheckScript() {
     if (!editor || registry == nullptr || engine == nullptr) return;
-    problems = script::Lint(lastText, *registry, *engine);
-    apiUse = script::ScanApiUse(lastText, *registry, *engine);
+    script::ScriptCheck check = script::CheckText(lastText, *registry, *engine);
+    problems = std::move(check.problems);
+    apiUse = std::move(check.apiUse);
     editor->ClearSquiggles();
     for (const script::Diagnostic& finding : problems) {
         if (finding.line < 1 || finding.line > editor->LineCount()) continue;

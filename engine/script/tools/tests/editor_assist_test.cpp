@@ -11,7 +11,10 @@ namespace {
 
 using C = TextEditor::Colour;
 
-TEST(LuauLanguage, ColoursLuausKeywordsAndBacktickStrings) {
+using EditorAssist = ConsoleTest;
+
+// Under the game's identity, so that the script global is "qz".
+TEST_F(EditorAssist, LuauColoursLuausKeywordsBacktickStringsAndTheGlobal) {
     TextEditor editor;
     editor.SetLanguage(LuauLanguage());
     editor.SetText("continue type export typeof goto\nlocal s = `a {b} c` .. x\nqz.game()");
@@ -29,8 +32,6 @@ TEST(LuauLanguage, ColoursLuausKeywordsAndBacktickStrings) {
         EXPECT_EQ(editor.ColourAt(c.at), c.colour) << c.at.line << ":" << c.at.column;
     }
 }
-
-using EditorAssist = ConsoleTest;
 
 std::vector<std::string> Suggest(ScriptTools& tools, const std::string& text) {
     tools.editor->SetText(text);
