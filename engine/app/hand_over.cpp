@@ -29,6 +29,7 @@ void RenderHandedOverFrame(const RenderJob& job) {
     device.BeginFrame(job.clear);
     Call(job.beforeUi);
     if (job.copy && job.copy->Valid()) device.RenderUi(job.copy->Data());
+    if (job.afterUi) job.afterUi(device);
     const Clock::time_point b = Clock::now();
     job.renderer->vsync = job.vsync;
     device.SetFrameLatency(job.frameQueue);
@@ -66,6 +67,7 @@ HandOverTimes HandOverFrame(Renderer& renderer, SceneRenderer* scene, RenderThre
     job.frameQueue = settings.frameQueue;
     job.beforeScene = hooks.beforeScene;
     job.beforeUi = hooks.beforeUi;
+    job.afterUi = hooks.afterUi;
     job.times = hooks.times;
     const Clock::time_point t2 = Clock::now();
     if (renderer.device) thread.Submit([job] { RenderHandedOverFrame(job); });

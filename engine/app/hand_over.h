@@ -29,6 +29,7 @@ struct HandOver {
     std::function<void()> afterTextures;   // main thread, before the draw data is copied
     std::function<void()> beforeScene;     // render thread, first in the job
     std::function<void()> beforeUi;        // render thread, after the clear
+    std::function<void(gpu::Device&)> afterUi;  // render thread, the frame drawn but not yet shown
     float* times = nullptr;                // drawing and present times in ms; null: no timing
 };
 
@@ -54,6 +55,7 @@ struct RenderJob {
     int frameQueue = 1;
     std::function<void()> beforeScene;
     std::function<void()> beforeUi;
+    std::function<void(gpu::Device&)> afterUi;
     float* times = nullptr;
 };
 void RenderHandedOverFrame(const RenderJob& job);

@@ -1,0 +1,134 @@
+#include <SDL.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "engine/app/main_window.h"
+#include "engine/gpu/vulkan/device_vk.h"
+#include "tools/qz-shots/shots.h"
+
+namespace qz::shots {
+namespace {
+
+std::map<std::string, Shot>& ShotTable() {
+    static std::map<std::string, Shot> table;
+    return table;
+}
+
+std::vector<std::function<void(Driver&)>>& ResetList() {
+    static std::vector<std::function<void(Driver&)>> list;
+    return list;
+}
+
+// The picture read back on the drawing thread, taken by the main thread after the frame.
+struct ReadBack {
+    std::mutex mutex;
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    std::string error;
+};
+
+std::function<void(vesk::gpu::Device&)> ReadInto(ReadBack& back) {
+    return [&back](vesk::gpu::Device& device) {
+        std::lock_guard lock(back.mutex);
+        auto* vk = dynamic_cast<vesk::gpu::DeviceVk*>(&device);
+        const vesk::gpu::TextureRef image = vk != nullptr ? vk->CurrentSwapImage() : nullptr;
+        if (!image) {
+            back.error = "no swap image to read";
+            return;
+        }
+        back.width = image->width;
+        back.height = image->height;
+        if (!device.ReadPixels(image, image->width, image->height, back.pixels)) back.error = "the picture couldn't be read back";
+    };
+}
+
+bool WritePng(ReadBack& back, const std::string& path, std::string& error) {
+    std::lock_guard lock(back.mutex);
+    if (!back.error.empty()) {
+        error = back.error;
+        return false;
+    }
+    if (back.pixels.empty() || back.pixels.size() != std::size_t(back.width) * std::size_t(back.height) * 4) {
+        error = "no frame was drawn";
+        return false;
+    }
+    // The swap image's alpha says nothing about the screen; the picture is opaque.
+    for (std::size_t i = 3; i < back.pixels.size(); i += 4) back.pixels[i] = 255;
+    if (!stbi_write_png(path.c_str(), back.width, back.height, 4, back.pixels.data(), back.width * 4)) {
+        error = "couldn't write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Add(Shot shot) {
+    std::string name = shot.name;
+    ShotTable()[name] = std::move(shot);
+    return true;
+}
+
+bool AddReset(std::function<void(Driver&)> reset) {
+    ResetList().push_back(std::move(reset));
+    return true;
+}
+
+std::vector<Shot> All() {
+    std::vector<Shot> shots;
+    for (const auto& [name, shot] : ShotTable()) shots.push_back(shot);
+    return shots;
+}
+
+const std::vector<std::function<void(Driver&)>>& Resets() { return ResetList(); }
+
+void Driver::Frame() {
+    app.WaitForFrame();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) vesk::app::HandleEvent(event, app);
+    app.Frame();
+}
+
+void Driver::Frames(int count) {
+    for (int i = 0; i < count; ++i) Frame();
+}
+
+bool Driver::FramesUntil(const std::function<bool()>& test, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (test()) return true;
+        Frame();
+    }
+    return test();
+}
+
+void Driver::Key(SDL_Keycode key) {
+    for (const Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        event.key.windowID = vesk::app::MainWindow != nullptr ? SDL_GetWindowID(vesk::app::MainWindow) : 0;
+        SDL_PushEvent(&event);
+        Frame();
+    }
+}
+
+bool Driver::Capture(const std::string& path, std::string& error) {
+    return CaptureDrawn([this] { Frame(); }, path, error);
+}
+
+bool Driver::CaptureDrawn(const std::function<void()>& draw, const std::string& path, std::string& error) {
+    ReadBack back;
+    app.frameDrawn = ReadInto(back);
+    draw();
+    app.renderThread.Wait();
+    app.frameDrawn = nullptr;
+    return WritePng(back, path, error);
+}
+
+}  // namespace qz::shots

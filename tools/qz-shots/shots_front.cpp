@@ -1,0 +1,31 @@
+// Shots of the game's front: the loading screen, the splash fading over the first screen,
+// the About window and its credits with a licence shown.
+#include "tools/qz-shots/shots.h"
+
+namespace qz::shots {
+namespace {
+
+[[maybe_unused]] const bool reset = AddReset([](Driver& d) {
+    d.app.aboutOpen = false;
+    d.app.creditsSelection.clear();
+    d.app.fadeLeft = 0;
+});
+
+[[maybe_unused]] const bool added =
+    Add({"loading", "the loading screen part way through loading", [](Driver&) {}, 0,
+         [](Driver& d) {
+             // The frame start-up draws while the game's data is read.
+             d.app.loadingFramesAllowed = true;
+             d.app.LoadingFrame(0.6f, "Reading the game's data");
+             d.app.loadingFramesAllowed = false;
+         }}) &&
+    Add({"splash", "the splash picture and logo as they start to fade over the first screen",
+         [](Driver& d) { d.app.fadeLeft = 1.2; }, 0}) &&
+    Add({"about", "the About window (Options, About)", [](Driver& d) { d.app.aboutOpen = true; }}) &&
+    Add({"credits", "the About window's credits with SDL's licence shown", [](Driver& d) {
+             d.app.aboutOpen = true;
+             d.app.creditsSelection = "sdl2.txt";  // what clicking the SDL row does
+         }});
+
+}  // namespace
+}  // namespace qz::shots

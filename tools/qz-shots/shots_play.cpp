@@ -1,0 +1,51 @@
+// Shots of the play screen, its level result and the level map.
+#include "game/core/bot.h"
+#include "tools/qz-shots/shots.h"
+
+namespace qz::shots {
+namespace {
+
+// A player part of the way up the map: the first levels won with one to three stars.
+void GiveSomeRecords(App& app, int levelsWon) {
+    for (const Level& level : app.levels) {
+        if (level.number > levelsWon) continue;
+        vesk::LevelRecord& record = app.settings.records.GetOrAdd(level.id);
+        record.won = true;
+        record.played = true;
+        record.stars = 1 + level.number % 3;
+        record.score = 1000 * level.number;
+    }
+}
+
+// What the "Play" button does: start the next level to play.
+void PressPlay(Driver& d) {
+    d.app.PlayLevel(d.app.LevelToPlay());
+    d.FramesUntil([&d] { return d.app.Playing(); }, 30);
+}
+
+[[maybe_unused]] const bool added = Add({"play", "level 1 with the tutorial hand showing the swap", [](Driver& d) {
+                            d.Run("game.start level=1");  // typed on the command line
+                            d.FramesUntil([&d] { return d.app.Playing(); }, 30);
+                            d.Frames(60);
+                        }}) &&
+                   Add({"level-map", "the level map after a few levels won, the next level marked",
+                        [](Driver& d) {
+                            GiveSomeRecords(d.app, 6);
+                            d.app.OpenLevelMap(0);  // what the Play bar's "Map" button does
+                        },
+                        45}) &&
+                   Add({"result", "the level result after level 1 is won", [](Driver& d) {
+                            PressPlay(d);
+                            // The game's own player plays the board through its inputs.
+                            auto bot = std::make_shared<BotPlayer>();
+                            d.app.session.tickHook = [bot](World& world) { bot->BeforeTick(world); };
+                            for (int second = 0; second < 600 && d.app.session.world.outcome == 0; ++second) {
+                                d.app.session.Advance(1.0);
+                            }
+                            d.app.session.tickHook = nullptr;
+                            d.FramesUntil([&d] { return d.app.resultShown; }, 60);
+                        },
+                        60});
+
+}  // namespace
+}  // namespace qz::shots
