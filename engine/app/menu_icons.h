@@ -8,6 +8,8 @@
 
 #include <imgui.h>
 
+#include "engine/app/ui_atlas.h"
+
 namespace vesk::app {
 
 struct IconRule {
@@ -32,17 +34,6 @@ struct IconMatch {
 // The label is cut at its first "##" before the rules are tried.
 IconMatch FindIcon(std::string_view label);
 
-// A sprite of the interface atlas: where it sits on the atlas page.
-struct UiSprite {
-    ImVec2 uv0;
-    ImVec2 uv1;
-};
-// The interface atlas as the icons see it.
-class UiIconAtlas {
-public:
-    virtual ~UiIconAtlas() = default;
-    virtual const UiSprite* Find(const std::string& id) const = 0;
-};
 // Set by the game when it loads its interface art: the atlas and its page's texture.
 extern const UiIconAtlas* ActiveUiAtlas;
 extern ImTextureID UiAtlasTexture;

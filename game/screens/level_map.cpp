@@ -14,7 +14,8 @@ MapGeometry MapGeometryFor(float x, float y, float w, float h, float scale) {
     g.left = std::round((w - kMapWidth * g.zoom) / 2 + x);
     g.top = y;
     g.view = h / g.zoom;
-    g.maxScroll = std::max(kMapHeight - g.view, 0.0f);
+    g.footer = 112 * scale;
+    g.maxScroll = std::max(kMapHeight - (h - g.footer) / g.zoom, 0.0f);
     g.hit = std::max(34 * scale, 72 * g.zoom);
     return g;
 }

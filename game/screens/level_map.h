@@ -13,6 +13,7 @@
 #include "game/core/level.h"
 #include "game/screens/play_art.h"
 #include "game/screens/screen_kit.h"
+#include "game/screens/ui_art.h"
 
 namespace qz {
 
@@ -28,9 +29,11 @@ struct MapGeometry {
     float view = 0;       // the view's height in map units
     float maxScroll = 0;  // the largest map y at the top of the view
     float hit = 0;        // a badge's hit radius in screen pixels
+    float footer = 0;     // screen pixels at the bottom kept for the Back and Next buttons
 };
 
-// The geometry for a work area at (x, y) of w by h pixels and a display scale.
+// The geometry for a work area at (x, y) of w by h pixels and a display scale. The map
+// scrolls far enough for its bottom to show above the buttons' footer.
 MapGeometry MapGeometryFor(float x, float y, float w, float h, float scale);
 
 // What the map keeps between frames and visits.
@@ -97,6 +100,7 @@ struct LevelMapFrame {
     double clock = 0;               // the application clock, for the pulse and the bob
     bool inputBlocked = false;      // a popup or window over the map takes its input
     const PlayArt* art = nullptr;   // the star and glorbit pictures; may be null
+    const MapArt* mapArt = nullptr;  // the map, its badges and marker; may be null
     std::function<std::string(std::int32_t level)> whyCantPlay;  // empty when it can be played
     std::function<void(std::int32_t level)> startLevel;
     std::function<void()> back;                                  // back to the title

@@ -19,9 +19,21 @@ void ShadowedText(ImDrawList* list, ImFont* font, float size, ImVec2 at, ImU32 c
 
 bool KeyPressed(ImGuiKey key, bool repeat) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), repeat); }
 
-void DrawBadge(ImDrawList* list, const UiKit& kit, const Level& level, ImVec2 c, float r, bool locked) {
-    if (r * 0.9f >= 0.5f)
+// A level's badge: the map art's picture for its stars (or the locked one) when there is
+// one, else a plain disc; the level's number over it.
+void DrawBadge(ImDrawList* list, const UiKit& kit, const LevelMapFrame& frame, const Level& level, ImVec2 c, float r,
+               bool locked) {
+    const MapArt* art = frame.mapArt;
+    const Sprite* picture = nullptr;
+    if (art != nullptr) {
+        picture = locked ? &art->badgeLocked : &art->badge[std::size_t(LevelStars(*frame.records, level))];
+        if (!picture->Loaded()) picture = nullptr;
+    }
+    if (picture != nullptr) {
+        list->AddImage(picture->Id(), ImVec2(c.x - r, c.y - r), ImVec2(c.x + r, c.y + r));
+    } else if (r * 0.9f >= 0.5f) {
         list->AddCircleFilled(c, 0.9f * r, locked ? IM_COL32(90, 90, 100, 230) : IM_COL32(48, 144, 224, 255));
+    }
     const std::string number = std::to_string(level.number);
     ImFont* font = Heading(kit);
     const float size = 0.62f * r;
@@ -30,17 +42,23 @@ void DrawBadge(ImDrawList* list, const UiKit& kit, const Level& level, ImVec2 c,
     ShadowedText(list, font, size, at, locked ? IM_COL32(200, 200, 200, 255) : IM_COL32_WHITE, number.c_str());
 }
 
+// The marker over the next level to play, bobbing: the map art's pin, else the jumping
+// glorbit of the play art.
 void DrawMarker(ImDrawList* list, const LevelMapFrame& frame, const MapGeometry& g, float scroll) {
     const Level* level = nullptr;
     for (const Level& l : *frame.levels)
         if (l.number == frame.nextToPlay) level = &l;
-    if (level == nullptr || frame.art == nullptr) return;
-    const Sprite& jump = frame.art->rudarerAprites[0][kJump];
-    if (!jump.Loaded() || jump.height <= 0) return;
+    if (level == nullptr) return;
+    const Sprite* picture = frame.mapArt != nullptr && frame.mapArt->marker.Loaded() ? &frame.mapArt->marker : nullptr;
+    const bool pin = picture != nullptr;
+    if (!pin && frame.art != nullptr && frame.art->rudarerAprites[0][kJump].Loaded()) picture = &frame.art->rudarerAprites[0][kJump];
+    if (picture == nullptr || picture->height <= 0) return;
     const ImVec2 c = BadgeCentre(*level, g, scroll);
-    const float y = c.y - 0.95f * g.hit - std::fabs(std::sin(3 * float(frame.clock))) * 0.25f * g.hit;
-    const float h = 0.9f * g.hit, w = h * float(jump.width) / float(jump.height);
-    list->AddImage(jump.Id(), ImVec2(c.x - w / 2, y - h / 2), ImVec2(c.x + w / 2, y + h / 2));
+    const float bob = std::fabs(std::sin(3 * float(frame.clock))) * 0.25f * g.hit;
+    const float h = (pin ? 1.0f : 0.9f) * g.hit, w = h * float(picture->width) / float(picture->height);
+    // A pin's point rests on the badge's top; a glorbit floats above it.
+    const float bottom = pin ? c.y - 0.45f * g.hit - bob : c.y - 0.95f * g.hit - bob + h / 2;
+    list->AddImage(picture->Id(), ImVec2(c.x - w / 2, bottom - h), ImVec2(c.x + w / 2, bottom));
 }
 
 void DrawStarsTotal(ImDrawList* list, const UiKit& kit, const LevelMapFrame& frame, ImVec2 pos, float width) {
@@ -55,6 +73,24 @@ void DrawStarsTotal(ImDrawList* list, const UiKit& kit, const LevelMapFrame& fra
     if (frame.art != nullptr && frame.art->starSprite.Loaded())
         list->AddImage(frame.art->starSprite.Id(), ImVec2(x0, y0), ImVec2(x0 + f, y0 + f));
     ShadowedText(list, font, f, ImVec2(x0 + 1.2f * f, y0), IM_COL32(255, 232, 128, 255), text.c_str());
+}
+
+// The map picture over the map's span, on the colours of its top and bottom beyond it;
+// without the picture, a plain dark ground.
+void DrawMapBackground(ImDrawList* list, const LevelMapFrame& frame, const MapGeometry& g, float scroll, ImVec2 pos,
+                       ImVec2 size) {
+    const ImVec2 end(pos.x + size.x, pos.y + size.y);
+    const Sprite* map = frame.mapArt != nullptr && frame.mapArt->map.Loaded() ? &frame.mapArt->map : nullptr;
+    if (map == nullptr) {
+        list->AddRectFilled(pos, end, IM_COL32(16, 20, 28, 255));
+        return;
+    }
+    const ImVec2 min(g.left, g.top - scroll * g.zoom);
+    const ImVec2 max(g.left + kMapWidth * g.zoom, min.y + kMapHeight * g.zoom);
+    list->AddRectFilledMultiColor(pos, end, IM_COL32(16, 43, 59, 255), IM_COL32(16, 43, 59, 255),
+                                  IM_COL32(23, 62, 72, 255), IM_COL32(23, 62, 72, 255));
+    if (max.y < end.y) list->AddRectFilled(ImVec2(min.x, max.y - 1), ImVec2(max.x, end.y), IM_COL32(166, 222, 116, 255));
+    list->AddImage(map->Id(), min, max);
 }
 
 // The pointer, keys and wheel; the level chosen this frame, or 0.
@@ -137,7 +173,7 @@ void DrawLevelMap(UiKit& kit, LevelMapState& state, const LevelMapFrame& frame) 
     }
 
     ImDrawList* list = ImGui::GetWindowDrawList();
-    list->AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), IM_COL32(16, 20, 28, 255));
+    DrawMapBackground(list, frame, g, state.scroll, pos, size);
     for (const Level& level : levels) {
         const ImVec2 c = BadgeCentre(level, g, state.scroll);
         if (c.y < g.top - g.hit || c.y > g.top + size.y + g.hit) continue;
@@ -147,7 +183,7 @@ void DrawLevelMap(UiKit& kit, LevelMapState& state, const LevelMapFrame& frame) 
             if (1.25f * r >= 0.5f) list->AddCircleFilled(c, 1.25f * r, IM_COL32(255, 224, 64, 144), 32);
         }
         const bool locked = level.number > frame.furthestWon + 1;
-        DrawBadge(list, kit, level, c, r, locked);
+        DrawBadge(list, kit, frame, level, c, r, locked);
     }
     DrawMarker(list, frame, g, state.scroll);
     DrawStarsTotal(list, kit, frame, pos, size.x);

@@ -9,16 +9,9 @@
 #include <imgui.h>
 
 #include "game/screens/sprite.h"
+#include "game/screens/ui_art.h"
 
 namespace qz {
-
-// The button faces and the panel background (their corners are 40 pixels square).
-struct UiArt {
-    Sprite button;
-    Sprite button_selected;
-    Sprite button_disabled;
-    Sprite panel;
-};
 
 // What the kit keeps and reads across frames.
 struct UiKit {

@@ -6,6 +6,7 @@ namespace qz {
 
 void App::OpenLevelMap(std::int32_t level) {
     screen = 4;
+    if (!mapArt.loaded) LoadMapArt();
     result.resultShown = false;
     OpenMap(levelMap, level, LevelToPlay(), static_cast<std::int32_t>(levels.size()));
 }
@@ -21,6 +22,7 @@ void App::DrawLevelMap() {
     frame.clock = time.clock;
     frame.inputBlocked = !message.empty();
     frame.art = &art;
+    frame.mapArt = &mapArt;
     frame.whyCantPlay = [this](std::int32_t level) { return WhyCantPlay(level); };
     frame.startLevel = [this](std::int32_t level) { StartLevel(level); };
     frame.back = [this] { screen = 0; };

@@ -33,10 +33,25 @@ TEST(LevelMapGeometry, ZoomFollowsTheTighterSideAndNeverDropsBelowAMinimum) {
         EXPECT_FLOAT_EQ(g.left, c.left) << c.w << "x" << c.h;
         EXPECT_FLOAT_EQ(g.top, c.y);
         EXPECT_FLOAT_EQ(g.view, c.h / c.zoom);
-        EXPECT_FLOAT_EQ(g.maxScroll, std::max(kMapHeight - c.h / c.zoom, 0.0f));
+        EXPECT_FLOAT_EQ(g.maxScroll, std::max(kMapHeight - (c.h - 112) / c.zoom, 0.0f));
     }
     EXPECT_FLOAT_EQ(MapGeometryFor(0, 0, 2000, 900, 1).hit, 72);
     EXPECT_FLOAT_EQ(MapGeometryFor(0, 0, 500, 2000, 2).hit, 68);  // 34 s beats 72 k
+}
+
+TEST(LevelMapGeometry, ScrolledToTheBottomTheLowestBadgeStaysAboveTheButtons) {
+    // The buttons stand 24 pixels (at scale 1) above the bottom and are 64 high; a badge
+    // is at most 0.725 of the hit radius across from its centre (selected and pulsing).
+    const Level lowest = MakeLevel(3, 350, 3970);
+    struct Case {
+        float w, h, scale;
+    };
+    const Case cases[] = {{1280, 720, 1}, {1920, 1080, 1}, {960, 600, 1}, {3840, 2160, 2}, {800, 1400, 1}};
+    for (const Case& c : cases) {
+        const MapGeometry g = MapGeometryFor(0, 0, c.w, c.h, c.scale);
+        const float badgeBottom = BadgeCentre(lowest, g, g.maxScroll).y + 0.725f * g.hit;
+        EXPECT_LT(badgeBottom, c.h - (24 + 64) * c.scale) << c.w << "x" << c.h;
+    }
 }
 
 TEST(LevelMapStars, RecordsGiveZeroToThreeStars) {

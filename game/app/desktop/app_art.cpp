@@ -1,0 +1,52 @@
+// The screens' art joined to the application: the title and achievement art on the first
+// screen that needs it, the level map's art on its first showing, and the interface atlas
+// (the menu icons) with the About banner at the end of loading.
+#include <system_error>
+
+#include "engine/app/menu_icons.h"
+#include "engine/foundation/files.h"
+#include "engine/foundation/packs.h"
+#include "engine/foundation/user_folders.h"
+#include "game/app/desktop/app.h"
+
+namespace qz {
+namespace {
+
+// Without a graphics device no picture loads.
+SpriteLoader OrNothing(const SpriteLoader& load) {
+    if (load) return load;
+    return [](const std::filesystem::path&) { return Sprite(); };
+}
+
+}  // namespace
+
+void App::LoadUiArt() {
+    qz::LoadUiArt(uiArt, vesk::FindContentRoot(), OrNothing(spriteLoader),
+                  [](const std::filesystem::path& path, std::string& text) { return vesk::ReadFile(path, text); });
+}
+
+void App::LoadMapArt() {
+    qz::LoadMapArt(mapArt, vesk::FindContentRoot(), OrNothing(spriteLoader),
+                   [](const std::filesystem::path& path) {
+                       std::error_code ec;
+                       return std::filesystem::is_regular_file(path, ec) || vesk::Packs::Instance().Exists(path);
+                   });
+}
+
+void App::LoadUiAtlases() {
+    renderThread.Wait();
+    const std::filesystem::path root = vesk::FindContentRoot();
+    std::string error;
+    std::string manifest;
+    uiAtlasPage = Sprite();
+    if (!vesk::ReadFile(root / "ui" / "atlases" / "manifest.json", manifest)) {
+        error = "cannot read ui/atlases/manifest.json";
+    } else if (uiAtlas.Load(manifest, error)) {
+        uiAtlasPage = OrNothing(spriteLoader)(root / uiAtlas.pageFile);
+    }
+    vesk::app::ActiveUiAtlas = uiAtlasPage.Loaded() ? &uiAtlas : nullptr;
+    vesk::app::UiAtlasTexture = uiAtlasPage.Loaded() ? uiAtlasPage.Id() : nullptr;
+    aboutBanner = OrNothing(spriteLoader)(root / "branding" / "about_banner.png");
+}
+
+}  // namespace qz
