@@ -8,6 +8,7 @@
 // worker run beside it, each through its own synchronisation.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -23,6 +24,8 @@
 #include "engine/app/pad_input.h"
 #include "engine/app/render_thread.h"
 #include "engine/app/renderer.h"
+#include "engine/app/splash_screen.h"
+#include "engine/app/ui_atlas.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/music_list.h"
 #include "engine/audio/sound_bank.h"
@@ -57,6 +60,7 @@
 #include "game/app/friends_service.h"
 #include "game/screens/player_pictures.h"
 #include "game/screens/update_windows.h"
+#include "game/screens/ui_art.h"
 
 namespace qz {
 
@@ -342,6 +346,9 @@ public:
     vesk::RenderThread renderThread;
     vesk::DrawDataCopy drawData;
     vesk::gpu::UiTextureData fontTexture;
+    // Called on the drawing thread once a frame is drawn and before it is shown; the
+    // screenshot tool reads the picture back there. Empty in the game.
+    std::function<void(vesk::gpu::Device&)> frameDrawn;
 
     // The play screen: the board and its input, the sounds and callouts, the level result.
     PlayView view;
@@ -393,6 +400,27 @@ public:
     float padCaptureTime = 0;
     // Where the platform's real mouse stood when the pad's pointer was last handed over.
     std::array<float, 2> padRealMouse{-1e9f, -1e9f};
+
+    // The screens' art, the interface atlas with its page, and the About banner.
+    void LoadUiArt();
+    void LoadMapArt();
+    void LoadUiAtlases();
+    MapArt mapArt;
+    vesk::app::UiAtlas uiAtlas;
+    Sprite uiAtlasPage;
+    Sprite aboutBanner;
+
+    // The splash art (loaded at boot), its fade over the first screen, and About.
+    void LoadSplashArt();
+    vesk::app::SplashScreen SplashArt() const;
+    void DrawSplashFade();
+    void DrawAbout();
+    Sprite splashPicture;  // "loading.png", else the title picture, else the framed "splash.png"
+    Sprite logo;
+    float splashFooterTop = 1;
+    bool splashFramed = true;
+    double fadeLeft = 0;  // seconds left of the splash fade
+    std::string creditsSelection;  // the licence file of the credits row shown
 
     // Sound.
     vesk::SoundBank soundBank;

@@ -10,6 +10,7 @@
 
 #include "engine/app/hand_over.h"
 #include "engine/app/main_window.h"
+#include "engine/app/menu_icons.h"
 #include "engine/app/ui_style.h"
 #include "engine/foundation/packs.h"
 #include "engine/foundation/product_info.h"
@@ -80,6 +81,7 @@ void App::EndUiFrameAndPresent(const float clear[4]) {
     device.BeginFrame(clear);
     ImDrawData* data = ImGui::GetDrawData();
     if (data != nullptr && data->Valid) device.RenderUi(data);
+    if (frameDrawn) frameDrawn(device);
     device.Present(renderer.vsync);
 }
 
@@ -200,6 +202,7 @@ void App::Frame() {
         vesk::app::HandOver handOver;
         handOver.times = renderTimes;
         handOver.afterWait = [this, updateStart, uiStart] { LogHitches(updateStart, uiStart); };
+        handOver.afterUi = frameDrawn;
         const vesk::app::HandOverTimes times =
             vesk::app::HandOverFrame(renderer, nullptr, renderThread, drawData, settings, handOver);
         Smooth(handOverMs, times.wait * 1000.0);
@@ -258,6 +261,13 @@ void App::Shutdown() {
     // The pictures go back to the device before it shuts down.
     art = PlayArt();
     uiArt = UiArt();
+    mapArt = MapArt();
+    vesk::app::ActiveUiAtlas = nullptr;
+    vesk::app::UiAtlasTexture = nullptr;
+    uiAtlasPage = Sprite();
+    aboutBanner = Sprite();
+    splashPicture = Sprite();
+    logo = Sprite();
     spriteLoader = nullptr;
     if (renderer.device) {
         renderer.device->Flush();

@@ -7,30 +7,16 @@
 #include <algorithm>
 
 #include "engine/foundation/product_info.h"
+#include "engine/app/visible_items.h"
 #include "game/app/desktop/app.h"
 
 namespace qz {
-
-void App::DrawLoading(float progress, const char* text) {
-    const ImGuiViewport* view = ImGui::GetMainViewport();
-    const float width = std::min(480.0f, view->WorkSize.x * 0.8f);
-    ImGui::SetNextWindowPos(ImVec2(view->WorkPos.x + view->WorkSize.x * 0.5f, view->WorkPos.y + view->WorkSize.y * 0.6f),
-                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(width, 0), ImGuiCond_Always);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                                   ImGuiWindowFlags_NoInputs;
-    if (ImGui::Begin("Loading", nullptr, flags)) {
-        ImGui::TextUnformatted(vesk::ProductInfo::Current().displayTitle);
-        ImGui::ProgressBar(progress, ImVec2(-1, 0), text);
-    }
-    ImGui::End();
-}
 
 void App::DrawInterface() {
     kit.frameTime = float(time.smoothed);
     kit.scale = displayScale;
     kit.motion = settings.motion;
+    if (screen != 1 && !uiArt.loaded) LoadUiArt();
 
     // A screen change closes the windows that belonged to the screen left.
     if (screen != previousScreen) {
@@ -76,12 +62,15 @@ void App::DrawInterface() {
     DrawOptions();
     DrawJoypadSettings();
     DrawUpdateWindows();
+    DrawAbout();
     MessagePopup();
     StatsOverlay();
+    DrawSplashFade();
 
     // The topmost modal popup stays in front of every window opened after it.
     if (ImGuiWindow* modal = ImGui::GetTopMostPopupModal()) ImGui::BringWindowToDisplayFront(modal);
     DrawNotice();
+    vesk::app::NoteWindows();
 }
 
 }  // namespace qz

@@ -17,8 +17,10 @@
 #include "engine/gpu/window_target.h"
 #include "engine/update/updater.h"
 #include "game/app/desktop/app.h"
+#include "game/app/desktop/icon_rules.h"
 #include "game/app/data_versions.h"
 #include "game/app/startup_log.h"
+#include "engine/foundation/signal_stack.h"
 
 namespace qz {
 namespace {
@@ -53,6 +55,7 @@ bool App::Init() {
     io.IniFilename = nullptr;  // the game reads and writes "layout.ini" itself
     io.LogFilename = nullptr;
     io.ConfigWindowsMoveFromTitleBarOnly = true;
+    AddGameIconRules();
 
     if (settings.layoutVersion != 1) {
         std::error_code ignored;
@@ -93,6 +96,7 @@ void App::Boot() {
     renderThread.Wait();
     vesk::app::LoadFonts((root / "fonts").string());
     if (renderer.device) vesk::gpu::UploadFontAtlas(*renderer.device, fontTexture);
+    LoadSplashArt();
 
     vesk::app::StartAudio(root, settings, soundBank, audio, musicList, director);
     director.key = "title";
@@ -110,6 +114,7 @@ void App::StartLoading() {
     const std::string problems = packProblems;
     const std::vector<vesk::PackHeader> mounted = vesk::Packs::Instance().Mounted();
     loadingTask = std::async(std::launch::async, [this, root, problems, mounted] {
+        const vesk::SignalStack signalStack;
         const double start = Seconds();
         GameData data = ReadGameData(root, problems, mounted);
         LogStartupTime("the game's data read", Seconds() - start);
@@ -130,6 +135,7 @@ void App::FinishStartup() {
     if (renderer.device) {
         const std::filesystem::path root = vesk::FindContentRoot();
         spriteLoader = DeviceSpriteLoader(renderer.device.get());
+        LoadUiAtlases();
         LoadSprites(art, root, spriteLoader);
         LoadIcons(art, root, spriteLoader);
     }
@@ -155,6 +161,7 @@ void App::FinishStartup() {
     } else if (!renderer.message.empty()) {
         Notice(std::string("Using ") + renderer.ApiName() + ": " + renderer.message);
     }
+    fadeLeft = splashPicture.Loaded() || logo.Loaded() ? 1.2 : 0;
     loading = false;
     startingUp = false;
     loadingFramesAllowed = false;

@@ -1,0 +1,117 @@
+#include "engine/app/credits.h"
+
+#include <imgui.h>
+
+#include <cctype>
+
+#include "engine/app/ui_helpers.h"
+#include "engine/app/ui_style.h"
+#include "engine/foundation/files.h"
+#include "engine/foundation/user_folders.h"
+
+namespace vesk::app {
+
+const std::vector<Credit>& Credits() {
+    static const std::vector<Credit> credits = {
+        {"Dear ImGui", "the interface", "MIT", "dear-imgui.txt", "libimgui-dev", "imgui"},
+        {"SDL", "the window and input", "zlib", "sdl2.txt", "libsdl2-2.0-0", "SDL2"},
+        {"Xlib", "the window on X11", "MIT", "libx11.txt", "libx11-6", "X11"},
+        {"Vulkan loader", "the Vulkan graphics", "Apache-2.0", "vulkan-loader.txt", "libvulkan-dev", ""},
+        {"volk", "finding Vulkan", "MIT", "volk.txt", "libvulkan-volk-dev", ""},
+        {"Lua", "scripts and plugins, under our Luau-syntax front end", "MIT", "lua.txt", "liblua5.4-0", "lua5.4"},
+        {"libsodium", "checking signatures", "ISC", "libsodium.txt", "libsodium23", "sodium"},
+        {"zlib", "the data packs", "zlib", "zlib.txt", "zlib1g", "z"},
+        {"libcurl", "updates, friends and the assistant on the web", "curl", "curl.txt", "libcurl4", "curl"},
+        {"FAudio", "sound and music", "zlib", "faudio.txt", "libfaudio0", "FAudio"},
+        {"stb", "reading and writing pictures", "MIT or public domain", "stb.txt", "libstb0", "stb"},
+        {"libsecret", "keeping the assistant's key", "LGPL-2.1-or-later", "libsecret.txt", "libsecret-1-0",
+         "secret-1"},
+        {"GLib", "libsecret's foundation", "LGPL-2.1-or-later", "glib.txt", "libglib2.0-0",
+         "glib-2.0 gobject-2.0 gio-2.0"},
+        {"DejaVu", "text font", "Bitstream Vera licence", "dejavu.txt", "fonts-dejavu-core", ""},
+        {"Lato", "headings font", "SIL Open Font Licence 1.1", "lato.txt", "fonts-lato", ""},
+        {"Fork Awesome", "the interface's icons", "SIL Open Font Licence 1.1", "fork-awesome.txt", "fonts-fork-awesome",
+         ""},
+    };
+    return credits;
+}
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// A line that stands on a line of its own: a list item, a copyright line, or a numbered
+// item (one to three digits, a full stop and a space within its first four characters).
+bool StartsOwnLine(std::string_view line) {
+    if (StartsWith(line, "-") || StartsWith(line, "*") || StartsWith(line, "Copyright") || StartsWith(line, "\xC2\xA9")) {
+        return true;
+    }
+    return !line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) &&
+           line.substr(0, 4).find(". ") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string ReflowLicence(std::string_view text) {
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        if (line.empty()) {
+            if (!out.empty() && out.back() != '\n') out += "\n\n";
+        } else {
+            if (!out.empty() && out.back() != '\n') out += StartsOwnLine(line) ? "\n" : " ";
+            out += line;
+        }
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    // En and em dashes become plain ones.
+    for (const std::string_view dash : {std::string_view("\xE2\x80\x93"), std::string_view("\xE2\x80\x94")}) {
+        for (size_t at = out.find(dash); at != std::string::npos; at = out.find(dash, at + 1)) out.replace(at, dash.size(), "-");
+    }
+    return out;
+}
+
+void DrawCredits(std::string& selection, float scale) {
+    const ImVec4 colour = UiTheme.dark ? ImVec4(239 / 255.0f, 228 / 255.0f, 206 / 255.0f, 1)
+                                       : ImVec4(39 / 255.0f, 99 / 255.0f, 105 / 255.0f, 1);
+    Heading("Made with open-source software", colour);
+    const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp;
+    if (ImGui::BeginTable("##credits", 3, flags)) {
+        for (const Credit& credit : Credits()) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            const bool selected = selection == credit.file;
+            if (ImGui::Selectable(credit.name, selected, ImGuiSelectableFlags_SpanAllColumns)) {
+                selection = selected ? std::string() : std::string(credit.file);
+            }
+            TooltipOnHover("Show its licence");
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(credit.usedFor);
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(credit.licence);
+        }
+        ImGui::EndTable();
+    }
+    if (selection.empty()) {
+        ImGui::TextUnformatted("Click one to read its licence.");
+        return;
+    }
+    std::string text;
+    if (!ReadFile(FindContentRoot() / "licences" / selection, text)) {
+        text = "(The licence text is in the game's data, which isn't here.)";
+    }
+    const std::string reflowed = ReflowLicence(text);
+    if (ImGui::BeginChild("##licence", ImVec2(ImGui::GetContentRegionAvail().x, 200 * scale), true)) {
+        ImGui::PushTextWrapPos(0);
+        ImGui::TextUnformatted(reflowed.c_str());
+        ImGui::PopTextWrapPos();
+    }
+    ImGui::EndChild();
+}
+
+}  // namespace vesk::app

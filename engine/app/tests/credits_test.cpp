@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "engine/app/credits.h"
+
+namespace vesk::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(LicenceReflow, ParagraphsJoinAndListsKeepTheirLines) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* reflowed;
+    };
+    const Case cases[] = {
+        {"a wrapped paragraph", "Permission is hereby granted, free of charge,\nto any person obtaining a copy\n",
+         "Permission is hereby granted, free of charge, to any person obtaining a copy"},
+        {"copyright lines", "Copyright 1998 A\nCopyright 2004 B\nAll rights\nreserved.",
+         "Copyright 1998 A\nCopyright 2004 B All rights reserved."},
+        {"two blank lines make one break", "One\n\n\nTwo", "One\n\nTwo"},
+        {"dashed items", "Items:\n- first\n  still first\n- second", "Items:\n- first   still first\n- second"},
+        {"numbered items", "Terms:\n1. one\n2. two\n10. ten", "Terms:\n1. one\n2. two\n10. ten"},
+        {"a year is no item", "Made in\n2004 by people", "Made in 2004 by people"},
+        {"carriage returns and trailing spaces", "a  \r\nb\r\n\r\nc", "a b\n\nc"},
+        {"dashes", "en \xE2\x80\x93 em \xE2\x80\x94", "en - em -"},
+        {"leading blank lines", "\n\nText", "Text"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReflowLicence(c.text), c.reflowed) << c.what;
+}
+
+TEST(CreditsTable, EveryRowHasItsPackagesCopyrightFile) {
+    for (const Credit& credit : Credits()) {
+        const fs::path shipped = fs::path(VESK_SOURCE_DIR) / "data" / "licences" / credit.file;
+        const std::string text = ReadWhole(shipped);
+        EXPECT_FALSE(text.empty()) << shipped;
+        const fs::path debian = fs::path("/usr/share/doc") / credit.package / "copyright";
+        if (fs::exists(debian)) {
+            EXPECT_EQ(text, ReadWhole(debian)) << credit.file << " is not " << debian;
+        }
+    }
+}
+
+// The libraries the game's program is linked with, by name ("SDL2" for libSDL2.so), from
+// the build's own link line.
+std::set<std::string> LinkedLibraries(const std::string& ninja) {
+    std::set<std::string> names;
+    const size_t block = ninja.find("\nbuild game/app/orbalune:");
+    if (block == std::string::npos) return names;
+    const size_t line = ninja.find("LINK_LIBRARIES = ", block);
+    std::istringstream words(ninja.substr(line, ninja.find('\n', line) - line));
+    for (std::string word; words >> word;) {
+        if (word.rfind("-l", 0) == 0) {
+            names.insert(word.substr(2));
+        } else if (word.rfind("/usr/", 0) == 0) {
+            // "libSDL2.so" -> "SDL2", "liblua5.4.so" -> "lua5.4", "libimgui.a" -> "imgui"
+            std::string file = fs::path(word).filename().string();
+            const size_t so = file.find(".so");
+            if (so != std::string::npos) {
+                file.resize(so);
+            } else if (file.size() > 2 && file.compare(file.size() - 2, 2, ".a") == 0) {
+                file.resize(file.size() - 2);
+            }
+            if (file.rfind("lib", 0) == 0) names.insert(file.substr(3));
+        }
+    }
+    return names;
+}
+
+TEST(CreditsTable, CreditsWhatTheGameIsLinkedWithAndNothingItIsNot) {
+    const std::string ninja = ReadWhole(fs::path(VESK_BINARY_DIR) / "build.ninja");
+    const std::set<std::string> linked = LinkedLibraries(ninja);
+    if (linked.empty()) GTEST_SKIP() << "no Ninja link line for the game in this build";
+    // The C and C++ run time and the system's own libraries need no credit.
+    const std::set<std::string> system = {"dl", "pthread", "m", "rt", "c", "stdc++"};
+    std::set<std::string> credited;
+    for (const Credit& credit : Credits()) {
+        std::istringstream links(credit.links);
+        for (std::string name; links >> name;) {
+            credited.insert(name);
+            EXPECT_EQ(linked.count(name), 1u) << credit.name << " is credited as " << name << " but not linked";
+        }
+    }
+    for (const std::string& name : linked) {
+        if (system.count(name) == 0) {
+            EXPECT_EQ(credited.count(name), 1u) << "lib" << name << " is linked but not credited";
+        }
+    }
+}
+
+TEST(CreditsTable, WhatIsNotLinkedIsAPackageTheBuildInstalls) {
+    const std::string packages = "\n" + ReadWhole(fs::path(VESK_SOURCE_DIR) / "scripts" / "packages.txt");
+    for (const Credit& credit : Credits()) {
+        if (credit.links[0] != 0) continue;
+        EXPECT_NE(packages.find("\n" + std::string(credit.package) + "\n"), std::string::npos) << credit.package;
+    }
+}
+
+}  // namespace
+}  // namespace vesk::app

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/app/splash_screen.h"
+#include "engine/app/tests/test_home.h"
+
+namespace vesk::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SplashFooter, ReadsTheNumberHeldToHalfAndWholeOrTheDefault) {
+    struct Case {
+        const char* text;  // null: no file
+        float footerTop;
+    };
+    const Case cases[] = {
+        {R"({"footerTop": 0.9})", 0.9f},       {R"({"footerTop": 0.3})", 0.5f},
+        {R"({"footerTop": 1.7})", 1.0f},       {R"({"footerTop": "0.9"})", 0.8842593f},
+        {R"({"footerTop": 1e300})", 1.0f},     {R"({"other": 0.7})", 0.8842593f},
+        {R"({"footerTop": 0.9)", 0.8842593f},  {nullptr, 0.8842593f},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = testing::TestHome() / "splash" / std::to_string(n++);
+        fs::create_directories(folder);
+        if (c.text != nullptr) std::ofstream(folder / "splash.json") << c.text;
+        EXPECT_FLOAT_EQ(ReadSplashFooterTop(folder), c.footerTop) << (c.text ? c.text : "no file");
+    }
+}
+
+TEST(SplashPicture, CoversOrFitsAsItsFooterSays) {
+    struct Case {
+        const char* what;
+        int32_t width, height;
+        float footerTop;
+        bool framed;
+        ImVec2 pos, size;
+        bool bandsAboveAndBelow;
+    };
+    const Case cases[] = {
+        // Covered: 1000 across of overflow, three quarters of it cut on the left.
+        {"wide, covering", 2000, 1000, 1, false, {-750, 0}, {2000, 1000}, false},
+        {"wide, covering, framed", 2000, 1000, 1, true, {-200, 0}, {2000, 1000}, false},
+        {"tall, covering", 1000, 2000, 1, false, {0, -400}, {1000, 2000}, false},
+        // Fitted whole, centred, the bands above and below filled from its edge rows.
+        {"with a footer band", 1600, 900, 0.9f, false, {0, 218.75f}, {1000, 562.5f}, true},
+    };
+    for (const Case& c : cases) {
+        const SplashPlacement place =
+            PlaceSplashPicture(c.width, c.height, c.footerTop, c.framed, ImVec2(0, 0), ImVec2(1000, 1000));
+        EXPECT_FLOAT_EQ(place.pos.x, c.pos.x) << c.what;
+        EXPECT_FLOAT_EQ(place.pos.y, c.pos.y) << c.what;
+        EXPECT_FLOAT_EQ(place.size.x, c.size.x) << c.what;
+        EXPECT_FLOAT_EQ(place.size.y, c.size.y) << c.what;
+        EXPECT_EQ(place.bandsAboveAndBelow, c.bandsAboveAndBelow) << c.what;
+        EXPECT_FALSE(place.bandsLeftAndRight) << c.what;
+    }
+}
+
+TEST(SplashLogo, NeverWiderThan1300PointsOrItsOwnPixels) {
+    struct Case {
+        int32_t width, height;
+        ImVec2 viewport;
+        float scale;
+        float drawnWidth;
+    };
+    const Case cases[] = {
+        {1380, 690, {1280, 720}, 1, 489.6f},   // 0.34 of the height times the aspect
+        {1380, 690, {8000, 8000}, 1, 1300},    // the 1300-point cap
+        {1380, 690, {8000, 8000}, 2, 1380},    // never enlarged
+        {1380, 690, {400, 4000}, 1, 300},      // three quarters of a narrow window
+    };
+    for (const Case& c : cases) {
+        const ImVec2 size = SplashLogoSize(c.width, c.height, c.viewport, c.scale);
+        EXPECT_FLOAT_EQ(size.x, c.drawnWidth) << c.viewport.x << "x" << c.viewport.y;
+        EXPECT_FLOAT_EQ(size.y, c.drawnWidth / 2) << c.viewport.x << "x" << c.viewport.y;
+    }
+}
+
+TEST(SplashFade, AClickCutsTheFadeAndItNeverComesBack) {
+    EXPECT_FLOAT_EQ(FadeRemaining(1.2f, 0.1f, false), 1.1f);
+    EXPECT_FLOAT_EQ(FadeRemaining(1.2f, 0.1f, true), 0.4f);
+    EXPECT_FLOAT_EQ(FadeRemaining(0.3f, 0.1f, true), 0.2f);
+    float remaining = 1.2f;
+    for (int frame = 0; frame < 100; ++frame) remaining = FadeRemaining(remaining, 1.0f / 60, frame == 10);
+    EXPECT_LT(remaining, 0);
+}
+
+}  // namespace
+}  // namespace vesk::app
