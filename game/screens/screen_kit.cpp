@@ -6,6 +6,8 @@
 
 #include <imgui_internal.h>
 
+#include "engine/app/visible_items.h"
+
 namespace qz {
 
 namespace {
@@ -109,6 +111,7 @@ bool UiButton(UiKit& kit, const char* label, ImVec2 size, bool enabled, float te
     ImDrawList* list = ImGui::GetWindowDrawList();
     if (!enabled) ImGui::BeginDisabled();
     const bool pressed = ImGui::InvisibleButton(label, size);
+    vesk::app::NoteLastItem(label);
     if (!enabled) ImGui::EndDisabled();
     const ImGuiID id = ImGui::GetItemID();
     const ImGuiContext& g = *ImGui::GetCurrentContext();
