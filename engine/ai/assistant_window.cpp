@@ -10,6 +10,7 @@
 
 #include "engine/commands/command_line.h"
 #include "engine/commands/tool_description.h"
+#include "engine/foundation/signal_stack.h"
 
 namespace vesk::app {
 namespace {
@@ -129,7 +130,7 @@ bool AssistantWindow::Launch(std::shared_ptr<Call> shared, std::string headers, 
     job->allowLocalHttp = allowLocalHttp;
     if (launch) return launch(std::move(job), run);
     try {
-        std::thread(run, std::move(job)).detach();
+        std::thread(vesk::WithSignalStack(run), std::move(job)).detach();
         return true;
     } catch (const std::system_error&) {
         return false;

@@ -10,6 +10,7 @@
 
 #include "engine/ai/mcp_server.h"
 #include "engine/ai/socket_io.h"
+#include "engine/foundation/signal_stack.h"
 
 namespace vesk::mcp {
 namespace {
@@ -58,7 +59,7 @@ bool HttpServer::Start(std::uint16_t port, std::string token, Wake wake, std::st
     wake_ = std::move(wake);
     stopping_ = false;
     running_ = true;
-    acceptThread_ = std::thread(&HttpServer::AcceptLoop, this);
+    acceptThread_ = std::thread(WithSignalStack([this] { AcceptLoop(); }));
     return true;
 }
 
@@ -108,7 +109,7 @@ void HttpServer::AcceptLoop() {
                 Connection* c = &connections_.back();
                 c->socket = s;
                 try {
-                    c->thread = std::thread(&HttpServer::ServeConnection, this, c);
+                    c->thread = std::thread(WithSignalStack([this, c] { ServeConnection(c); }));
                 } catch (const std::system_error&) {
                     connections_.pop_back();
                     close(s);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/foundation/product_info.h"
+#include "engine/foundation/signal_stack.h"
 
 namespace vesk::app {
 namespace {
@@ -164,6 +165,7 @@ PadReading XInputPad::Poll(float dt) {
             } else {
                 probing_.store(true);
                 probe_ = std::thread([this, getState = f.getState, which = which] {
+                    const SignalStack signalStack;
                     int seen = 0;
                     for (int index = 0; index < 4; ++index) {
                         PadReading probe;

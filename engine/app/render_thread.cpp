@@ -1,4 +1,5 @@
 #include "engine/app/render_thread.h"
+#include "engine/foundation/signal_stack.h"
 
 #include <chrono>
 
@@ -16,7 +17,10 @@ void RenderThread::Start(bool on) {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = false;
     }
-    worker_ = std::thread([this] { Body(); });
+    worker_ = std::thread([this] {
+        const SignalStack signalStack;
+        Body();
+    });
     workerId_ = worker_.get_id();
 }
 

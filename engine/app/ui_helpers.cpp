@@ -3,9 +3,13 @@
 #include <cmath>
 #include <imgui_internal.h>
 #include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 
 #include "engine/app/menu_icons.h"
 #include "engine/app/ui_style.h"
+#include "engine/app/visible_items.h"
 
 extern char** environ;
 
@@ -46,6 +50,7 @@ bool IconButton(const char* id, const char* iconLabel, const char* textLabel, co
     } else {
         pressed = ImGui::Button(textLabel);
     }
+    NoteLastItem(textLabel);
     if (tooltip) TooltipOnHover(tooltip);
     ImGui::EndDisabled();
     ImGui::PopID();
@@ -90,6 +95,7 @@ bool MenuItemWithIcon(const char* label, const char* shortcut, bool selected, bo
     const float x = ImGui::GetCursorScreenPos().x;
     const float size = ImGui::GetFontSize() * 1.2f;
     const bool chosen = ImGui::MenuItem(PadForIcon(label, size).c_str(), shortcut, selected, enabled);
+    NoteLastItem(label);
     if (!match.icon.empty()) {
         const ImVec2 min = ImGui::GetItemRectMin();
         const ImVec2 max = ImGui::GetItemRectMax();
@@ -133,11 +139,22 @@ std::vector<std::string> UrlOpenCommand(const std::string& url) {
 bool OpenUrl(const std::string& url) {
     const std::vector<std::string> command = UrlOpenCommand(url);
     if (command.empty()) return false;
+    // The opener runs in the background of a short shell that is waited for here, so that
+    // it belongs to the system once the shell ends and is reaped there: no finished opener
+    // is left behind as the game's zombie. The address is an argument, never shell text.
+    std::vector<std::string> shell = {"/bin/sh", "-c",
+                                      "command -v \"$0\" >/dev/null 2>&1 || exit 127; \"$0\" \"$@\" >/dev/null 2>&1 &"};
+    shell.insert(shell.end(), command.begin(), command.end());
     std::vector<char*> argv;
-    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : shell) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t child = 0;
-    return posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace vesk::app

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/audio/content_path.h"
+#include "engine/foundation/signal_stack.h"
 
 namespace vesk {
 namespace {
@@ -77,7 +78,7 @@ bool AudioEngine::Start() {
     device_->SetMasterVolume(muted_ ? 0.0f : master_);
     status_ = "Loading sounds...";
     running_.store(true);
-    if (useMixerThread_) mixer_ = std::thread([this] { MixerLoop(); });
+    if (useMixerThread_) mixer_ = std::thread(WithSignalStack([this] { MixerLoop(); }));
     return true;
 }
 
@@ -107,7 +108,7 @@ void AudioEngine::LoadAsync(const SoundBank& bank, const std::filesystem::path& 
     if (!running_.load() || load_.valid() || loaded_) return;
     std::vector<const SoundDef*> defs;
     for (const SoundDef& def : bank.Defs()) defs.push_back(&def);
-    load_ = std::async(std::launch::async, LoadClips, std::move(defs), folder);
+    load_ = std::async(std::launch::async, WithSignalStack(LoadClips), std::move(defs), folder);
 }
 
 void AudioEngine::WaitForLoad() {

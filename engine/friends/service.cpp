@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/friends/time_text.h"
+#include "engine/foundation/signal_stack.h"
 
 namespace vesk::friends {
 
@@ -34,7 +35,7 @@ void Service::Start(std::filesystem::path folder_, std::string gameId, Transport
             friendsStale = true;
         }
     }
-    worker_ = std::thread([this] { Run(); });  // throws std::system_error when no thread can be made
+    worker_ = std::thread(WithSignalStack([this] { Run(); }));  // throws std::system_error when no thread can be made
 }
 
 void Service::Post(Job job) {

@@ -6,6 +6,7 @@
 
 #include "engine/foundation/packs.h"
 #include "engine/foundation/user_folders.h"
+#include "engine/foundation/signal_stack.h"
 
 namespace vesk::updater {
 namespace fs = std::filesystem;
@@ -136,7 +137,7 @@ void FirstRunData::StartDataDownload() {
     progress.dataFileIndex = 0;
     progress.dataFileCount = 0;
     progress.dataCancel = false;
-    dataFetch = std::async(std::launch::async, [this] { return fetch_(progress); });
+    dataFetch = std::async(std::launch::async, WithSignalStack([this] { return fetch_(progress); }));
 }
 
 bool FirstRunData::FinishDataDownload() {

@@ -7,6 +7,7 @@
 #include "engine/foundation/user_documents.h"
 #include "engine/foundation/user_folders.h"
 #include "engine/update/install.h"
+#include "engine/foundation/signal_stack.h"
 
 namespace vesk::updater {
 namespace fs = std::filesystem;
@@ -106,6 +107,7 @@ DownloadResult RunDownload(const Source& source, const Places& places, const Man
     const fs::path folder = DownloadFolderFor(places.executable, result.nextToGame);
     std::atomic<float> own{0};
     std::thread ticker([&] {
+        const SignalStack signalStack;
         while (own.load() < 1 && !cancel.load()) {
             progress = float((double(release.size) * own.load() + double(done)) / whole);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -178,7 +180,7 @@ void GameUpdates::StartUpdateCheck(bool askedByPlayer) {
     if (askedByPlayer) updateWindowOpen = true;
     std::packaged_task<UpdateCheck()> task([check = work_.check, askedByPlayer] { return check(askedByPlayer); });
     updateCheck = task.get_future();
-    std::thread(std::move(task)).detach();
+    std::thread(WithSignalStack(std::move(task))).detach();
 }
 
 void GameUpdates::PollUpdates(std::int32_t today) {
@@ -257,6 +259,7 @@ void GameUpdates::StartDownload() {
     updateStatus.clear();
     download = std::async(std::launch::async, [this, release = offeredRelease, packs = offeredPacks,
                                                current = offeredExeIsCurrent] {
+        const SignalStack signalStack;
         return work_.download(release, packs, current, downloadProgress, downloadCancel);
     });
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/update/updater.h"
+#include "engine/foundation/signal_stack.h"
 
 extern char** environ;
 
@@ -216,7 +217,7 @@ void RemoveOldFiles() {
     std::vector<fs::path> remaining = ListOldFiles();
     std::erase_if(remaining, [](const fs::path& file) { return DeleteOldFile(file); });
     if (remaining.empty()) return;
-    std::thread([files = std::move(remaining)]() mutable { DeleteOldFilesRetrying(std::move(files), 120, 500); })
+    std::thread(WithSignalStack([files = std::move(remaining)]() mutable { DeleteOldFilesRetrying(std::move(files), 120, 500); }))
         .detach();
 }
 

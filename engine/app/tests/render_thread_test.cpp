@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <mutex>
 
 #include "engine/app/hand_over.h"
@@ -50,6 +51,20 @@ TEST(RenderThread, JobsRunOneAtATimeInOrderOnTheWorker) {
     EXPECT_FALSE(onMain);
     ASSERT_EQ(order.size(), 50u);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i);
+}
+
+TEST(RenderThread, TheWorkerHasItsOwnSignalStackSoACrashThereIsReported) {
+    RenderThread thread;
+    thread.hardwareThreads = 2;
+    thread.Start(true);
+    ASSERT_TRUE(thread.Running());
+    size_t size = 0;
+    thread.Submit([&] {
+        stack_t now{};
+        if (sigaltstack(nullptr, &now) == 0 && (now.ss_flags & SS_DISABLE) == 0) size = now.ss_size;
+    });
+    thread.Wait();
+    EXPECT_GE(size, 64u * 1024);
 }
 
 TEST(RenderThread, StoppingRunsThePendingJobFirst) {

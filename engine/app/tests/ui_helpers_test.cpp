@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "engine/app/menu_icons.h"
+#include "engine/app/tests/test_home.h"
 #include "engine/app/tests/ui_context.h"
 #include "engine/app/ui_helpers.h"
 
@@ -166,6 +175,54 @@ TEST(OpenUrl, OnlyWebAndFileAddressesReachTheBrowser) {
         EXPECT_EQ(!command.empty(), c.opened) << c.url;
         if (c.opened) EXPECT_EQ(command, (std::vector<std::string>{"xdg-open", c.url}));
     }
+}
+
+// The opener is found on the path; this one writes its process id and the address it got.
+class FakeOpener : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = testing::TestHome() / "opener" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        const char* path = std::getenv("PATH");
+        path_ = path != nullptr ? path : "";
+    }
+    void TearDown() override { setenv("PATH", path_.c_str(), 1); }
+    void InstallOpener() {
+        const std::filesystem::path script = folder_ / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n%s' \"$$\" \"$1\" > \"" << (folder_ / "opened.part").string()
+                              << "\"\nmv \"" << (folder_ / "opened.part").string() << "\" \"" << (folder_ / "opened").string()
+                              << "\"\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+    std::filesystem::path folder_;
+    std::string path_;
+};
+
+TEST_F(FakeOpener, TheOpenerGetsTheAddressAndIsNoZombieOfTheGame) {
+    InstallOpener();
+    setenv("PATH", (folder_.string() + ":/usr/bin:/bin").c_str(), 1);
+    const std::string url = "https://example.org/a b'c\"$(x)";
+    ASSERT_TRUE(OpenUrl(url));
+    std::string text;
+    for (int i = 0; i < 500 && text.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(folder_ / "opened");
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t newline = text.find('\n');
+    ASSERT_NE(newline, std::string::npos) << text;
+    EXPECT_EQ(text.substr(newline + 1), url);
+    const pid_t opener = static_cast<pid_t>(std::stol(text.substr(0, newline)));
+    errno = 0;
+    EXPECT_EQ(waitpid(opener, nullptr, WNOHANG), -1);  // not the game's child: nothing to reap
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(FakeOpener, WithoutAnOpenerNothingOpens) {
+    setenv("PATH", folder_.c_str(), 1);
+    EXPECT_FALSE(OpenUrl("https://example.org"));
+    EXPECT_FALSE(OpenUrl("javascript:alert(1)"));
 }
 
 TEST(PadForIcon, LeavesRoomForTheIconAndTheInnerSpacing) {
