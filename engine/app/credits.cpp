@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/app/ui_helpers.h"
@@ -80,8 +81,10 @@ void DrawCredits(std::string& selection, float scale) {
     const ImVec4 colour = UiTheme.dark ? ImVec4(239 / 255.0f, 228 / 255.0f, 206 / 255.0f, 1)
                                        : ImVec4(39 / 255.0f, 99 / 255.0f, 105 / 255.0f, 1);
     Heading("Made with open-source software", colour);
-    const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp;
-    if (ImGui::BeginTable("##credits", 3, flags)) {
+    // At most eight rows high, scrolling, so that the licence below stays on a small screen.
+    const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_ScrollY;
+    const float rows = float(std::min<size_t>(Credits().size(), 8));
+    if (ImGui::BeginTable("##credits", 3, flags, ImVec2(0, rows * ImGui::GetTextLineHeightWithSpacing() + 2 * scale))) {
         for (const Credit& credit : Credits()) {
             ImGui::TableNextRow();
             ImGui::TableNextColumn();

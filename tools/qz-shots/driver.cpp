@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/app/main_window.h"
+#include "engine/app/visible_items.h"
 #include "engine/gpu/vulkan/device_vk.h"
 #include "tools/qz-shots/shots.h"
 
@@ -116,6 +117,27 @@ void Driver::Key(SDL_Keycode key) {
         SDL_PushEvent(&event);
         Frame();
     }
+}
+
+bool Driver::Click(std::string_view label) {
+    const vesk::app::VisibleItem* item = vesk::app::FindVisibleItem(label);
+    if (item == nullptr || vesk::app::MainWindow == nullptr) return false;
+    const int x = int(item->rect.GetCenter().x), y = int(item->rect.GetCenter().y);
+    SDL_WarpMouseInWindow(vesk::app::MainWindow, x, y);
+    Frame();  // the pointer arrives and the item under it is hovered
+    for (const Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        event.button.windowID = SDL_GetWindowID(vesk::app::MainWindow);
+        SDL_PushEvent(&event);
+        Frame();
+    }
+    return true;
 }
 
 bool Driver::Capture(const std::string& path, std::string& error) {

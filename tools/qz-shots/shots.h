@@ -59,6 +59,10 @@ public:
     bool FramesUntil(const std::function<bool()>& test, int limit);
     // Presses and lets go of a key as the player would, with a frame between.
     void Key(SDL_Keycode key);
+    // Clicks the item of that label (as the last complete frame drew it: a button, a menu
+    // item, a window) with the mouse, pressing and letting go over two frames; false when no
+    // item of that label is on screen.
+    bool Click(std::string_view label);
     // Runs a command line as the player would type it.
     void Run(const std::string& line) { app.RunAsPlayer(line); }
 

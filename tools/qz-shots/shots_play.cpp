@@ -24,14 +24,21 @@ void PressPlay(Driver& d) {
 }
 
 [[maybe_unused]] const bool added = Add({"play", "level 1 with the tutorial hand showing the swap", [](Driver& d) {
-                            d.Run("game.start level=1");  // typed on the command line
-                            d.FramesUntil([&d] { return d.app.Playing(); }, 30);
-                            d.Frames(60);
+                            PressPlay(d);  // a new player's next level is level 1
+                            d.Frames(90);  // the glorbits fall in and the hand starts
                         }}) &&
                    Add({"level-map", "the level map after a few levels won, the next level marked",
                         [](Driver& d) {
                             GiveSomeRecords(d.app, 6);
                             d.app.OpenLevelMap(0);  // what the Play bar's "Map" button does
+                        },
+                        45}) &&
+                   Add({"level-panel", "the next level's panel, opened with the map's Next level button",
+                        [](Driver& d) {
+                            GiveSomeRecords(d.app, 6);
+                            d.app.OpenLevelMap(0);
+                            d.Frames(5);
+                            d.Click("Next level");
                         },
                         45}) &&
                    Add({"result", "the level result after level 1 is won", [](Driver& d) {

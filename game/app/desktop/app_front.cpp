@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <string>
 
 #include "engine/app/credits.h"
@@ -114,6 +115,8 @@ void App::DrawAbout() {
     const float s = displayScale;
     const vesk::ProductInfo& product = vesk::ProductInfo::Current();
     ImGui::SetNextWindowSize(ImVec2(560 * s, 0), ImGuiCond_Appearing);
+    // Never taller than the screen: at 1280 by 720 the window scrolls down to the licence.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, ImGui::GetMainViewport()->WorkSize.y * 0.95f));
     const std::string title = std::string("About ") + product.displayTitle + "###about";
     if (ImGui::Begin(title.c_str(), &aboutOpen, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
         if (aboutBanner.Loaded()) {
