@@ -17,9 +17,9 @@ void GiveSomeRecords(App& app, int levelsWon) {
     }
 }
 
-// What the "Play" button does: start the next level to play.
+// What the title's play button does: start the next level to play.
 void PressPlay(Driver& d) {
-    d.app.PlayLevel(d.app.LevelToPlay());
+    d.app.StartLevel(d.app.NextLevelToPlay());
     d.FramesUntil([&d] { return d.app.Playing(); }, 30);
 }
 
