@@ -456,4 +456,8 @@ private:
 // The one application object, made before the program entry and destroyed after it.
 App& TheApp();
 
+// The pad's B this frame. The interface library also reads Escape as its cancel input, which
+// the keyboard's own rules handle instead.
+bool PadCancelPressed();
+
 }  // namespace qz

@@ -148,7 +148,7 @@ void App::DrawAbout() {
             ImGui::EndTabBar();
         }
         ImGui::Spacing();
-        if (ImGui::Button("Close", ImVec2(120 * s, 0))) aboutOpen = false;
+        if (ImGui::Button("Close", ImVec2(120 * s, 0)) || PadCancelPressed()) aboutOpen = false;
     }
     ImGui::End();
 }

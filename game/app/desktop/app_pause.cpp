@@ -12,14 +12,13 @@
 #include "game/screens/screen_layout.h"
 
 namespace qz {
-namespace {
 
-// The pad's B this frame. The interface library also reads Escape as its cancel input, which
-// the keyboard's own rules handle instead.
 bool PadCancelPressed() {
     return ImGui::GetNavInputAmount(ImGuiNavInput_Cancel, ImGuiInputReadMode_Pressed) > 0 &&
            !ImGui::IsKeyDown(ImGui::GetKeyIndex(ImGuiKey_Escape));
 }
+
+namespace {
 
 struct VolumeSlider {
     const char* label;
@@ -206,7 +205,7 @@ void App::DrawOptions() {
         if (ImGui::Button("Done", ImVec2(-1, 0))) optionsOpen = false;
         const bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
         if (focused && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) optionsOpen = false;
-        if (!joypadOpen && PadCancelPressed()) optionsOpen = false;
+        if (!joypadOpen && !aboutOpen && PadCancelPressed()) optionsOpen = false;
         ImGui::SetWindowFontScale(1);
     }
     ImGui::End();

@@ -1,9 +1,14 @@
 // The Joypad settings window played with the pad alone: moving through its buttons,
 // choosing a new button for an action, vibration, the usual buttons back and closing.
 #include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstring>
+#include <string>
 
 #include <imgui_internal.h>
 
+#include "engine/foundation/product_info.h"
 #include "game/app/desktop/tests/pad_harness.h"
 
 namespace qz {
@@ -113,6 +118,18 @@ TEST_F(Joypad, ClosingOptionsClosesItAndEndsTheCapture) {
     EXPECT_EQ(app->padCapture, -1);
 }
 
+// Whether the interface's navigation is on the item with the label in a window whose name
+// begins with the prefix (a panel body is a child window named after its parent).
+bool NavIsOn(const char* prefix, const std::string& label) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (ImGuiWindow* window : g.Windows) {
+        if (std::strncmp(window->Name, prefix, std::strlen(prefix)) == 0 && g.NavId == window->GetID(label.c_str())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The pad alone from the board to the Joypad settings and back: Start opens the pause menu,
 // the D-pad and A go through it and Options, B backs out one window at a time.
 TEST_F(Joypad, ThePauseMenuAndOptionsAreWalkedWithThePad) {
@@ -138,9 +155,12 @@ TEST_F(Joypad, ThePauseMenuAndOptionsAreWalkedWithThePad) {
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     Tap(SDL_CONTROLLER_BUTTON_A);  // "Options"
     ASSERT_TRUE(app->optionsOpen);
+    // A walks down the Options' buttons, passing over About, which would open a window of its own.
+    const std::string about = std::string("About ") + vesk::ProductInfo::Current().title;
     int steps = 0;
     while (!app->joypadOpen && steps++ < 20) {
         Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        if (NavIsOn("Options/##options", about)) continue;
         Tap(SDL_CONTROLLER_BUTTON_A);
         if (!app->optionsOpen) break;
     }
@@ -155,6 +175,12 @@ TEST_F(Joypad, ThePauseMenuAndOptionsAreWalkedWithThePad) {
     Tap(SDL_CONTROLLER_BUTTON_B);
     EXPECT_FALSE(app->pauseMenuOpen);
     EXPECT_EQ(app->session.speed, 2);
+
+    // B closes About too.
+    app->aboutOpen = true;
+    Frame();
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(app->aboutOpen);
 }
 
 }  // namespace
