@@ -97,8 +97,13 @@ Result Registry::RunFound(const Command& command, const SettingTexts& settings) 
                              std::to_string(kMaxDepth) + " deep");
     }
     Result result = CallHandler(command, args);
-    if (result.ok && recording_ && command.recordable && depth_ == 0) Record(command, args);
+    if (result.ok && recording_ && command.recordable && depth_ == 0 && scriptRuns_ == 0) Record(command, args);
     return result;
+}
+
+Result Registry::RunForScript(std::string_view name, const SettingTexts& settings) {
+    DepthGuard guard(scriptRuns_);
+    return Run(name, settings);
 }
 
 Result Registry::CallHandler(const Command& command, const Args& args) {

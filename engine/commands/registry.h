@@ -41,6 +41,9 @@ public:
     // Runs one command with the settings as the caller gives them (names in lower case).
     // Never throws; a handler's exception becomes a failed result.
     Result Run(std::string_view name, const SettingTexts& settings);
+    // Runs one command for a script. It is run as Run does, but the macro recorder leaves it
+    // out: only what the player does is written down.
+    Result RunForScript(std::string_view name, const SettingTexts& settings);
     // Parses and runs one command line; an empty line succeeds and runs nothing.
     Result RunLine(std::string_view line);
     // Runs a text of command lines in order until one fails; none of its runs is top level.
@@ -67,6 +70,7 @@ private:
     bool recording_ = false;
     std::vector<std::string> recorded_;
     int depth_ = 0;
+    int scriptRuns_ = 0;
 };
 
 }  // namespace vesk::cmd

@@ -68,7 +68,8 @@ int RunCommand(lua_State* L, const std::string& id, int settingsIndex, Mode mode
     }
     EngineAccess::CountCommand(L);
     const cmd::Result result =
-        engine.registry != nullptr ? engine.registry->Run(id, settings) : cmd::Result::Error("there are no commands");
+        engine.registry != nullptr ? engine.registry->RunForScript(id, settings)
+                                   : cmd::Result::Error("there are no commands");
     const auto pushValue = [&] {
         if (!result.data.IsNull()) {
             PushJson(L, result.data);

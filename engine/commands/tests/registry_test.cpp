@@ -189,6 +189,7 @@ TEST_F(RegistryTest, RecordsOnlySuccessfulTopLevelRecordableRuns) {
     registry.Run("view.peek", {});                  // not recordable
     registry.RunMacro("game.start level=5\ngame.start level=6");
     registry.Run("game.twice", {});                 // its inner run is nested
+    registry.RunForScript("game.start", {{"level", "8"}});  // a script's run isn't the player's
     registry.Run("game.start", {{"level", "1"}, {"seed", "7"}});  // the default level is left out
     EXPECT_TRUE(registry.Recording());
     EXPECT_EQ(registry.StopRecording(),
