@@ -132,6 +132,49 @@ public:
     // The hover help for a word of the editor: the API's help, else a paused variable's value.
     std::string HoverText(TextEditor::Coordinates where, const std::string& word) const;
 
+    // Plugins, the Scripts menu, the command palette and the macro recorder.
+    // Scans this game's Plugins folder and the series' shared one, leaving out the plugins
+    // switched off in the disabledPlugin setting.
+    void ReloadPlugins();
+    // The window of every open panel of every loaded plugin.
+    void DrawPluginPanels(float scale);
+    // The Plugins window, while pluginsWindowOpen is set.
+    void DrawPluginManager(float scale);
+    // The "Scripts" menu of the main menu bar.
+    void DrawScriptsMenu();
+    // The command palette, while paletteOpen is set.
+    void DrawCommandPalette(float scale);
+    // Starts recording a macro, or stops and offers to save what was recorded.
+    void ToggleMacroRecording();
+
+    // What the Plugins window's rows and buttons do, also without a window.
+    // Switches a plugin on (loading it) or off (unloading it) and saves the choice.
+    void SwitchPlugin(const std::string& id, bool on);
+    // Unloads a plugin and loads it again when it is switched on.
+    void ReloadPlugin(const std::string& id);
+    // Moves a plugin to the shared folder or back, rescans, and tells how it went.
+    void MovePlugin(const std::string& id, bool toShared);
+    // Copies the example plugins this game's Plugins folder lacks, then rescans.
+    void AddExamplePlugins();
+    // Makes a plugin from the template, rescans and opens its main script; false when it
+    // couldn't be made (the player has been told why).
+    bool MakePlugin(const std::string& name);
+
+    // What the palette does, also without a window.
+    // Runs a typed line; the outcome is kept in paletteStatus and paletteOk.
+    void RunPaletteLine(const std::string& line);
+    // Runs the chosen command with the filled-in settings, with a sound for the outcome.
+    void RunPaletteCommand();
+    // Chooses a command in the palette; the typed settings go unless it is the same one.
+    void ChoosePaletteCommand(const std::string& id, bool keepSameSettings);
+    // The settings the palette would run the chosen command with: the non-empty ones.
+    cmd::SettingTexts PaletteSettingsToRun() const;
+    // Runs a line from the Scripts menu: a failure is shown and sounded, a success's message
+    // shown (a plugin item's only when it has one).
+    void RunMenuLine(const std::string& line, bool pluginItem);
+    // Puts a script file first in the recent list (at most ten, no two equal) and saves.
+    void RememberRecentScript(const std::string& path);
+
     Texts texts;
     Settings* settings = nullptr;
     cmd::Registry* registry = nullptr;

@@ -1,25 +1,25 @@
 // The game's plugins: found in this game's Plugins folder and the series' shared one at
-// start-up, with what each failed plugin says written where the player reads it.
-#include <cstdio>
-
-#include "engine/script/plugins/plugin_folders.h"
+// start-up, with what each failed plugin says written to the script console.
 #include "game/app/desktop/app.h"
 
 namespace qz {
 
 void App::StartPlugins() {
+    using vesk::app::ScriptTools;
     // This game takes nothing from plugins' data files: any kind is accepted and only told.
     plugins.dataKinds.clear();
-    plugins.dataHandler = [](vesk::script::Plugin& plugin, std::string&) {
+    plugins.dataHandler = [this](vesk::script::Plugin& plugin, std::string&) {
         if (plugin.dataFiles.empty()) return true;
         std::string names;
         for (const std::string& name : plugin.added) names += (names.empty() ? "" : ", ") + name;
-        std::printf("Plugin %s added %zu thing(s): %s\n", plugin.name.c_str(), plugin.added.size(), names.c_str());
+        scriptTools.Print("Plugin " + plugin.name + " added " + std::to_string(plugin.added.size()) +
+                              " thing(s): " + names,
+                          ScriptTools::kOutput);
         return true;
     };
-    vesk::app::ReloadPlugins(plugins, settings);
+    scriptTools.ReloadPlugins();
     for (const vesk::script::Plugin& plugin : plugins.List()) {
-        if (!plugin.error.empty()) std::fprintf(stderr, "Plugin %s: %s\n", plugin.name.c_str(), plugin.error.c_str());
+        if (!plugin.error.empty()) scriptTools.Print("Plugin " + plugin.name + ": " + plugin.error, ScriptTools::kError);
     }
 }
 

@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "engine/app/tests/ui_context.h"
 #include "engine/foundation/tests/user_home_fixture.h"
 #include "engine/foundation/user_documents.h"
 #include "engine/script/plugins/plugin_folders.h"
@@ -64,6 +69,62 @@ TEST_F(PluginsInGameTest, ThePluginTemplateLoadsAgainstTheGamesCommandsAndEvents
     const vesk::cmd::Result restart = app.registry.RunLine("plugin.board_watch_start_again");
     EXPECT_TRUE(restart.ok) << restart.text;
     EXPECT_EQ(app.session.starts, starts + 1);
+}
+
+// A plugin's whole life in the game: found at start-up beside a broken one, its menu item
+// runs as a command, its panel draws in the interface, its handler hears the game's events,
+// and switching it off in the Plugins window unloads it and is remembered.
+TEST_F(PluginsInGameTest, APluginLoadsAtStartUpAndWorksUntilSwitchedOff) {
+    const fs::path folder = vesk::app::PluginsFolder();
+    const struct {
+        const char* name;
+        const char* main;
+    } files[] = {
+        {"watch",
+         "plugin.menu{label = 'Level one', run = function() qz.game.start{level = 1} end}\n"
+         "plugin.panel{title = 'Watch', draw = function(ui) ui.text('score ' .. qz.info.game().score) end}\n"
+         "plugin.on('start', function(level) print('started ' .. level) end)\n"},
+        {"broken", "plugin.menu{label = 'Go', run = function() end}\nerror('not finished')\n"},
+    };
+    for (const auto& f : files) {
+        fs::create_directories(folder / f.name);
+        std::ofstream(folder / f.name / "plugin.json") << "{}";
+        std::ofstream(folder / f.name / "main.luau") << f.main;
+    }
+    vesk::app::testing::UiContext ui;
+    Start(app);
+
+    const vesk::script::Plugin* broken = app.plugins.Find("broken");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->error, "broken/main.luau:2: not finished");
+    EXPECT_EQ(app.registry.Find("plugin.broken_go"), nullptr);
+    ASSERT_FALSE(app.scriptTools.consoleLines.empty());
+    EXPECT_EQ(app.scriptTools.consoleLines.back().text, "Plugin broken: broken/main.luau:2: not finished");
+    EXPECT_EQ(app.scriptTools.consoleLines.back().kind, vesk::app::ScriptTools::kError);
+
+    ASSERT_TRUE(app.plugins.Find("watch")->loaded);
+    const vesk::cmd::Result ran = app.scriptTools.RunLine("plugin.watch_level_one");
+    EXPECT_TRUE(ran.ok) << ran.text;
+    EXPECT_EQ(app.session.world.level.number, 1);
+    app.session.Advance(1.0 / 30);
+    app.FireEvents();
+    EXPECT_EQ(app.scriptTools.consoleLines.back().text, "[Plugin: watch] started 1");
+
+    ImGui::NewFrame();
+    app.scriptTools.DrawPluginPanels(1);
+    EXPECT_NE(ImGui::FindWindowByName("Watch###plugin:watch:0"), nullptr);
+    ImGui::Render();
+    EXPECT_EQ(app.plugins.Find("watch")->panels.at(0).error, "");
+
+    app.scriptTools.SwitchPlugin("watch", false);
+    EXPECT_FALSE(app.plugins.Find("watch")->loaded);
+    EXPECT_EQ(app.registry.Find("plugin.watch_level_one"), nullptr);
+    App next;
+    next.settings.Load();
+    EXPECT_EQ(next.settings.disabledPlugin, std::vector<std::string>{"watch"});
+    Start(next);
+    EXPECT_FALSE(next.plugins.Find("watch")->loaded);
+    EXPECT_TRUE(app.Playing());
 }
 
 }  // namespace
