@@ -48,6 +48,7 @@ void App::DrawInterface() {
     // The scripting and AI windows, each only while open.
     DrawScriptWindows();
     DrawAiWindows();
+    scriptTools.DrawCommandPalette(displayScale);
 
     vesk::app::AwayReport::Hooks hooks;
     hooks.canUndo = [this] { return ai.CanUndoAi(); };

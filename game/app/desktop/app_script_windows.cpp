@@ -7,7 +7,9 @@
 namespace qz {
 
 void App::DrawScriptWindows() {
+    scriptTools.DrawPluginPanels(displayScale);
     scriptTools.DrawConsole(displayScale * settings.uiScale);
+    scriptTools.DrawPluginManager(displayScale);
 }
 
 }  // namespace qz
