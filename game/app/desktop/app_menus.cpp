@@ -131,6 +131,7 @@ void App::MenuBar() {
         }
         ImGui::EndMenu();
     }
+    scriptTools.DrawScriptsMenu();
     if (ImGui::BeginMenu("Help")) {
         if (vesk::app::MenuItemWithIcon("Controls", "F1", false, true)) controlsRequested = true;
         if (vesk::app::MenuItemWithIcon("Assistant", "Ctrl+Shift+A", assistant.open, true)) ToggleAssistant();
