@@ -101,7 +101,7 @@ TEST_F(PanelTest, AFailingDrawStopsOnlyThatPanel) {
 TEST_F(PanelTest, ADrawPastItsLimitIsStopped) {
     // The limit reaches into a single long library call as well as a loop.
     for (const char* body : {"while true do end", "local s = ('a'):rep(200) return s:find(('a-'):rep(12) .. 'b')",
-                             "table.sort(table.create(1e6, 1), function(a, b) return false end)"}) {
+                             "table.sort(table.create(1e6, 1), function(a, b) return true end)"}) {
         SCOPED_TRACE(body);
         LoadPanel(body);
         Draw();
