@@ -1,0 +1,48 @@
+// Shots of playing with a controller: the Joypad settings window over Options, with a pad
+// plugged in (one of SDL's virtual joysticks) so that its buttons can be chosen.
+#include <SDL.h>
+
+#include "tools/qz-shots/shots.h"
+
+namespace qz::shots {
+namespace {
+
+SDL_JoystickID virtualPad = -1;
+
+void Unplug() {
+    for (int device = 0; device < SDL_NumJoysticks(); ++device) {
+        if (SDL_JoystickGetDeviceInstanceID(device) == virtualPad) SDL_JoystickDetachVirtual(device);
+    }
+    virtualPad = -1;
+}
+
+void PlugIn() {
+    if (virtualPad >= 0) return;
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Shots pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    if (device >= 0) virtualPad = SDL_JoystickGetDeviceInstanceID(device);
+}
+
+[[maybe_unused]] const bool reset = AddReset([](Driver& d) {
+    d.app.joypadOpen = false;
+    d.app.padCapture = -1;
+    Unplug();
+});
+
+[[maybe_unused]] const bool added = Add({"joypad", "the Joypad settings window over Options, a pad plugged in",
+                                         [](Driver& d) {
+                                             PlugIn();
+                                             // The game looks for a pad once a second.
+                                             d.FramesUntil([&d] { return d.app.padState.current.connected; }, 240);
+                                             d.app.optionsOpen = true;
+                                             d.app.joypadOpen = true;  // its "Joypad settings..." button
+                                         }});
+
+}  // namespace
+}  // namespace qz::shots
