@@ -25,8 +25,8 @@ import hmac
 import io
 import json
 import pathlib
+import sys
 import secrets
-import signal
 import struct
 import threading
 import time
@@ -34,6 +34,9 @@ import urllib.parse
 import zipfile
 import zlib
 import http.server
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "common"))
+import loopback  # noqa: E402
 
 SIGNING_TAG = "VF1"
 KEY_PREFIX = b"Orbalune friends signing key\n"
@@ -411,17 +414,7 @@ def main():
             raise SystemExit("player_service: the key file holds the seed as one quoted text")
         Service.key = hashlib.sha256(KEY_PREFIX + seed[1:-1].encode()).digest()
     Service.pack = make_pack(args.pictures, Service.pack_id, args.unsafe_entry)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Service)
-    address = f"http://127.0.0.1:{server.server_address[1]}"
-    signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
-    print(address, flush=True)
-    if args.ready:
-        pathlib.Path(args.ready).write_text(address)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
-    server.server_close()
+    loopback.serve(http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Service), args.ready)
 
 
 if __name__ == "__main__":

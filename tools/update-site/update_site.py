@@ -20,9 +20,11 @@ import http.server
 import os
 import pathlib
 import shutil
-import signal
 import subprocess
 import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "common"))
+import loopback  # noqa: E402
 
 MANIFEST = "rudarera_latest.txt"
 
@@ -60,17 +62,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 def serve(args):
     handler = functools.partial(Handler, directory=str(pathlib.Path(args.folder).resolve()))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
-    address = f"http://127.0.0.1:{server.server_address[1]}/"
-    signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
-    print(address, flush=True)
-    if args.ready:
-        pathlib.Path(args.ready).write_text(address)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
-    server.server_close()
+    loopback.serve(http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler), args.ready, "/")
 
 
 def main():

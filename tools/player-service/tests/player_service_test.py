@@ -12,6 +12,9 @@ import time
 import urllib.error
 import urllib.request
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "common"))
+import loopback  # noqa: E402
+
 vesk_dev, seed_file = sys.argv[1], pathlib.Path(sys.argv[2])
 tool = pathlib.Path(__file__).resolve().parent.parent / "player_service.py"
 failures = []
@@ -34,15 +37,9 @@ def call(address, path, body, headers):
 seed = seed_file.read_text().strip()[1:-1].encode()
 key = hashlib.sha256(b"Orbalune friends signing key\n" + seed).hexdigest()
 with tempfile.TemporaryDirectory() as scratch:
-    ready = pathlib.Path(scratch) / "address"
-    service = subprocess.Popen([sys.executable, str(tool), "--key-file", str(seed_file), "--ready", str(ready)],
-                               stdout=subprocess.DEVNULL)
+    service, address = loopback.start([sys.executable, str(tool), "--key-file", str(seed_file)],
+                                      pathlib.Path(scratch) / "address")
     try:
-        for _ in range(100):
-            if ready.exists() and ready.read_text():
-                break
-            time.sleep(0.1)
-        address = ready.read_text()
         status, joined = call(address, "/v1/players", json.dumps(
             {"game": "rudarera", "agree": True, "over13": True, "name": "Ann", "initial": "B", "avatar": 1}),
             {"Content-Type": "application/json"})

@@ -10,7 +10,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "common"))
+import loopback  # noqa: E402
 
 vesk_dev, game = sys.argv[1], sys.argv[2]
 site_tool = pathlib.Path(__file__).resolve().parent.parent / "update_site.py"
@@ -46,15 +48,9 @@ with tempfile.TemporaryDirectory() as scratch:
     check("the site's files", sorted(p.name for p in (scratch / "site").iterdir()),
           ["Orbalune-0.6.0.exe", "rudarera_art-3.dat", "rudarera_latest.txt"])
 
-    ready = scratch / "address"
-    site = subprocess.Popen([sys.executable, str(site_tool), "serve", str(scratch / "site"), "--ready", str(ready)],
-                            stdout=subprocess.DEVNULL)
+    site, address = loopback.start([sys.executable, str(site_tool), "serve", str(scratch / "site")],
+                                   scratch / "address")
     try:
-        for _ in range(100):
-            if ready.exists() and ready.read_text():
-                break
-            time.sleep(0.1)
-        address = ready.read_text()
         checked = run(vesk_dev, "update", "check", address, "--key", key, env=env)
         check("check", checked.returncode, 0)
         check("the release's version", "version  0.6.0" in checked.stdout, True)
