@@ -2,6 +2,7 @@
 // plugged in (one of SDL's virtual joysticks) so that its buttons can be chosen.
 #include <SDL.h>
 
+#include "engine/app/virtual_pad_desc.h"
 #include "tools/qz-shots/shots.h"
 
 namespace qz::shots {
@@ -18,13 +19,7 @@ void Unplug() {
 
 void PlugIn() {
     if (virtualPad >= 0) return;
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Shots pad";
+    SDL_VirtualJoystickDesc desc = vesk::app::GameControllerPadDesc("Shots pad");
     const int device = SDL_JoystickAttachVirtualEx(&desc);
     if (device >= 0) virtualPad = SDL_JoystickGetDeviceInstanceID(device);
 }

@@ -9,19 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app/virtual_pad_desc.h"
+
 namespace vesk::app::testing {
 
 // A pad plugged in through SDL's virtual joysticks, with the game-controller layout, and
 // the motor speeds SDL passed on to it.
 struct VirtualPad {
     explicit VirtualPad(const char* name, bool motors = true) {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = name;
+        SDL_VirtualJoystickDesc desc = GameControllerPadDesc(name);
         desc.userdata = this;
         if (motors) {
             desc.Rumble = [](void* self, Uint16 low, Uint16 high) {
