@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 
 #include "engine/app/ui_helpers.h"
@@ -24,6 +25,27 @@ std::string ActionLabel(const vesk::app::PadAction& action) {
     return title != nullptr && title[0] != '\0' ? title : "Game";
 }
 
+// The widths of the table's label and button columns: the longest action label and the
+// longest button name (or the capture's prompt) at the current text size, so that none is cut.
+struct ColumnWidths {
+    float label = 0;
+    float button = 0;
+};
+
+ColumnWidths MeasureColumns() {
+    const auto width = [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; };
+    ColumnWidths widths;
+    for (const vesk::app::PadAction& action : vesk::app::PadActions()) {
+        widths.label = std::max(widths.label, width(ActionLabel(action)));
+    }
+    widths.button = width("Press one...");
+    for (int button = 0; button < vesk::app::kPadButtons; ++button) {
+        widths.button = std::max(widths.button, width(vesk::app::PadButtonName(button)));
+    }
+    widths.button += 2 * ImGui::GetStyle().FramePadding.x;
+    return widths;
+}
+
 }  // namespace
 
 void App::DrawJoypadSettings() {
@@ -36,8 +58,12 @@ void App::DrawJoypadSettings() {
     const float s = displayScale;
     const ImGuiViewport* main = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(main->GetWorkCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(660 * s, 0), ImVec2(660 * s, 0.96f * main->WorkSize.y));
+    // The window is as wide as last frame's table needed (see below), and no narrower than usual.
     const ImGuiWindow* before = ImGui::FindWindowByName(kTitle);
+    const ImGuiID widthKey = ImHashStr("##neededWidth");
+    const float needed = before != nullptr ? before->StateStorage.GetFloat(widthKey, 0) : 0;
+    const float width = std::min(std::max(660 * s, needed), 0.96f * main->WorkSize.x);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, 0.96f * main->WorkSize.y));
     if (before == nullptr || !before->WasActive) ImGui::SetNextWindowFocus();
     PushPanelStyle(s);
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoScrollbar |
@@ -51,6 +77,7 @@ void App::DrawJoypadSettings() {
         ImGui::SetWindowFontScale(1.4f);
         const bool connected = padState.current.connected;
         const ImGuiStyle& style = ImGui::GetStyle();
+        ImGuiStorage& storage = ImGui::GetCurrentWindow()->StateStorage;
         const float reserve = 2 * (2 * style.FramePadding.y + ImGui::GetFontSize() + style.ItemSpacing.y);
         if (BeginPanelBody(kit, "##padbody", reserve)) {
             ImGui::SetWindowFontScale(1.4f);
@@ -58,10 +85,15 @@ void App::DrawJoypadSettings() {
                                                : "No pad connected: plug one in to change these.");
             const std::vector<vesk::app::PadAction>& actions = vesk::app::PadActions();
             const int count = static_cast<int>(actions.size());
+            // Two label and button pairs side by side, the cells' padding, the body's and the
+            // panel's margins and room for the body's scroll bar.
+            const ColumnWidths columns = MeasureColumns();
+            storage.SetFloat(widthKey, 2 * (columns.label + columns.button) + 8 * style.CellPadding.x +
+                                           4 * style.WindowPadding.x + 2 * style.ScrollbarSize);
             if (ImGui::BeginTable("##padButtons", 4, ImGuiTableFlags_SizingFixedFit)) {
-                const float widths[4] = {150, 130, 150, 130};
+                const float widths[4] = {columns.label, columns.button, columns.label, columns.button};
                 const char* names[4] = {"a", "b", "c", "d"};
-                for (int c = 0; c < 4; ++c) ImGui::TableSetupColumn(names[c], ImGuiTableColumnFlags_WidthFixed, widths[c] * s);
+                for (int c = 0; c < 4; ++c) ImGui::TableSetupColumn(names[c], ImGuiTableColumnFlags_WidthFixed, widths[c]);
                 for (int row = 0; row < kHalfRows; ++row) {
                     ImGui::TableNextRow();
                     for (const int action : {row, row + kHalfRows}) {
@@ -70,13 +102,14 @@ void App::DrawJoypadSettings() {
                             ImGui::TableNextColumn();
                             continue;
                         }
+                        ImGui::AlignTextToFramePadding();
                         ImGui::TextUnformatted(ActionLabel(actions[static_cast<std::size_t>(action)]).c_str());
                         ImGui::TableNextColumn();
                         ImGui::PushID(action);
                         const bool capturing = padCapture == action;
                         const int button = action < static_cast<int>(padMap.size()) ? padMap[static_cast<std::size_t>(action)] : 0;
                         ImGui::BeginDisabled(!connected);
-                        if (ImGui::Button(capturing ? "Press one..." : vesk::app::PadButtonName(button), ImVec2(120 * s, 0)) &&
+                        if (ImGui::Button(capturing ? "Press one..." : vesk::app::PadButtonName(button), ImVec2(columns.button, 0)) &&
                             !capturing) {
                             padCapture = action;
                             padCaptureTime = kCaptureSeconds;
