@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine/gpu/shaders.h"
+#include "engine/gpu/ui_draw_walk.h"
+#include "engine/gpu/ui_texture_request.h"
 #include "engine/gpu/vulkan/device_vk_ui.h"
 #include "engine/gpu/vulkan/pipeline_builder.h"
 #include "engine/gpu/vulkan/vulkan_log.h"
@@ -197,15 +199,7 @@ void DeviceVk::RenderUi(ImDrawData* data) {
     uint8_t* indices = vertices ? AllocFrameMemory(std::max<uint64_t>(indexBytes, 4), 16, 0, indexBuffer, indexOffset)
                                 : nullptr;
     if (!indices) return;
-    for (int n = 0; n < data->CmdListsCount; ++n) {
-        const ImDrawList* list = data->CmdLists[n];
-        const size_t vb = static_cast<size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert);
-        const size_t ib = static_cast<size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx);
-        std::memcpy(vertices, list->VtxBuffer.Data, vb);
-        std::memcpy(indices, list->IdxBuffer.Data, ib);
-        vertices += vb;
-        indices += ib;
-    }
+    PackUiGeometry(*data, vertices, indices);
 
     UiState& ui = *ui_;
     auto setUp = [&] {
@@ -227,77 +221,20 @@ void DeviceVk::RenderUi(ImDrawData* data) {
 
     UiDrawing drawing{recording_, pipelines};
     currentUiDrawing = &drawing;
-    const ImVec2 clipOffset = data->DisplayPos;
-    const ImVec2 clipScale = data->FramebufferScale;
-    uint32_t globalIndex = 0;
-    int32_t globalVertex = 0;
-    for (int n = 0; n < data->CmdListsCount; ++n) {
-        const ImDrawList* list = data->CmdLists[n];
-        for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            if (cmd.UserCallback) {
-                if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
-                    setUp();
-                } else {
-                    cmd.UserCallback(list, &cmd);
-                }
-                continue;
-            }
-            const float x0 = std::max((cmd.ClipRect.x - clipOffset.x) * clipScale.x, 0.0f);
-            const float y0 = std::max((cmd.ClipRect.y - clipOffset.y) * clipScale.y, 0.0f);
-            const float x1 = std::min((cmd.ClipRect.z - clipOffset.x) * clipScale.x, width);
-            const float y1 = std::min((cmd.ClipRect.w - clipOffset.y) * clipScale.y, height);
-            if (x1 <= x0 || y1 <= y0 || !cmd.TextureId || cmd.ElemCount == 0) continue;
-            const VkRect2D scissor{{static_cast<int32_t>(x0), static_cast<int32_t>(y0)},
-                                   {static_cast<uint32_t>(x1 - x0), static_cast<uint32_t>(y1 - y0)}};
-            vkCmdSetScissor(recording_, 0, 1, &scissor);
-            auto set = reinterpret_cast<VkDescriptorSet>(cmd.TextureId);
-            vkCmdBindDescriptorSets(recording_, VK_PIPELINE_BIND_POINT_GRAPHICS, ui.layout, 0, 1, &set, 0, nullptr);
-            vkCmdDrawIndexed(recording_, cmd.ElemCount, 1, cmd.IdxOffset + globalIndex,
-                             static_cast<int32_t>(cmd.VtxOffset) + globalVertex, 0);
-        }
-        globalIndex += static_cast<uint32_t>(list->IdxBuffer.Size);
-        globalVertex += list->VtxBuffer.Size;
-    }
+    WalkUiCommands(*data, width, height, setUp, [&](const UiDraw& d) {
+        const VkRect2D scissor{{d.x0, d.y0}, {static_cast<uint32_t>(d.x1 - d.x0), static_cast<uint32_t>(d.y1 - d.y0)}};
+        vkCmdSetScissor(recording_, 0, 1, &scissor);
+        auto set = reinterpret_cast<VkDescriptorSet>(d.texture);
+        vkCmdBindDescriptorSets(recording_, VK_PIPELINE_BIND_POINT_GRAPHICS, ui.layout, 0, 1, &set, 0, nullptr);
+        vkCmdDrawIndexed(recording_, d.indexCount, 1, d.firstIndex, d.baseVertex, 0);
+    });
     currentUiDrawing = nullptr;
     viewportDirty_ = descriptorsDirty_ = vertexBuffersDirty_ = indexBufferDirty_ = pipelineDirty_ = true;
     boundPipeline_ = VK_NULL_HANDLE;
 }
 
 void DeviceVk::UpdateUiTexture(UiTextureData& texture) {
-    if (!uiStarted_) return;
-    switch (texture.status) {
-        case UiTextureData::Status::WantCreate: {
-            const uint64_t bytes = static_cast<uint64_t>(std::max(texture.width, 0)) *
-                                   static_cast<uint64_t>(std::max(texture.height, 0)) * 4;
-            if (texture.width < 1 || texture.height < 1 || texture.pixels.size() < bytes) return;
-            TextureDesc desc;
-            desc.width = texture.width;
-            desc.height = texture.height;
-            texture.texture = CreateTexture(desc, texture.pixels.data(), static_cast<uint32_t>(texture.width) * 4);
-            texture.texId = texture.texture ? texture.texture->uiTexture : nullptr;
-            if (texture.texture) texture.status = UiTextureData::Status::Ok;
-            break;
-        }
-        case UiTextureData::Status::WantUpdates: {
-            const TextureRegion& r = texture.update;
-            const uint64_t start = (static_cast<uint64_t>(std::max(r.y, 0)) * texture.width + std::max(r.x, 0)) * 4;
-            const uint64_t bytes = static_cast<uint64_t>(std::max(texture.width, 0)) *
-                                   static_cast<uint64_t>(std::max(texture.height, 0)) * 4;
-            if (!texture.texture || texture.pixels.size() < bytes || start >= bytes) return;
-            if (UpdateTexture(texture.texture, r, texture.pixels.data() + start,
-                              static_cast<uint32_t>(texture.width) * 4, 0)) {
-                texture.status = UiTextureData::Status::Ok;
-            }
-            break;
-        }
-        case UiTextureData::Status::WantDestroy:
-            texture.texture.reset();
-            texture.texId = nullptr;
-            texture.status = UiTextureData::Status::Ok;
-            break;
-        case UiTextureData::Status::Ok:
-            break;
-    }
+    if (uiStarted_) ApplyUiTextureRequest(*this, texture);
 }
 
 ImDrawCallback DeviceVk::UiBlendCallback() {
