@@ -6,7 +6,10 @@ build="$1"; shift
 here="$(cd "$(dirname "$0")" && pwd)"
 # System libraries (the desktop bus, SDL, the Vulkan driver) keep a few blocks until exit.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}"
-cleanup() { [[ -n "${xvfb_pid:-}" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
+cleanup() {
+  [[ -n "${wine_started:-}" ]] && wine_stop
+  [[ -n "${xvfb_pid:-}" ]] && kill "$xvfb_pid" 2>/dev/null || true
+}
 trap cleanup EXIT
 if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
   for n in $(seq 90 120); do
@@ -20,6 +23,12 @@ if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
     export DISPLAY=":$n"
     break
   done
+fi
+# The Windows build's tests run under Wine, which needs a display even for hidden windows.
+if grep -q '^CMAKE_TOOLCHAIN_FILE:.*mingw-w64.cmake' "$build/CMakeCache.txt" 2>/dev/null; then
+  source "$here/wine-prefix.sh"
+  wine_start "$build"
+  wine_started=1
 fi
 # No single test may hang the run: each gets ten minutes at most.
 ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"

@@ -1,6 +1,10 @@
 #include "engine/gpu/make_device.h"
 
+#ifdef _WIN32
+#include "engine/gpu/d3d11/make_device11.h"
+#else
 #include "engine/gpu/vulkan/make_device_vk.h"
+#endif
 
 namespace vesk::gpu {
 
@@ -15,7 +19,12 @@ const char* ApiName(Api api) {
 
 DeviceMakers BuiltInDeviceMakers() {
     DeviceMakers makers;
+#ifdef _WIN32
+    // The Windows build has the Direct3D back ends only.
+    makers[static_cast<size_t>(Api::Direct3D11)] = [] { return MakeDevice11(); };
+#else
     makers[static_cast<size_t>(Api::Vulkan)] = [] { return MakeDeviceVk(); };
+#endif
     return makers;
 }
 

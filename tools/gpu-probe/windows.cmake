@@ -1,0 +1,29 @@
+# The Windows gpu-probe.exe (cmake/Windows.cmake): the Direct3D back ends on a plain Win32
+# window, with the self-test the Linux probe runs and an interface frame made by hand.
+set(probe "${PROJECT_SOURCE_DIR}/tools/gpu-probe")
+file(GLOB probe_win_srcs CONFIGURE_DEPENDS "${probe}/windows/*.cpp")
+add_executable(gpu-probe ${probe_win_srcs} "${probe}/selftest.cpp" "${probe}/png_write.cpp" "${probe}/wheel.cpp")
+set_target_properties(gpu-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tools")
+target_link_libraries(gpu-probe PRIVATE vesk_gpu)
+# Only the stb headers, for the PNG writer: the rest of /usr/include is Linux's.
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/stb-include")
+file(CREATE_LINK /usr/include/stb "${CMAKE_BINARY_DIR}/stb-include/stb" SYMBOLIC)
+target_include_directories(gpu-probe SYSTEM PRIVATE "${CMAKE_BINARY_DIR}/stb-include")
+if(VESK_TESTS)
+  # gpu_probe_win_test(NAME ARGS arg... [PROPERTIES prop value...]): runs gpu-probe.exe under Wine.
+  function(gpu_probe_win_test name)
+    cmake_parse_arguments(ARG "" "" "ARGS;PROPERTIES" ${ARGN})
+    add_test(NAME gpu_probe_win.${name} COMMAND gpu-probe ${ARG_ARGS})
+    set_tests_properties(gpu_probe_win.${name} PROPERTIES LABELS gpu ${ARG_PROPERTIES})
+  endfunction()
+  gpu_probe_win_test(d3d11_info ARGS --api d3d11 --info PROPERTIES PASS_REGULAR_EXPRESSION "api: Direct3D 11")
+  # Drawing, uploads, copies and read-back compared texel by texel, as on Vulkan.
+  gpu_probe_win_test(d3d11_selftest ARGS --api d3d11 --selftest)
+  # The interface renderer: pictures, blends and clipping checked at chosen pixels.
+  gpu_probe_win_test(d3d11_ui_demo ARGS --api d3d11 --ui-demo --frames 5
+                     --screenshot "${CMAKE_BINARY_DIR}/d3d11-ui-demo.png")
+  # Frames on a shown window with a resize on the way; the last one read back.
+  gpu_probe_win_test(d3d11_frames ARGS --api d3d11 --frames 20 --clear 0.2,0.4,0.6,1 --resize-at 10:640x480
+                     --screenshot "${CMAKE_BINARY_DIR}/d3d11-frames.png"
+                     PROPERTIES PASS_REGULAR_EXPRESSION "640x480, first texel 51,102,153,255")
+endif()
