@@ -104,14 +104,14 @@ PipelineRef Device11::CreatePipeline(const PipelineDesc& desc) {
     raster.MultisampleEnable = desc.multisample;
     device_->CreateRasterizerState(&raster, &pipeline->rasterizer);
 
-    if (desc.depthMode != DepthMode::Off) {
-        D3D11_DEPTH_STENCIL_DESC depth{};
-        depth.DepthEnable = TRUE;
-        depth.DepthWriteMask = desc.depthMode == DepthMode::TestWrite ? D3D11_DEPTH_WRITE_MASK_ALL
-                                                                      : D3D11_DEPTH_WRITE_MASK_ZERO;
-        depth.DepthFunc = D3D11_COMPARISON_LESS_EQUAL;
-        device_->CreateDepthStencilState(&depth, &pipeline->depthStencil);
-    }
+    // Off turns the depth test off, as on the other back ends; the API's default state
+    // would test and write whenever a depth target is bound.
+    D3D11_DEPTH_STENCIL_DESC depth{};
+    depth.DepthEnable = desc.depthMode != DepthMode::Off;
+    depth.DepthWriteMask = desc.depthMode == DepthMode::TestWrite ? D3D11_DEPTH_WRITE_MASK_ALL
+                                                                  : D3D11_DEPTH_WRITE_MASK_ZERO;
+    depth.DepthFunc = D3D11_COMPARISON_LESS_EQUAL;
+    device_->CreateDepthStencilState(&depth, &pipeline->depthStencil);
 
     D3D11_BLEND_DESC blend{};
     blend.RenderTarget[0] = TargetBlend(desc.blend);

@@ -2,10 +2,13 @@
 // descriptions, and the checks its operations make before touching the API.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/gpu/d3d11/device11.h"
+#include "engine/gpu/hlsl/hlsl_shaders.h"
 #include "engine/gpu/make_device.h"
 #include "engine/gpu/win32/win32_window.h"
 
@@ -227,6 +230,96 @@ TEST_F(Device11Test, ReadPixelsRefusesWhatItCantReadAndLeavesTheOutputAlone) {
     std::vector<uint8_t> out;
     EXPECT_TRUE(device_.ReadPixels(Texture(Format::R32UInt), 4, 4, out));
     EXPECT_EQ(out.size(), 4u * 4 * 4);
+}
+
+// A full-screen triangle at the depth in constant slot 0, in the colour of constant slot 1.
+constexpr const char* kDepthVertex = R"(
+cbuffer Depth : register(b0) { float4 depth; };
+float4 main(uint id : SV_VertexID) : SV_Position {
+    float2 corner = float2((float)((id << 1) & 2), (float)(id & 2));
+    return float4(corner * 2.0 - 1.0, depth.x, 1.0);
+})";
+constexpr const char* kColourPixel = R"(
+cbuffer Colour : register(b1) { float4 colour; };
+float4 main(float4 position : SV_Position) : SV_Target { return colour; })";
+
+TEST_F(Device11Test, DepthModesDecideWhatReachesTheTarget) {
+    std::vector<uint8_t> vertex;
+    std::vector<uint8_t> pixel;
+    std::string error;
+    ASSERT_TRUE(CompileHlsl(kDepthVertex, "vs_5_0", vertex, error)) << error;
+    ASSERT_TRUE(CompileHlsl(kColourPixel, "ps_5_0", pixel, error)) << error;
+    auto pipeline = [&](DepthMode mode) {
+        PipelineDesc desc;
+        desc.vertexCode = vertex.data();
+        desc.vertexCodeSize = vertex.size();
+        desc.pixelCode = pixel.data();
+        desc.pixelCodeSize = pixel.size();
+        desc.cull = CullMode::None;
+        desc.depthMode = mode;
+        return device_.CreatePipeline(desc);
+    };
+    TextureDesc colourDesc;
+    colourDesc.width = colourDesc.height = 8;
+    colourDesc.renderTarget = true;
+    TextureDesc depthDesc = colourDesc;
+    depthDesc.format = Format::Depth32F;
+    TextureRef colour = device_.CreateTexture(colourDesc, nullptr, 0);
+    TextureRef depth = device_.CreateTexture(depthDesc, nullptr, 0);
+    ASSERT_TRUE(colour && depth);
+    EXPECT_TRUE(depth->isDepth);
+    device_.SetRenderTarget(colour, depth);
+    device_.SetViewport(8, 8);
+    device_.ClearDepth(depth, 0.5f);
+
+    struct Step {
+        const char* what;
+        DepthMode mode;
+        float z;
+        uint8_t red, green, blue;  // the colour drawn
+        uint8_t shown;             // what the target's red channel shows after the draw
+    };
+    const Step steps[] = {
+        {"off draws behind the depth", DepthMode::Off, 0.75f, 10, 0, 0, 10},
+        {"test keeps what is behind out", DepthMode::Test, 0.75f, 20, 0, 0, 10},
+        {"test lets what is in front in", DepthMode::Test, 0.25f, 30, 0, 0, 30},
+        {"test wrote no depth", DepthMode::Test, 0.45f, 40, 0, 0, 40},
+        {"test and write", DepthMode::TestWrite, 0.4f, 50, 0, 0, 50},
+        {"the written depth holds", DepthMode::Test, 0.45f, 60, 0, 0, 50},
+    };
+    for (const Step& step : steps) {
+        PipelineRef p = pipeline(step.mode);
+        ASSERT_TRUE(p) << step.what;
+        const float z[4] = {step.z, 0, 0, 0};
+        const float rgba[4] = {step.red / 255.0f, step.green / 255.0f, step.blue / 255.0f, 1};
+        device_.SetPipeline(p);
+        device_.SetConstants(0, z, sizeof z);
+        device_.SetConstants(1, rgba, sizeof rgba);
+        device_.Draw(3);
+        std::vector<uint8_t> texels;
+        ASSERT_TRUE(device_.ReadPixels(colour, 8, 8, texels)) << step.what;
+        EXPECT_EQ(texels[0], step.shown) << step.what;
+    }
+    std::vector<uint8_t> depths;
+    ASSERT_TRUE(device_.ReadPixels(depth, 1, 1, depths));
+    float written = 0;
+    std::memcpy(&written, depths.data(), sizeof written);
+    EXPECT_FLOAT_EQ(written, 0.4f);
+}
+
+TEST_F(Device11Test, GpuTimerMeasuresRecordedWorkAFewFramesLate) {
+    EXPECT_EQ(device_.GpuMilliseconds(), 0.0f);
+    const float clear[4] = {0, 0, 0, 1};
+    // The ring holds four frames; results that aren't ready yet are dropped, never waited for.
+    for (int frame = 0; frame < 24 && device_.GpuMilliseconds() <= 0; ++frame) {
+        device_.BeginGpuTimer();
+        device_.BeginFrame(clear);
+        device_.EndGpuTimer();
+        device_.Present(false);
+        device_.Flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GT(device_.GpuMilliseconds(), 0.0f);
 }
 
 }  // namespace
