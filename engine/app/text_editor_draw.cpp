@@ -377,7 +377,9 @@ void TextEditor::DrawFindBar() {
 }
 
 bool TextEditor::Render(const char* id, ImVec2 size, bool border) {
-    Update(ImGui::GetTime());
+    // The keys of this frame are taken before a waiting list opens, so that a list opening
+    // now never takes a key pressed before the player could see it.
+    now_ = ImGui::GetTime();
     Colourise();
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::ColorConvertU32ToFloat4(palette_[static_cast<int>(Colour::Background)]));
     const bool shown = ImGui::BeginChild(id, size, border, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
@@ -416,6 +418,7 @@ bool TextEditor::Render(const char* id, ImVec2 size, bool border) {
         ComputeRows();
 
         if (focused_) HandleInput();
+        Update(now_);
         HandleMouse(ImGui::IsWindowHovered());
         if (ensureCursorVisible_) {
             ensureCursorVisible_ = false;

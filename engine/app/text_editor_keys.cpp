@@ -117,6 +117,9 @@ void TextEditor::NewLine() {
 }
 
 bool TextEditor::HandleKey(Key key, Mods mods) {
+    // Any key but Backspace ends the word being typed: a list still waiting to open would
+    // come too late, and would take the next Return for itself.
+    if (!completionOpen_ && key != Key::Backspace) completionDue_ = 0;
     if (completionOpen_) {
         const int count = static_cast<int>(suggestions_.size());
         switch (key) {

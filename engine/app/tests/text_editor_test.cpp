@@ -299,6 +299,19 @@ TEST(TextEditor, CompletionOpensAfterTheDelayAndReplacesTheWord) {
     EXPECT_FALSE(editor.CompletionOpen());
 }
 
+TEST(TextEditor, ReturnBeforeTheListOpensStartsANewLineAndNoListFollows) {
+    TextEditor editor;
+    editor.completion.enabled = true;
+    editor.completion.delayMs = 150;
+    editor.completion.callback = [](TextEditor::AutoCompleteState& state) { state.suggestions = {"end", "else"}; };
+    editor.Update(10.0);
+    for (const char c : std::string("end")) editor.Type(static_cast<unsigned char>(c));
+    editor.HandleKey(Key::Enter, {});
+    editor.Update(10.5);
+    EXPECT_FALSE(editor.CompletionOpen());
+    EXPECT_EQ(editor.GetText(), "end\n");
+}
+
 TEST(TextEditor, CompletionKeepsOutOfCommentsAndStringsUnlessAllowed) {
     struct Case {
         std::string text;
