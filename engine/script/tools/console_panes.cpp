@@ -25,14 +25,30 @@ const char* const kTabTitles[] = {"Output###ScriptOutput", "Problems###ScriptPro
 // The editor's colours with the light interface theme, in palette order.
 const TextEditor::Palette& LightPalette() {
     static const TextEditor::Palette palette = {
-        IM_COL32(64, 64, 64, 255),    IM_COL32(170, 0, 220, 255),   IM_COL32(65, 0, 255, 255),
-        IM_COL32(40, 140, 90, 255),   IM_COL32(160, 32, 32, 255),   IM_COL32(0, 0, 0, 255),
-        IM_COL32(96, 96, 64, 255),    IM_COL32(64, 64, 64, 255),    IM_COL32(16, 96, 96, 255),
-        IM_COL32(35, 135, 5, 255),    IM_COL32(255, 255, 255, 255), IM_COL32(0, 0, 0, 255),
-        IM_COL32(0, 0, 96, 64),       IM_COL32(144, 144, 144, 144), IM_COL32(180, 180, 180, 144),
-        IM_COL32(72, 72, 72, 255),    IM_COL32(70, 0, 250, 255),    IM_COL32(80, 160, 70, 255),
-        IM_COL32(120, 60, 25, 255),   IM_COL32(198, 8, 32, 255),    IM_COL32(0, 80, 80, 255),
-        IM_COL32(0, 0, 0, 255),       IM_COL32(0, 0, 0, 8),         IM_COL32(0, 0, 0, 16),
+        IM_COL32(64, 64, 64, 255),     // default
+        IM_COL32(170, 0, 220, 255),    // keyword
+        IM_COL32(65, 0, 255, 255),     // number
+        IM_COL32(40, 140, 90, 255),    // string
+        IM_COL32(160, 32, 32, 255),    // character literal
+        IM_COL32(0, 0, 0, 255),        // punctuation
+        IM_COL32(96, 96, 64, 255),     // preprocessor
+        IM_COL32(64, 64, 64, 255),     // identifier
+        IM_COL32(16, 96, 96, 255),     // known identifier
+        IM_COL32(35, 135, 5, 255),     // comment
+        IM_COL32(255, 255, 255, 255),  // background
+        IM_COL32(0, 0, 0, 255),        // cursor
+        IM_COL32(0, 0, 96, 64),        // selection
+        IM_COL32(144, 144, 144, 144),  // whitespace
+        IM_COL32(180, 180, 180, 144),  // whitespace tab
+        IM_COL32(72, 72, 72, 255),     // line number
+        IM_COL32(70, 0, 250, 255),     // matching bracket
+        IM_COL32(35, 135, 5, 255),     // multi-line comment
+        IM_COL32(120, 60, 25, 255),    // current line number
+        IM_COL32(198, 8, 32, 255),     // error text
+        IM_COL32(255, 190, 0, 110),    // find match: a see-through yellow over the text
+        IM_COL32(0, 0, 0, 36),         // mini map view: a light shade over the lines in view
+        IM_COL32(0, 0, 0, 8),          // current line fill
+        IM_COL32(0, 0, 0, 16),         // current line edge
     };
     return palette;
 }

@@ -330,7 +330,13 @@ void ScriptTools::UnsavedChangesPopup() {
 }
 
 bool ScriptTools::DrawConsole(float scale) {
-    if (!consoleOpen) return false;
+    if (!consoleOpen) {
+        consoleShown = false;
+        return false;
+    }
+    // A console that opens puts the cursor in its editor, ready to type.
+    if (!consoleShown) focusEditor = true;
+    consoleShown = true;
     ImGui::SetNextWindowSize({760 * scale, 640 * scale}, ImGuiCond_FirstUseEver);
     const bool here = PausedHere();
     const std::string title = "Script console - " + scriptName + (modified ? " *" : "") + (here ? "  [paused]" : "") +

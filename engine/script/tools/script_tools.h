@@ -213,6 +213,7 @@ public:
     std::string scriptName = "untitled";
     bool modified = false;
     bool focusEditor = false;
+    bool consoleShown = false;  // the console was drawn at the last frame
     std::string lastText;
     double checkDue = 0;
     std::vector<script::Diagnostic> problems;
