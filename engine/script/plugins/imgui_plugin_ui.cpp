@@ -89,6 +89,7 @@ std::string PanelWindowName(const std::string& title, const std::string& pluginI
 
 void DrawPluginPanels(Plugins& plugins, float scale, ImFont* headingFont, const std::function<void()>& beforePanel) {
     ImGuiPluginUi ui(headingFont);
+    std::size_t shown = 0;
     for (std::size_t p = 0; p < plugins.List().size(); ++p) {
         if (!plugins.List()[p].loaded) continue;
         for (std::size_t number = 0; number < plugins.List()[p].panels.size(); ++number) {
@@ -98,6 +99,13 @@ void DrawPluginPanels(Plugins& plugins, float scale, ImFont* headingFont, const 
             if (!panel.open) continue;
             const std::string window = PanelWindowName(panel.title, plugin.id, number);
             ImGui::SetNextWindowSize(ImVec2(340 * scale, 300 * scale), ImGuiCond_FirstUseEver);
+            // A panel seen for the first time goes to the right of the screen, each one a step
+            // down from the last, so that none opens over the game's own windows on the left.
+            const ImGuiViewport* screen = ImGui::GetMainViewport();
+            const float step = 28 * scale * float(shown++ % 8);
+            ImGui::SetNextWindowPos(ImVec2(screen->WorkPos.x + screen->WorkSize.x - 16 * scale - step,
+                                           screen->WorkPos.y + 16 * scale + step),
+                                    ImGuiCond_FirstUseEver, ImVec2(1, 0));
             if (beforePanel) beforePanel();
             const bool visible = ImGui::Begin(window.c_str(), &panel.open);
             if (visible && !panel.error.empty()) {

@@ -2,6 +2,9 @@
 // kept here; reloading all, the folder, the examples and a new plugin from the template.
 #include <imgui.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/app/ui_helpers.h"
 #include "engine/foundation/product_info.h"
 #include "engine/foundation/user_folders.h"
@@ -51,8 +54,9 @@ void StateCell(const script::Plugin& plugin) {
     } else if (plugin.loaded) {
         const std::string adds =
             plugin.added.empty() ? "" : ", adds " + std::to_string(plugin.added.size()) + " to the game";
-        ImGui::TextColored(Dimmed(), "%zu menu items, %zu panels%s", plugin.menuItems.size(), plugin.panels.size(),
-                           adds.c_str());
+        const std::size_t items = plugin.menuItems.size(), panels = plugin.panels.size();
+        ImGui::TextColored(Dimmed(), "%zu menu item%s, %zu panel%s%s", items, items == 1 ? "" : "s", panels,
+                           panels == 1 ? "" : "s", adds.c_str());
     } else {
         ImGui::TextColored(Dimmed(), "off");
     }
@@ -89,11 +93,17 @@ void ScriptTools::DrawPluginManager(float scale) {
     }
     const std::string own = PluginsFolder().string();
     const std::string everyGame = app::EveryGameText(texts.seriesWord);
-    ImGui::TextWrapped(
-        "Plugins are folders in %s, each with plugin.json and main.luau. They can add menu items, panels and event "
-        "handlers. Plugins that use only the Engine API can be moved to the series' shared folder, %s, so %s loads "
-        "them.",
-        own.c_str(), SharedPluginsFolder().string().c_str(), everyGame.c_str());
+    // A game of no series keeps its shared folders inside its own: there is nowhere to share to.
+    std::error_code sameError;
+    const bool canShare = !std::filesystem::equivalent(PluginsFolder(), SharedPluginsFolder(), sameError);
+    ImGui::TextWrapped("Plugins are folders in %s, each with plugin.json and main.luau. They can add menu items, panels "
+                       "and event handlers.",
+                       own.c_str());
+    if (canShare) {
+        ImGui::TextWrapped("Plugins that use only the Engine API can be moved to the series' shared folder, %s, so %s "
+                           "loads them.",
+                           SharedPluginsFolder().string().c_str(), everyGame.c_str());
+    }
 
     // Rows set a move; it is carried out after the table, so the list stays as it is while drawn.
     std::string moveId;
@@ -131,14 +141,15 @@ void ScriptTools::DrawPluginManager(float scale) {
                 OpenScript(plugin.folder / plugin.main);
                 consoleOpen = true;
             }
-            ImGui::SameLine();
             if (plugin.shared) {
+                ImGui::SameLine();
                 if (ImGui::SmallButton("Keep here")) {
                     moveId = id;
                     moveToShared = false;
                 }
                 DelayedTooltip("Moves it back to this game's own Plugins folder; the other games stop loading it.");
-            } else {
+            } else if (canShare) {
+                ImGui::SameLine();
                 ImGui::BeginDisabled(!plugin.shareable);
                 if (ImGui::SmallButton("Share")) {
                     moveId = id;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/app/ui_helpers.h"
+#include "engine/app/visible_items.h"
 #include "engine/commands/registry.h"
 #include "engine/foundation/file_dialog.h"
 #include "engine/foundation/files.h"
@@ -72,7 +73,9 @@ std::string ChooseFile(const ScriptTools& tools, const FileDialogRequest& reques
 }  // namespace
 
 void ScriptTools::DrawScriptsMenu() {
-    if (!ImGui::BeginMenu("Scripts")) return;
+    const bool open = ImGui::BeginMenu("Scripts");
+    NoteLastItem("Scripts");  // so that tools can find it and click it
+    if (!open) return;
     const auto runScript = [this](const std::string& path) { RunMenuLine("script.run path=" + QuoteLuauString(path), false); };
     const unsigned long owner = reinterpret_cast<unsigned long>(window);
 
