@@ -8,10 +8,12 @@ fuzzer starts from inputs that reach deep into the readers. Usage:
     tools/fuzzcorpus/make_corpus.py BUILD_DIR
 
 BUILD_DIR holds the built tools (qz-headless, vesk-dev). The output is committed; rerun this
-when a format changes. Zips are made both with Python's zipfile and with Info-ZIP's zip.
+when a format changes. Rerunning it on the same sources gives the same bytes: the dates in the
+zips and the update signing key are fixed. Zips are made both with Python's zipfile and with Info-ZIP's zip.
 """
 import io
 import json
+import math
 import os
 import shutil
 import struct
@@ -26,11 +28,16 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 OUT = os.path.join(ROOT, "fuzz", "corpus")
 # Every file's date in the zips, so the corpus doesn't change with the clock.
 ZIP_DATE = (2026, 1, 1, 12, 0, 0)
+ZIP_TIME = 1767268800  # the same moment in seconds, for the files Info-ZIP reads
+# The update information is signed with the key the update fuzz target checks against
+# (seed 7, 0, 0, ...), so its seeds pass the signature and reach the fields behind it.
+UPDATE_SEED = "07" + "00" * 31
 # The targets whose seeds this writes; the script limits target keeps hand-written seeds.
 TARGETS = ("json", "command_line", "game_commands", "luau_parser", "markdown_html", "mcp_http", "mcp_jsonrpc",
            "pack_archive", "pack", "replay", "world", "session", "update_info", "wav_reader", "friends_replies",
            "settings_ini", "music_list", "sound_bank", "triggers", "picture_pack", "image",
-           "model_replies", "bridge_lines", "desktop_config", "saved_game", "plugin_json")
+           "model_replies", "bridge_lines", "desktop_config", "saved_game", "plugin_json", "ogg_stream",
+           "document_message")
 
 
 def put(target, name, data):
@@ -180,10 +187,14 @@ def zip_corpus(work):
         os.makedirs(os.path.dirname(os.path.join(source, path)) or source, exist_ok=True)
         with open(os.path.join(source, path), "w", encoding="utf-8") as f:
             f.write(text)
-        os.utime(os.path.join(source, path), (1767268800, 1767268800))
+    # Info-ZIP stores each entry's date and takes them in the order it is given, so both
+    # are fixed: the folders before the files in them, every one dated like the other zips.
+    names = sorted({os.path.dirname(path) + "/" for path in files if os.path.dirname(path)} | set(files))
+    for name in names:
+        os.utime(os.path.join(source, name), (ZIP_TIME, ZIP_TIME))
     for level in ("0", "9"):
         out = os.path.join(work, "info-zip-%s.dat" % level)
-        run(["zip", "-q", "-X", "-r", "-" + level, out, "."], cwd=source)
+        run(["zip", "-q", "-X", "-" + level, out] + names, cwd=source, env=dict(os.environ, TZ="UTC"))
         with open(out, "rb") as f:
             put("pack_archive", "info-zip-%s.dat" % level, f.read())
 
@@ -212,7 +223,8 @@ def game_corpus(build, work, pack_text):
 
 def update_corpus(build, work):
     devtool = os.path.join(build, "tools", "vesk-dev")
-    run([devtool, "update", "keygen", "seed.bin"], cwd=work)
+    with open(os.path.join(work, "seed.bin"), "w") as f:
+        f.write(UPDATE_SEED + "\n")
     for name in ("orbalune-1.2.0.exe", "original.dat"):
         with open(os.path.join(work, name), "wb") as f:
             f.write(name.encode() * 10)
@@ -233,6 +245,41 @@ def wav_corpus():
         damaged("wav_reader", name, buffer.getvalue())
     put("wav_reader", "eight-bit.wav", b"RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00"
         b"\x40\x1f\x00\x00\x40\x1f\x00\x00\x01\x00\x08\x00data\x08\x00\x00\x00\x80\x81\x82\x83\x84\x85\x86\x87")
+
+
+def ogg_corpus(work):
+    """Tones encoded by the reference encoder with a fixed stream number, so reruns match."""
+    for channels, rate, name in ((1, 22050, "mono.ogg"), (2, 44100, "stereo.ogg"), (3, 8000, "three.ogg")):
+        source = os.path.join(work, "tone.wav")
+        with wave.open(source, "wb") as out:
+            out.setnchannels(channels)
+            out.setsampwidth(2)
+            out.setframerate(rate)
+            out.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i * 0.07 * (1 + i % channels))))
+                                     for i in range(2048 * channels)))
+        encoded = os.path.join(work, name)
+        run(["oggenc", "-Q", "-q", "0", "--serial", "1", "-o", encoded, source])
+        with open(encoded, "rb") as f:
+            damaged("ogg_stream", name, f.read())
+    put("ogg_stream", "capture-only.ogg", b"OggS\0\2" + b"\0" * 20)
+    put("ogg_stream", "wav.ogg", b"RIFF\x24\0\0\0WAVEfmt ")
+
+
+def document_message_corpus():
+    """Messages a second copy of the game sends: tag 0xCC9E, the path's length, the path."""
+    def message(path, tag=0xCC9E, length=None):
+        path = path.encode("utf-8") if isinstance(path, str) else path
+        return struct.pack("<II", tag, len(path) if length is None else length) + path
+
+    damaged("document_message", "open.bin", message("/home/player/levels/mine.json"))
+    put("document_message", "unicode.bin", message("/tmp/ünïcode path.json"))
+    put("document_message", "trailing.bin", message("/tmp/a.json") + b"more bytes")
+    put("document_message", "other-tag.bin", message("/tmp/a.json", tag=0x1234))
+    put("document_message", "empty-path.bin", message(""))
+    put("document_message", "too-long.bin", message("/tmp/a.json", length=65536))
+    put("document_message", "short.bin", message("/tmp/a.json", length=400))
+    put("document_message", "zero-inside.bin", message(b"/tmp/a\0.json"))
+    put("document_message", "header-only.bin", struct.pack("<I", 0xCC9E))
 
 
 def friends_corpus():
@@ -400,6 +447,8 @@ def main():
         game_corpus(build, work, pack_text)
         update_corpus(build, work)
         wav_corpus()
+        ogg_corpus(work)
+        document_message_corpus()
         friends_corpus()
         settings_corpus()
         audio_corpus()
