@@ -128,6 +128,25 @@ TEST(Bot, GivesUpOnAGameThatCannotEnd) {
     EXPECT_EQ(play.ticks, kBotMaxTicks);
 }
 
+// Watches a recorded game to its end: it must be a win with the recorded score at the
+// recorded tick. Returns the session as the game ended.
+Session ExpectReplaysToItsWin(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    vesk::json::Value replay;
+    EXPECT_TRUE(vesk::json::Parse(text.str(), replay).ok) << file;
+    Session session;
+    std::string why;
+    EXPECT_TRUE(session.Watch(replay, why)) << file << ": " << why;
+    const auto ticks = std::uint64_t(replay["ticks"].AsNumber());
+    while (session.world.outcome == 0 && session.world.tick < ticks + 1000) session.Advance(1.0 / 30);
+    EXPECT_EQ(session.world.outcome, 1) << file;
+    EXPECT_EQ(session.world.score, std::int32_t(replay["score"].AsNumber())) << file;
+    EXPECT_EQ(session.world.tick, ticks) << file;
+    return session;
+}
+
 // The bot's recorded wins of pack levels: watching each must give a win with the
 // recorded score at the recorded tick. When a rule change alters these games, record them
 // again (qz-headless bot-replays) in the same change.
@@ -138,23 +157,18 @@ TEST(RecordedGames, ReplayToTheirRecordedWins) {
     std::sort(files.begin(), files.end());
     ASSERT_GE(files.size(), 4u);
     std::set<std::uint8_t> types;
-    for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        vesk::json::Value replay;
-        ASSERT_TRUE(vesk::json::Parse(text.str(), replay).ok) << file;
-        Session session;
-        std::string why;
-        ASSERT_TRUE(session.Watch(replay, why)) << file << ": " << why;
-        const auto ticks = std::uint64_t(replay["ticks"].AsNumber());
-        while (session.world.outcome == 0 && session.world.tick < ticks + 1000) session.Advance(1.0 / 30);
-        EXPECT_EQ(session.world.outcome, 1) << file;
-        EXPECT_EQ(session.world.score, std::int32_t(replay["score"].AsNumber())) << file;
-        EXPECT_EQ(session.world.tick, ticks) << file;
-        types.insert(session.level.type);
-    }
+    for (const auto& file : files) types.insert(ExpectReplaysToItsWin(file).level.type);
     EXPECT_EQ(types.size(), 4u) << "a recorded game of every level type";
+}
+
+// A game of about three minutes, long enough that a drift anywhere in the rules shows: the
+// bot's win of level 7 of the original pack given a three-minute clock and a goal it
+// reaches near the end. Record it again with
+//   qz-headless bot-replays three_minute_game/pack.json three_minute_game 1
+// bench_replay times watching it.
+TEST(RecordedGames, AThreeMinuteGameReplaysToItsRecordedWin) {
+    const std::filesystem::path file = std::filesystem::path(VESK_TEST_DATA) / "three_minute_game" / "level-001.json";
+    EXPECT_GE(ExpectReplaysToItsWin(file).world.tick, 5000u) << "the fixture is a game of about 5,400 ticks";
 }
 
 }  // namespace
