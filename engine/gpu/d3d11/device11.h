@@ -107,10 +107,6 @@ public:
 
     static DXGI_FORMAT DxgiFormat(Format format);
 
-    // The interface renderer's extra blend states (additive, multiply), shared by every
-    // device of the process: the blend callback has no device to ask.
-    struct UiBlendStates;
-
 private:
     static constexpr int32_t kTextureSlots = 128;
     static constexpr int kConstantSlots = 6;
@@ -122,6 +118,7 @@ private:
         ComPtr<ID3D11Query> end;
         bool pending = false;
     };
+    // The interface renderer's objects, made by InitUi.
     struct UiRenderer;
 
     bool CreateDevice(D3D_DRIVER_TYPE type);

@@ -13,20 +13,22 @@ namespace vesk::gpu {
 
 namespace {
 
-// The extra blend states and the context being drawn on, for the blend callback.
-Device11::UiBlendStates* uiBlendStates = nullptr;
-int uiBlendUsers = 0;
-thread_local ID3D11DeviceContext* uiContext = nullptr;
+// What the blend callback works on while RenderUi draws: the callback is handed no device.
+struct UiDrawing {
+    ID3D11DeviceContext* context = nullptr;
+    ID3D11BlendState* additive = nullptr;
+    ID3D11BlendState* multiply = nullptr;
+};
+thread_local UiDrawing* currentUiDrawing = nullptr;
 
 void UiBlend(const ImDrawList*, const ImDrawCmd* cmd) {
-    if (!cmd || !uiContext || !uiBlendStates) return;
+    UiDrawing* drawing = currentUiDrawing;
+    if (!cmd || !drawing) return;
     const auto choice = reinterpret_cast<uintptr_t>(cmd->UserCallbackData);
-    ID3D11BlendState* state = choice == 1   ? uiBlendStates->additive.Get()
-                              : choice == 2 ? uiBlendStates->multiply.Get()
-                                            : nullptr;
+    ID3D11BlendState* state = choice == 1 ? drawing->additive : choice == 2 ? drawing->multiply : nullptr;
     if (!state) return;
     const float factor[4] = {0, 0, 0, 0};
-    uiContext->OMSetBlendState(state, factor, 0xffffffffu);
+    drawing->context->OMSetBlendState(state, factor, 0xffffffffu);
 }
 
 ComPtr<ID3D11BlendState> MakeBlend(ID3D11Device* device, D3D11_BLEND source, D3D11_BLEND destination,
@@ -67,12 +69,9 @@ bool Reserve(ID3D11Device* device, ComPtr<ID3D11Buffer>& buffer, UINT& capacity,
 bool Device11::InitUi() {
     if (ui_) return true;
     if (!device_) return false;
-    if (uiBlendUsers++ == 0) {
-        uiBlendStates = new UiBlendStates{
-            MakeBlend(device_.Get(), D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_ONE),
-            MakeBlend(device_.Get(), D3D11_BLEND_DEST_COLOR, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_ONE)};
-    }
     auto ui = std::make_unique<UiRenderer>();
+    ui->additive = MakeBlend(device_.Get(), D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_ONE);
+    ui->multiply = MakeBlend(device_.Get(), D3D11_BLEND_DEST_COLOR, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_ONE);
     const HlslCode vertex = CompiledHlsl("ui.vert");
     const HlslCode pixel = CompiledHlsl("ui.frag");
     bool ok = vertex.data && pixel.data &&
@@ -103,24 +102,17 @@ bool Device11::InitUi() {
     raster.CullMode = D3D11_CULL_NONE;
     raster.ScissorEnable = TRUE;
     raster.DepthClipEnable = TRUE;
-    ok = ok && ui->blend && SUCCEEDED(device_->CreateRasterizerState(&raster, &ui->rasterizer));
+    ok = ok && ui->blend && ui->additive && ui->multiply && SUCCEEDED(device_->CreateRasterizerState(&raster, &ui->rasterizer));
     D3D11_DEPTH_STENCIL_DESC depth{};
     depth.DepthFunc = D3D11_COMPARISON_ALWAYS;
     ok = ok && SUCCEEDED(device_->CreateDepthStencilState(&depth, &ui->depth));
-    if (!ok) {
-        ShutdownUi();
-        return false;
-    }
+    if (!ok) return false;
     ui_ = std::move(ui);
     return true;
 }
 
 void Device11::ShutdownUi() {
     ui_.reset();
-    if (uiBlendUsers > 0 && --uiBlendUsers == 0) {
-        delete uiBlendStates;
-        uiBlendStates = nullptr;
-    }
 }
 
 void Device11::NewUiFrame() {
@@ -184,7 +176,8 @@ void Device11::RenderUi(ImDrawData* data) {
     };
     setUp();
 
-    uiContext = context_.Get();
+    UiDrawing drawing{context_.Get(), ui.additive.Get(), ui.multiply.Get()};
+    currentUiDrawing = &drawing;
     WalkUiCommands(*data, width, height, setUp, [&](const UiDraw& d) {
         const D3D11_RECT scissor{d.x0, d.y0, d.x1, d.y1};
         context_->RSSetScissorRects(1, &scissor);
@@ -192,7 +185,7 @@ void Device11::RenderUi(ImDrawData* data) {
         context_->PSSetShaderResources(0, 1, &view);
         context_->DrawIndexed(d.indexCount, d.firstIndex, d.baseVertex);
     });
-    uiContext = nullptr;
+    currentUiDrawing = nullptr;
     // The scene's next draws bind their own pipeline again.
     currentPipeline_.reset();
 }

@@ -4,11 +4,6 @@
 
 namespace vesk::gpu {
 
-struct Device11::UiBlendStates {
-    ComPtr<ID3D11BlendState> additive;
-    ComPtr<ID3D11BlendState> multiply;
-};
-
 struct Device11::UiRenderer {
     ComPtr<ID3D11VertexShader> vertexShader;
     ComPtr<ID3D11PixelShader> pixelShader;
@@ -16,6 +11,9 @@ struct Device11::UiRenderer {
     ComPtr<ID3D11Buffer> placement;
     ComPtr<ID3D11SamplerState> sampler;
     ComPtr<ID3D11BlendState> blend;
+    // The extra blends the callback selects: additive and multiply.
+    ComPtr<ID3D11BlendState> additive;
+    ComPtr<ID3D11BlendState> multiply;
     ComPtr<ID3D11RasterizerState> rasterizer;
     ComPtr<ID3D11DepthStencilState> depth;
     ComPtr<ID3D11Buffer> vertices;

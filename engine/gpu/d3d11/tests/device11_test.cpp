@@ -322,5 +322,80 @@ TEST_F(Device11Test, GpuTimerMeasuresRecordedWorkAFewFramesLate) {
     EXPECT_GT(device_.GpuMilliseconds(), 0.0f);
 }
 
+// Mesh vertices moved by the instance's last world row and coloured by its tint.
+constexpr const char* kMeshVertex = R"(
+struct Input {
+    float3 position : POSITION;
+    float4 world3 : WORLD3;
+    float4 tint : TINT;
+};
+struct Output {
+    float4 position : SV_Position;
+    float4 colour : COLOR0;
+};
+Output main(Input input) {
+    Output output;
+    output.position = float4(input.position.xy + input.world3.xy, 0.0, 1.0);
+    output.colour = input.tint;
+    return output;
+})";
+constexpr const char* kVertexColourPixel = R"(
+float4 main(float4 position : SV_Position, float4 colour : COLOR0) : SV_Target { return colour; })";
+
+TEST_F(Device11Test, MeshInstancesTakeTheirRowsFromTheInstanceStream) {
+    std::vector<uint8_t> vertex;
+    std::vector<uint8_t> pixel;
+    std::string error;
+    ASSERT_TRUE(CompileHlsl(kMeshVertex, "vs_5_0", vertex, error)) << error;
+    ASSERT_TRUE(CompileHlsl(kVertexColourPixel, "ps_5_0", pixel, error)) << error;
+    PipelineDesc desc;
+    desc.vertexCode = vertex.data();
+    desc.vertexCodeSize = vertex.size();
+    desc.pixelCode = pixel.data();
+    desc.pixelCodeSize = pixel.size();
+    desc.layout = VertexLayout::Mesh;
+    desc.cull = CullMode::None;
+    desc.depthMode = DepthMode::Off;
+    PipelineRef pipeline = device_.CreatePipeline(desc);
+    ASSERT_TRUE(pipeline);
+
+    // A quad over the left half of the target (12 floats a vertex: position, normal, colour, uv).
+    float corners[4][12] = {};
+    const float xy[4][2] = {{-1, -1}, {0, -1}, {0, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) corners[i][0] = xy[i][0], corners[i][1] = xy[i][1];
+    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    // Three instances of 44 floats; world row 3 at float 12, tint at float 16.
+    float instances[3][44] = {};
+    const float tints[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        instances[i][12] = i == 0 ? 0.0f : 1.0f;  // the first stays left, the others move right
+        std::memcpy(&instances[i][16], tints[i], sizeof tints[i]);
+    }
+    BufferRef vertices = device_.CreateBuffer(BufferKind::Vertex, sizeof corners, corners, false);
+    BufferRef instanceBuffer = device_.CreateBuffer(BufferKind::Vertex, sizeof instances, instances, false);
+    BufferRef index = device_.CreateBuffer(BufferKind::Index, sizeof indices, indices, false);
+    TextureDesc targetDesc;
+    targetDesc.width = targetDesc.height = 8;
+    targetDesc.renderTarget = true;
+    TextureRef target = device_.CreateTexture(targetDesc, nullptr, 0);
+    ASSERT_TRUE(vertices && instanceBuffer && index && target);
+
+    device_.SetRenderTarget(target, nullptr);
+    device_.SetViewport(8, 8);
+    device_.SetPipeline(pipeline);
+    device_.SetVertexBuffers(vertices, 48, instanceBuffer, 176);
+    device_.SetIndexBuffer(index);
+    device_.DrawIndexedInstanced(6, 1, 1, 0);          // the green instance, on the right
+    device_.DrawIndexedInstancedRange(6, 0, 0, 1, 0);  // the red one, on the left
+    std::vector<uint8_t> texels;
+    ASSERT_TRUE(device_.ReadPixels(target, 8, 8, texels));
+    const std::vector<uint8_t> red = {255, 0, 0, 255};
+    const std::vector<uint8_t> green = {0, 255, 0, 255};
+    for (int x = 0; x < 8; ++x) {
+        const std::vector<uint8_t> got(texels.begin() + x * 4, texels.begin() + x * 4 + 4);
+        EXPECT_EQ(got, x < 4 ? red : green) << "column " << x;
+    }
+}
+
 }  // namespace
 }  // namespace vesk::gpu
