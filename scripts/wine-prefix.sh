@@ -7,7 +7,8 @@ wine_start() {
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES=winedbg.exe=d
   if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-    wineboot -i >/dev/null 2>&1
+    # No .NET or HTML engine: nothing here needs them, and a fresh prefix would offer to fetch them.
+    WINEDLLOVERRIDES="winedbg.exe=d;mscoree,mshtml=d" wineboot -i >/dev/null 2>&1
     # Unmanaged windows close at once; managed ones wait two seconds for the window manager.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver -w
