@@ -23,6 +23,24 @@ protected:
         ASSERT_TRUE(device_.Init(window_.Target(), error)) << error;
     }
 
+    // A pipeline over HLSL compiled here, drawing both faces.
+    PipelineRef Compiled(const char* vertexSource, const char* pixelSource, VertexLayout layout, DepthMode depth) {
+        std::vector<uint8_t> vertex;
+        std::vector<uint8_t> pixel;
+        std::string error;
+        EXPECT_TRUE(CompileHlsl(vertexSource, "vs_5_0", vertex, error)) << error;
+        EXPECT_TRUE(CompileHlsl(pixelSource, "ps_5_0", pixel, error)) << error;
+        PipelineDesc desc;
+        desc.vertexCode = vertex.data();
+        desc.vertexCodeSize = vertex.size();
+        desc.pixelCode = pixel.data();
+        desc.pixelCodeSize = pixel.size();
+        desc.layout = layout;
+        desc.cull = CullMode::None;
+        desc.depthMode = depth;
+        return device_.CreatePipeline(desc);
+    }
+
     TextureRef Texture(Format format, int32_t width = 4, int32_t height = 4) {
         TextureDesc desc;
         desc.format = format;
@@ -244,21 +262,6 @@ cbuffer Colour : register(b1) { float4 colour; };
 float4 main(float4 position : SV_Position) : SV_Target { return colour; })";
 
 TEST_F(Device11Test, DepthModesDecideWhatReachesTheTarget) {
-    std::vector<uint8_t> vertex;
-    std::vector<uint8_t> pixel;
-    std::string error;
-    ASSERT_TRUE(CompileHlsl(kDepthVertex, "vs_5_0", vertex, error)) << error;
-    ASSERT_TRUE(CompileHlsl(kColourPixel, "ps_5_0", pixel, error)) << error;
-    auto pipeline = [&](DepthMode mode) {
-        PipelineDesc desc;
-        desc.vertexCode = vertex.data();
-        desc.vertexCodeSize = vertex.size();
-        desc.pixelCode = pixel.data();
-        desc.pixelCodeSize = pixel.size();
-        desc.cull = CullMode::None;
-        desc.depthMode = mode;
-        return device_.CreatePipeline(desc);
-    };
     TextureDesc colourDesc;
     colourDesc.width = colourDesc.height = 8;
     colourDesc.renderTarget = true;
@@ -288,7 +291,7 @@ TEST_F(Device11Test, DepthModesDecideWhatReachesTheTarget) {
         {"the written depth holds", DepthMode::Test, 0.45f, 60, 0, 0, 50},
     };
     for (const Step& step : steps) {
-        PipelineRef p = pipeline(step.mode);
+        PipelineRef p = Compiled(kDepthVertex, kColourPixel, VertexLayout::None, step.mode);
         ASSERT_TRUE(p) << step.what;
         const float z[4] = {step.z, 0, 0, 0};
         const float rgba[4] = {step.red / 255.0f, step.green / 255.0f, step.blue / 255.0f, 1};
@@ -343,20 +346,7 @@ constexpr const char* kVertexColourPixel = R"(
 float4 main(float4 position : SV_Position, float4 colour : COLOR0) : SV_Target { return colour; })";
 
 TEST_F(Device11Test, MeshInstancesTakeTheirRowsFromTheInstanceStream) {
-    std::vector<uint8_t> vertex;
-    std::vector<uint8_t> pixel;
-    std::string error;
-    ASSERT_TRUE(CompileHlsl(kMeshVertex, "vs_5_0", vertex, error)) << error;
-    ASSERT_TRUE(CompileHlsl(kVertexColourPixel, "ps_5_0", pixel, error)) << error;
-    PipelineDesc desc;
-    desc.vertexCode = vertex.data();
-    desc.vertexCodeSize = vertex.size();
-    desc.pixelCode = pixel.data();
-    desc.pixelCodeSize = pixel.size();
-    desc.layout = VertexLayout::Mesh;
-    desc.cull = CullMode::None;
-    desc.depthMode = DepthMode::Off;
-    PipelineRef pipeline = device_.CreatePipeline(desc);
+    PipelineRef pipeline = Compiled(kMeshVertex, kVertexColourPixel, VertexLayout::Mesh, DepthMode::Off);
     ASSERT_TRUE(pipeline);
 
     // A quad over the left half of the target (12 floats a vertex: position, normal, colour, uv).
