@@ -7,6 +7,7 @@
 
 #include "engine/gpu/d3d12/device12_ui.h"
 #include "engine/gpu/hlsl/hlsl_shaders.h"
+#include "engine/gpu/ui_texture_request.h"
 
 namespace vesk::gpu {
 namespace {
@@ -227,33 +228,22 @@ void Device12::RenderUi(ImDrawData* data) {
 
 void Device12::UpdateUiTexture(UiTextureData& texture) {
     if (!ui_) return;
-    switch (texture.status) {
-        case UiTextureData::Status::WantCreate:
-        case UiTextureData::Status::WantUpdates: {
-            // This device writes no texture regions: a changed texture is made again whole,
-            // and the old one goes once the frames that drew it are done.
-            const uint64_t bytes = static_cast<uint64_t>(std::max(texture.width, 0)) *
-                                   static_cast<uint64_t>(std::max(texture.height, 0)) * 4;
-            if (texture.width < 1 || texture.height < 1 || texture.pixels.size() < bytes) return;
-            TextureDesc desc;
-            desc.width = texture.width;
-            desc.height = texture.height;
-            TextureRef made = CreateTexture(desc, texture.pixels.data(), static_cast<uint32_t>(texture.width) * 4);
-            // Without an interface view (every one in use) the texture can't be drawn: the
-            // request fails and stays asked, rather than sharing another texture's view.
-            if (!made || !made->uiTexture) return;
-            texture.texture = std::move(made);
-            texture.texId = texture.texture->uiTexture;
-            texture.status = UiTextureData::Status::Ok;
-            break;
-        }
-        case UiTextureData::Status::WantDestroy:
-            texture.texture.reset();
-            texture.texId = nullptr;
-            texture.status = UiTextureData::Status::Ok;
-            break;
-        case UiTextureData::Status::Ok:
-            break;
+    const UiTextureData::Status asked = texture.status;
+    if (asked == UiTextureData::Status::Ok) return;
+    TextureRef old = texture.texture;
+    const ImTextureID oldId = texture.texId;
+    // This device writes no texture regions: a changed texture is made again whole, and the
+    // old one goes once the frames that drew it are done.
+    if (asked == UiTextureData::Status::WantUpdates) texture.status = UiTextureData::Status::WantCreate;
+    ApplyUiTextureRequest(*this, texture);
+    // A texture without an interface view (every one in use) can't be drawn: the request
+    // fails and stays asked, rather than sharing another texture's view.
+    const bool failed = texture.status != UiTextureData::Status::Ok ||
+                        (asked != UiTextureData::Status::WantDestroy && !texture.texId);
+    if (failed) {
+        texture.texture = std::move(old);
+        texture.texId = oldId;
+        texture.status = asked;
     }
 }
 

@@ -1,0 +1,308 @@
+// The Direct3D 12 device on the machine's Direct3D 12 (under Wine: vkd3d on lavapipe), on a
+// hidden window. What needs descriptor tables (textures and constant slots other than 1
+// reaching the shaders) isn't checked through pixels here: that driver drops the tables.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/gpu/d3d12/device12.h"
+#include "engine/gpu/hlsl/hlsl_shaders.h"
+
+namespace vesk::gpu {
+namespace {
+
+HWND HiddenWindow(int width, int height) {
+    return CreateWindowExW(0, L"STATIC", L"d3d12 test", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+TEST(Device12Start, ANullWindowFailsAndMakesNothing) {
+    Device12 device;
+    EXPECT_EQ(device.Info().api, Api::Direct3D11);  // a fresh record's value
+    EXPECT_FALSE(device.Info().software);
+    EXPECT_EQ(device.Info().videoMemoryMB, 0u);
+    EXPECT_TRUE(device.Info().adapterName.empty());
+    std::string error;
+    EXPECT_FALSE(device.Init(WindowTarget{}, error));
+    EXPECT_EQ(error, "no window");
+    EXPECT_EQ(device.Info().api, Api::Direct3D11);
+    // Nothing runs before a successful start, and shutting down twice is harmless.
+    device.Flush();
+    device.Present(false);
+    device.Resize(640, 480);
+    EXPECT_EQ(device.Width(), 1);
+    device.Shutdown();
+    device.Shutdown();
+}
+
+class Device12Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = HiddenWindow(320, 240);
+        ASSERT_TRUE(window_);
+        device_ = std::make_unique<Device12>();
+        std::string error;
+        if (!device_->Init(WindowTarget{nullptr, window_}, error)) {
+            device_.reset();
+            GTEST_SKIP() << "no Direct3D 12 here: " << error;
+        }
+    }
+    void TearDown() override {
+        device_.reset();
+        if (window_) DestroyWindow(window_);
+    }
+
+    TextureRef Target(Format format = Format::RGBA8, int samples = 1, bool sampled = true) {
+        TextureDesc desc;
+        desc.width = 16;
+        desc.height = 16;
+        desc.format = format;
+        desc.samples = samples;
+        desc.renderTarget = true;
+        desc.sampled = sampled;
+        return device_->CreateTexture(desc, nullptr, 0);
+    }
+
+    // A pipeline that fills the target with the colour given to constant slot 1, which is
+    // root constants and so reaches the shader on every driver.
+    PipelineRef FillPipeline() {
+        static const char* kFill =
+            "cbuffer Fill : register(b1) { float4 colour; };\n"
+            "float4 main(float4 position : SV_Position, float2 uv : TEXCOORD0) : SV_Target { return colour; }\n";
+        std::string error;
+        if (!CompileHlsl(kFill, "ps_5_0", fillCode_, error)) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        const HlslCode vertex = CompiledHlsl("fullscreen.vert");
+        PipelineDesc desc;
+        desc.vertexCode = vertex.data;
+        desc.vertexCodeSize = vertex.size;
+        desc.pixelCode = fillCode_.data();
+        desc.pixelCodeSize = fillCode_.size();
+        desc.cull = CullMode::None;
+        desc.depthMode = DepthMode::Off;
+        return device_->CreatePipeline(desc);
+    }
+
+    HWND window_ = nullptr;
+    std::unique_ptr<Device12> device_;
+    std::vector<uint8_t> fillCode_;
+};
+
+TEST_F(Device12Test, StartsWithTheWindowsSizeAndNamesTheAdapter) {
+    EXPECT_EQ(device_->Info().api, Api::Direct3D12);
+    EXPECT_FALSE(device_->Info().adapterName.empty());
+    EXPECT_LT(device_->Info().adapterName.size(), 128u);
+    RECT client{};
+    GetClientRect(window_, &client);
+    EXPECT_EQ(device_->Width(), std::max<int32_t>(1, client.right));
+    EXPECT_EQ(device_->Height(), std::max<int32_t>(1, client.bottom));
+    // Sizes of 0 or less and the same size are ignored; a new size is taken.
+    device_->Resize(0, 600);
+    device_->Resize(device_->Width(), device_->Height());
+    EXPECT_EQ(device_->Width(), std::max<int32_t>(1, client.right));
+    device_->Resize(200, 100);
+    EXPECT_EQ(device_->Width(), 200);
+    EXPECT_EQ(device_->Height(), 100);
+    const float clear[4] = {0, 0, 0, 1};
+    for (int frame = 0; frame < 5; ++frame) {
+        device_->WaitForFrame();
+        device_->BeginFrame(clear);
+        device_->SetFrameLatency(frame == 0 ? 0 : 9);
+        device_->Present(false);
+    }
+    device_->Flush();
+}
+
+TEST_F(Device12Test, RefusesWhatItCannotMake) {
+    struct Case {
+        const char* name;
+        TextureDesc desc;
+        bool made;
+    };
+    TextureDesc r8;
+    r8.format = Format::R8UInt;
+    TextureDesc layers;
+    layers.layers = 2;
+    TextureDesc volume;
+    volume.volumeDepth = 4;
+    TextureDesc mips;
+    mips.width = 64;
+    mips.height = 64;
+    mips.mips = true;
+    TextureDesc odd;
+    odd.width = 0;
+    odd.height = -5;
+    odd.samples = 0;
+    for (const Case& c : {Case{"R8UInt", r8, false}, Case{"two layers", layers, false}, Case{"a volume", volume, false},
+                          Case{"mips", mips, true}, Case{"0 by -5", odd, true}}) {
+        TextureRef texture = device_->CreateTexture(c.desc, nullptr, 0);
+        EXPECT_EQ(bool(texture), c.made) << c.name;
+        if (texture) {
+            EXPECT_EQ(texture->mipLevels, 1) << c.name;
+            EXPECT_GE(texture->width, 1) << c.name;
+            EXPECT_EQ(texture->samples, 1) << c.name;
+            EXPECT_TRUE(texture->uiTexture) << c.name;
+        }
+    }
+    PipelineDesc factor;
+    factor.vertexCode = "x";
+    factor.vertexCodeSize = 1;
+    factor.blend = BlendMode::Factor;
+    EXPECT_FALSE(device_->CreatePipeline(factor));
+    EXPECT_FALSE(device_->CreatePipeline(PipelineDesc{}));
+    factor.blend = BlendMode::NoColor;
+    EXPECT_TRUE(device_->CreatePipeline(factor));  // depth-only: no pixel code
+
+    const uint8_t bytes[16] = {};
+    EXPECT_FALSE(device_->CreateBuffer(BufferKind::Vertex, 0, bytes, false));
+    EXPECT_FALSE(device_->CreateBuffer(BufferKind::Vertex, 16, nullptr, false));
+    std::vector<uint8_t> large(4 * 1024 * 1024 + 1);
+    EXPECT_TRUE(device_->CreateBuffer(BufferKind::Index, large.size(), large.data(), false));
+    EXPECT_TRUE(device_->CreateBuffer(BufferKind::Vertex, 4 * 1024 * 1024, large.data(), false));
+    BufferRef dynamic = device_->CreateBuffer(BufferKind::Vertex, 8, bytes, true);
+    ASSERT_TRUE(dynamic);
+    EXPECT_TRUE(device_->MapBuffer(dynamic, 100));
+    EXPECT_FALSE(device_->MapBuffer(nullptr, 100));
+    EXPECT_EQ(device_->TextureSlotCount(), 3);
+    EXPECT_FALSE(device_->UpdateTexture(Target(), TextureRegion{}, bytes, 0, 0));
+}
+
+TEST_F(Device12Test, ReadsBackOnlyFlatSingleSampleColour) {
+    TextureRef target = Target();
+    ASSERT_TRUE(target);
+    const float red[4] = {1, 0, 0, 1};
+    device_->ClearColor(target, red);
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(device_->ReadPixels(target, 3, 2, out));
+    EXPECT_EQ(out.size(), 24u);
+    EXPECT_EQ(out[0], 255);
+    EXPECT_EQ(out[1], 0);
+
+    std::vector<uint8_t> untouched = {7};
+    EXPECT_FALSE(device_->ReadPixels(target, 17, 2, untouched));
+    EXPECT_FALSE(device_->ReadPixels(target, 0, 2, untouched));
+    EXPECT_FALSE(device_->ReadPixels(nullptr, 1, 1, untouched));
+    TextureRef depth = Target(Format::Depth32F, 1, false);
+    ASSERT_TRUE(depth);
+    EXPECT_FALSE(depth->uiTexture);
+    EXPECT_FALSE(device_->ReadPixels(depth, 1, 1, untouched));
+    if (const int samples = device_->SupportedSamples(4); samples > 1) {
+        TextureRef multi = Target(Format::RGBA8, samples);
+        ASSERT_TRUE(multi);
+        EXPECT_FALSE(multi->uiTexture);
+        EXPECT_FALSE(device_->ReadPixels(multi, 1, 1, untouched));
+        // A depth texture is never resolved through its typeless format; a colour one is.
+        TextureRef multiDepth = Target(Format::Depth32F, samples, false);
+        device_->ResolveTexture(depth, multiDepth);
+        TextureRef resolved = Target();
+        device_->ClearColor(multi, red);
+        device_->ResolveTexture(resolved, multi);
+        ASSERT_TRUE(device_->ReadPixels(resolved, 1, 1, out));
+        EXPECT_EQ(out, (std::vector<uint8_t>{255, 0, 0, 255}));
+    }
+    EXPECT_EQ(untouched, std::vector<uint8_t>{7});
+}
+
+TEST_F(Device12Test, APipelineDroppedAfterItsDrawStillDrawsThatFrame) {
+    TextureRef target = Target();
+    PipelineRef pipeline = FillPipeline();
+    ASSERT_TRUE(target && pipeline);
+    const float black[4] = {0, 0, 0, 1};
+    const float green[16] = {0, 1, 0, 1};
+    device_->SetRenderTarget(target, nullptr);
+    device_->ClearColor(target, black);
+    device_->SetViewport(16, 16);
+    device_->SetPipeline(pipeline);
+    device_->SetConstants(1, green, sizeof green);
+    device_->Draw(3);
+    device_->SetPipeline(nullptr);
+    pipeline.reset();  // its state is released only once the GPU has passed this frame
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(device_->ReadPixels(target, 16, 16, out));
+    for (size_t i = 0; i < out.size(); i += 4) {
+        ASSERT_EQ(std::vector<uint8_t>(out.begin() + i, out.begin() + i + 4), (std::vector<uint8_t>{0, 255, 0, 255}))
+            << "texel " << i / 4;
+    }
+    // No pipeline: nothing is drawn.
+    device_->ClearColor(target, black);
+    device_->Draw(3);
+    ASSERT_TRUE(device_->ReadPixels(target, 1, 1, out));
+    EXPECT_EQ(out, (std::vector<uint8_t>{0, 0, 0, 255}));
+}
+
+TEST_F(Device12Test, AFrameThatFillsItsTableRegionSkipsTheDrawsPastIt) {
+    TextureRef target = Target();
+    PipelineRef pipeline = FillPipeline();
+    ASSERT_TRUE(target && pipeline);
+    device_->SetRenderTarget(target, nullptr);
+    device_->SetViewport(16, 16);
+    device_->SetPipeline(pipeline);
+    const uint32_t tables = d3d12::kRegionSize / d3d12::kTableSize;
+    for (uint32_t i = 0; i <= tables + 1; ++i) {
+        const float value[4] = {static_cast<float>(i), 0, 0, 1};
+        device_->SetConstants(0, value, sizeof value);  // a new table for every draw
+        device_->Draw(3);
+    }
+    EXPECT_EQ(device_->SkippedTables(), 2u);
+    const float clear[4] = {0, 0, 0, 1};
+    device_->BeginFrame(clear);
+    device_->Present(false);
+    EXPECT_EQ(device_->SkippedTables(), 0u);
+    device_->SetRenderTarget(target, nullptr);
+    device_->SetPipeline(pipeline);
+    device_->Draw(3);
+    EXPECT_EQ(device_->SkippedTables(), 0u);
+    device_->Flush();
+}
+
+TEST_F(Device12Test, ADroppedTexturesViewsComeBackOnceTheGpuIsDone) {
+    TextureDesc desc;
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    TextureRef first = device_->CreateTexture(desc, texel, 0);
+    ASSERT_TRUE(first && first->uiTexture);
+    const ImTextureID firstView = first->uiTexture;
+    first.reset();
+    TextureRef second = device_->CreateTexture(desc, texel, 0);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->uiTexture, firstView);  // the release waits for the GPU
+    device_->Flush();
+    TextureRef third = device_->CreateTexture(desc, texel, 0);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->uiTexture, firstView);
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(device_->ReadPixels(third, 1, 1, out));
+    EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3, 4}));
+    // Resources that outlive the device release their native objects at once.
+    device_->Shutdown();
+    second.reset();
+    third.reset();
+}
+
+TEST_F(Device12Test, TheInterfaceRendererStartsAndMakesItsTextures) {
+    ASSERT_TRUE(device_->InitUi());
+    UiTextureData texture;
+    texture.width = 2;
+    texture.height = 2;
+    texture.pixels.assign(16, 255);
+    device_->UpdateUiTexture(texture);
+    EXPECT_EQ(texture.status, UiTextureData::Status::Ok);
+    ASSERT_TRUE(texture.texId);
+    const ImTextureID before = texture.texId;
+    texture.status = UiTextureData::Status::WantUpdates;
+    device_->UpdateUiTexture(texture);
+    EXPECT_EQ(texture.status, UiTextureData::Status::Ok);
+    EXPECT_TRUE(texture.texId);
+    EXPECT_NE(texture.texId, before);
+    texture.status = UiTextureData::Status::WantDestroy;
+    device_->UpdateUiTexture(texture);
+    EXPECT_FALSE(texture.texture);
+    EXPECT_TRUE(device_->UiBlendCallback());
+    device_->ShutdownUi();
+}
+
+}  // namespace
+}  // namespace vesk::gpu
