@@ -148,6 +148,8 @@ public:
     void DeferRelease(std::function<void()> release);
     // Gives descriptor slots back (the releases of textures).
     void GiveSlots(int32_t stagingView, int32_t uiView, int32_t targetView, int32_t depthView);
+    // The swap chain's buffer that the current frame draws into (empty before BeginFrame).
+    TextureRef BackBuffer() const { return backBuffers_[backBufferIndex_]; }
     // How many tables the current frame skipped because its region was full.
     uint32_t SkippedTables() const { return skippedTables_; }
 
