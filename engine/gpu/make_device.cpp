@@ -2,6 +2,7 @@
 
 #ifdef _WIN32
 #include "engine/gpu/d3d11/make_device11.h"
+#include "engine/gpu/d3d12/make_device_d3d12.h"
 #else
 #include "engine/gpu/vulkan/make_device_vk.h"
 #endif
@@ -21,6 +22,7 @@ DeviceMakers BuiltInDeviceMakers() {
     DeviceMakers makers;
 #ifdef _WIN32
     // The Windows build has the Direct3D back ends only.
+    makers[static_cast<size_t>(Api::Direct3D12)] = [] { return MakeDeviceD3d12(); };
     makers[static_cast<size_t>(Api::Direct3D11)] = [] { return MakeDevice11(); };
 #else
     makers[static_cast<size_t>(Api::Vulkan)] = [] { return MakeDeviceVk(); };

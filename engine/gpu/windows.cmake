@@ -43,7 +43,8 @@ endfunction()
 
 file(GLOB gpu_hlsl CONFIGURE_DEPENDS "${gpu}/hlsl/*.hlsl")
 vesk_embed_hlsl(gpu_hlsl_source ${gpu_hlsl})
-set(gpu_foundation "${PROJECT_SOURCE_DIR}/engine/foundation/text.cpp")
+# The Direct3D 12 back end shares the Vulkan back end's sizing rules and free-range list.
+set(gpu_foundation "${PROJECT_SOURCE_DIR}/engine/foundation/text.cpp" "${gpu}/vulkan/memory_rules.cpp")
 file(GLOB gpu_win_srcs CONFIGURE_DEPENDS "${gpu}/hlsl/*.cpp" "${gpu}/dxgi/*.cpp" "${gpu}/win32/*.cpp" "${gpu}/d3d11/*.cpp"
      "${gpu}/d3d12/*.cpp")
 add_library(vesk_gpu STATIC "${gpu}/formats.cpp" "${gpu}/make_device.cpp" "${gpu}/adapter_name.cpp"

@@ -10,6 +10,8 @@ namespace vesk::gpu::probe {
 enum class TableSupport { Works, Dropped, DrawingFails };
 
 constexpr const char* kTablesDropped = "descriptor tables don't reach the shaders on this driver";
+// The probe's exit code when its checks couldn't run on this driver (CTest: skipped).
+constexpr int kChecksSkipped = 77;
 
 // Draws one full-screen triangle with constants in slots 0 and 1 and reads which arrived.
 // Only Direct3D 12 draws tables; other devices answer Works without drawing.

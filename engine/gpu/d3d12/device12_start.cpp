@@ -2,8 +2,8 @@
 // descriptor heaps, root signature, swap chain and back buffers; resizing the swap chain.
 #include <algorithm>
 
-#include "engine/gpu/adapter_name.h"
 #include "engine/gpu/d3d12/device12_ui.h"
+#include "engine/gpu/dxgi/dxgi_support.h"
 
 namespace vesk::gpu {
 
@@ -24,10 +24,7 @@ void Device12::TryAdapter(IDXGIAdapter1* adapter) {
         device_.Reset();
         return;
     }
-    info_.videoMemoryMB = static_cast<uint64_t>(desc.DedicatedVideoMemory) >> 20;
-    // A long name is cut between characters, never inside one.
-    info_.adapterName = AdapterNameFromUtf16(
-        std::u16string_view(reinterpret_cast<const char16_t*>(desc.Description), std::size(desc.Description)));
+    FillAdapterInfo(desc.Description, desc.DedicatedVideoMemory, info_);
 }
 
 bool Device12::Init(const WindowTarget& target, std::string& error) {
@@ -86,10 +83,9 @@ bool Device12::Init(const WindowTarget& target, std::string& error) {
     CreateGpuTimer();
 
     auto* window = static_cast<HWND>(target.hwnd);
-    RECT client{};
-    GetClientRect(window, &client);
-    width_ = std::max<int32_t>(1, client.right - client.left);
-    height_ = std::max<int32_t>(1, client.bottom - client.top);
+    ClientSize(window, width_, height_);
+    width_ = std::max<int32_t>(1, width_);
+    height_ = std::max<int32_t>(1, height_);
     if (!CreateSwapChain(window)) return fail("no swap chain");
     factory_->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER);
     CreateBackBuffers();
@@ -100,12 +96,7 @@ bool Device12::Init(const WindowTarget& target, std::string& error) {
 bool Device12::CreateSwapChain(HWND window) {
     swapChainFlags_ = DXGI_SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE_OBJECT;
     tearing_ = false;
-    ComPtr<IDXGIFactory5> factory5;
-    BOOL allowTearing = FALSE;
-    if (SUCCEEDED(factory_.As(&factory5)) &&
-        SUCCEEDED(factory5->CheckFeatureSupport(DXGI_FEATURE_PRESENT_ALLOW_TEARING, &allowTearing,
-                                                sizeof allowTearing)) &&
-        allowTearing) {
+    if (TearingSupported(factory_.Get())) {
         tearing_ = true;
         swapChainFlags_ |= DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING;
     }

@@ -7,6 +7,7 @@
 
 #include "engine/gpu/d3d12/device12_ui.h"
 #include "engine/gpu/hlsl/hlsl_shaders.h"
+#include "engine/gpu/ui_draw_walk.h"
 #include "engine/gpu/ui_texture_request.h"
 
 namespace vesk::gpu {
@@ -156,17 +157,7 @@ void Device12::RenderUi(ImDrawData* data) {
     const FrameMemory vertices = AllocFrameUpload(vertexBytes);
     const FrameMemory indices = vertices.cpu ? AllocFrameUpload(std::max<uint64_t>(indexBytes, 4)) : FrameMemory{};
     if (!indices.cpu) return;
-    uint8_t* vertexAt = vertices.cpu;
-    uint8_t* indexAt = indices.cpu;
-    for (int n = 0; n < data->CmdListsCount; ++n) {
-        const ImDrawList* list = data->CmdLists[n];
-        const size_t vb = static_cast<size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert);
-        const size_t ib = static_cast<size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx);
-        std::memcpy(vertexAt, list->VtxBuffer.Data, vb);
-        std::memcpy(indexAt, list->IdxBuffer.Data, ib);
-        vertexAt += vb;
-        indexAt += ib;
-    }
+    PackUiGeometry(*data, vertices.cpu, indices.cpu);
 
     ID3D12GraphicsCommandList* list = commands_.Get();
     auto setUp = [&] {
@@ -192,36 +183,12 @@ void Device12::RenderUi(ImDrawData* data) {
 
     UiDrawing drawing{list, &pipelines};
     currentUiDrawing = &drawing;
-    const ImVec2 clipOffset = data->DisplayPos;
-    const ImVec2 clipScale = data->FramebufferScale;
-    uint32_t globalIndex = 0;
-    int32_t globalVertex = 0;
-    for (int n = 0; n < data->CmdListsCount; ++n) {
-        const ImDrawList* drawList = data->CmdLists[n];
-        for (const ImDrawCmd& cmd : drawList->CmdBuffer) {
-            if (cmd.UserCallback) {
-                if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
-                    setUp();
-                } else {
-                    cmd.UserCallback(drawList, &cmd);
-                }
-                continue;
-            }
-            const float x0 = std::max((cmd.ClipRect.x - clipOffset.x) * clipScale.x, 0.0f);
-            const float y0 = std::max((cmd.ClipRect.y - clipOffset.y) * clipScale.y, 0.0f);
-            const float x1 = std::min((cmd.ClipRect.z - clipOffset.x) * clipScale.x, width);
-            const float y1 = std::min((cmd.ClipRect.w - clipOffset.y) * clipScale.y, height);
-            if (x1 <= x0 || y1 <= y0 || !cmd.TextureId || cmd.ElemCount == 0) continue;
-            const D3D12_RECT scissor{static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1),
-                                     static_cast<LONG>(y1)};
-            list->RSSetScissorRects(1, &scissor);
-            list->SetGraphicsRootDescriptorTable(1, {static_cast<UINT64>(reinterpret_cast<uintptr_t>(cmd.TextureId))});
-            list->DrawIndexedInstanced(cmd.ElemCount, 1, cmd.IdxOffset + globalIndex,
-                                       static_cast<INT>(cmd.VtxOffset) + globalVertex, 0);
-        }
-        globalIndex += static_cast<uint32_t>(drawList->IdxBuffer.Size);
-        globalVertex += drawList->VtxBuffer.Size;
-    }
+    WalkUiCommands(*data, width, height, setUp, [&](const UiDraw& d) {
+        const D3D12_RECT scissor{d.x0, d.y0, d.x1, d.y1};
+        list->RSSetScissorRects(1, &scissor);
+        list->SetGraphicsRootDescriptorTable(1, {static_cast<UINT64>(reinterpret_cast<uintptr_t>(d.texture))});
+        list->DrawIndexedInstanced(d.indexCount, 1, d.firstIndex, d.baseVertex, 0);
+    });
     currentUiDrawing = nullptr;
     rootDirty_ = pipelineDirty_ = viewportDirty_ = tableDirty_ = true;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tools/gpu-probe/descriptor_tables.h"
 #include "tools/gpu-probe/png_write.h"
 #include "tools/gpu-probe/wheel.h"
 #include "tools/gpu-probe/windows/back_buffer.h"
@@ -83,6 +84,13 @@ int RunUiDemoWin(Device& device, Win32Window& window, int frames, const std::str
         std::fprintf(stderr, "gpu-probe: the interface's textures couldn't be made\n");
         result = 1;
     }
+    // Where the driver drops descriptor tables the interface's textures read zero, so nothing
+    // it draws shows: the frames still run, but the pictures can't be checked.
+    const TableSupport tables = ProbeDescriptorTables(device);
+    if (tables == TableSupport::DrawingFails) {
+        std::fprintf(stderr, "gpu-probe: drawing with root constants failed\n");
+        result = 1;
+    }
     const float clear[4] = {32 / 255.0f, 32 / 255.0f, 32 / 255.0f, 1};
     for (int frame = 0; result == 0 && frame < frames; ++frame) {
         window.PumpMessages();
@@ -96,6 +104,9 @@ int RunUiDemoWin(Device& device, Win32Window& window, int frames, const std::str
             std::vector<uint8_t> rgba;
             if (!ReadBackBuffer(device, rgba)) {
                 result = 1;
+            } else if (tables == TableSupport::Dropped) {
+                std::printf("SKIP the picture checks: %s\n", kTablesDropped);
+                result = kChecksSkipped;
             } else {
                 result = CheckSpots(rgba, device.Width(), device.Height()) ? 1 : 0;
                 if (!screenshot.empty() && !WritePng(screenshot, device.Width(), device.Height(), rgba)) result = 1;
