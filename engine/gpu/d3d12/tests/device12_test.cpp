@@ -282,6 +282,62 @@ TEST_F(Device12Test, ADroppedTexturesViewsComeBackOnceTheGpuIsDone) {
     third.reset();
 }
 
+TEST_F(Device12Test, SmallStaticBuffersShareArenasAndTheirRangesComeBackMerged) {
+    const std::vector<uint8_t> bytes(4 * 1024 * 1024 + 1, 1);
+    auto make = [&](uint64_t size) {
+        return std::static_pointer_cast<Buffer12>(device_->CreateBuffer(BufferKind::Vertex, size, bytes.data(), false));
+    };
+    std::shared_ptr<Buffer12> a = make(100), b = make(100), c = make(100);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->arena, b->arena);
+    EXPECT_EQ(b->offset, a->offset + 256);
+    EXPECT_EQ(c->offset, b->offset + 256);
+    std::shared_ptr<Buffer12> exact = make(4 * 1024 * 1024);
+    std::shared_ptr<Buffer12> over = make(4 * 1024 * 1024 + 1);
+    ASSERT_TRUE(exact && over);
+    EXPECT_TRUE(exact->arena);
+    EXPECT_FALSE(over->arena);
+    EXPECT_TRUE(over->ownResource);
+
+    const uint64_t first = a->offset;
+    Arena12* arena = a->arena.get();
+    a.reset();
+    b.reset();
+    c.reset();
+    // The ranges go back only once the GPU has passed the frame that may use them.
+    std::shared_ptr<Buffer12> early = make(768);
+    ASSERT_TRUE(early);
+    EXPECT_NE(early->offset, first);
+    device_->Flush();
+    std::shared_ptr<Buffer12> merged = make(768);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->arena.get(), arena);
+    EXPECT_EQ(merged->offset, first);
+}
+
+TEST_F(Device12Test, TheGpuTimerMeasuresOnceItsFrameSlotComesRound) {
+    EXPECT_EQ(device_->GpuMilliseconds(), 0.0f);
+    TextureRef target = Target();
+    PipelineRef pipeline = FillPipeline();
+    ASSERT_TRUE(target && pipeline);
+    const float clear[4] = {0, 0, 0, 1};
+    for (int frame = 0; frame < 4; ++frame) {
+        device_->BeginGpuTimer();
+        device_->SetRenderTarget(target, nullptr);
+        device_->SetViewport(16, 16);
+        device_->SetPipeline(pipeline);
+        for (int i = 0; i < 20; ++i) device_->Draw(3);
+        device_->EndGpuTimer();
+        device_->BeginFrame(clear);
+        device_->Present(false);
+    }
+    EXPECT_GT(device_->GpuMilliseconds(), 0.0f);
+    const int32_t eight = device_->SupportedSamples(8);
+    EXPECT_GE(eight, 1);
+    EXPECT_LE(eight, 8);
+    EXPECT_EQ(device_->SupportedSamples(0), 1);
+}
+
 TEST_F(Device12Test, TheInterfaceRendererStartsAndMakesItsTextures) {
     ASSERT_TRUE(device_->InitUi());
     UiTextureData texture;
