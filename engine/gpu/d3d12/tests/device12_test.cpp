@@ -234,6 +234,71 @@ TEST_F(Device12Test, APipelineDroppedAfterItsDrawStillDrawsThatFrame) {
     EXPECT_EQ(out, (std::vector<uint8_t>{0, 0, 0, 255}));
 }
 
+TEST_F(Device12Test, DrawsFromStaticAndDynamicBuffers) {
+    static const char* kVertexColour =
+        "float4 main(float4 position : SV_Position, float2 uv : TEXCOORD0, float4 colour : COLOR0) : SV_Target {\n"
+        "    return colour;\n"
+        "}\n";
+    std::vector<uint8_t> pixelCode;
+    std::string error;
+    ASSERT_TRUE(CompileHlsl(kVertexColour, "ps_5_0", pixelCode, error)) << error;
+    const HlslCode vertex = CompiledHlsl("flat.vert");
+    PipelineDesc desc;
+    desc.vertexCode = vertex.data;
+    desc.vertexCodeSize = vertex.size;
+    desc.pixelCode = pixelCode.data();
+    desc.pixelCodeSize = pixelCode.size();
+    desc.layout = VertexLayout::Flat;
+    desc.cull = CullMode::None;
+    desc.depthMode = DepthMode::Off;
+    PipelineRef pipeline = device_->CreatePipeline(desc);
+    TextureRef target = Target();
+    ASSERT_TRUE(pipeline && target);
+
+    struct Vertex {
+        float x, y, u, v;
+        uint32_t colour;
+    };
+    auto quad = [](uint32_t colour) {
+        return std::vector<Vertex>{{-1, 1, 0, 0, colour}, {1, 1, 1, 0, colour}, {-1, -1, 0, 1, colour},
+                                   {1, -1, 1, 1, colour}};
+    };
+    const uint32_t indices[6] = {0, 2, 1, 1, 2, 3};
+    const std::vector<Vertex> blue = quad(0xFFFF0000u);
+    BufferRef vertices = device_->CreateBuffer(BufferKind::Vertex, blue.size() * sizeof(Vertex), blue.data(), false);
+    BufferRef index = device_->CreateBuffer(BufferKind::Index, sizeof indices, indices, false);
+    BufferRef dynamic = device_->CreateBuffer(BufferKind::Vertex, blue.size() * sizeof(Vertex), nullptr, true);
+    ASSERT_TRUE(vertices && index && dynamic);
+    struct Case {
+        const char* name;
+        bool dynamic;
+        std::vector<uint8_t> want;
+    };
+    for (const Case& c : {Case{"static vertices, indexed", false, {0, 0, 255, 255}},
+                          Case{"dynamic vertices, indexed", true, {255, 0, 0, 255}}}) {
+        const float black[4] = {0, 0, 0, 1};
+        device_->SetRenderTarget(target, nullptr);
+        device_->ClearColor(target, black);
+        device_->SetViewport(16, 16);
+        device_->SetPipeline(pipeline);
+        if (c.dynamic) {
+            const std::vector<Vertex> red = quad(0xFF0000FFu);
+            void* memory = device_->MapBuffer(dynamic, red.size() * sizeof(Vertex));
+            ASSERT_TRUE(memory);
+            std::memcpy(memory, red.data(), red.size() * sizeof(Vertex));
+        }
+        device_->SetVertexBuffers(c.dynamic ? dynamic : vertices, sizeof(Vertex), nullptr, 0);
+        device_->SetIndexBuffer(index);
+        device_->DrawIndexed(6, 0, 0);
+        std::vector<uint8_t> out;
+        ASSERT_TRUE(device_->ReadPixels(target, 16, 16, out));
+        for (size_t i = 0; i < out.size(); i += 4) {
+            ASSERT_EQ(std::vector<uint8_t>(out.begin() + i, out.begin() + i + 4), c.want) << c.name << ", texel " << i / 4;
+        }
+    }
+    device_->SetPipeline(nullptr);
+}
+
 TEST_F(Device12Test, AFrameThatFillsItsTableRegionSkipsTheDrawsPastIt) {
     TextureRef target = Target();
     PipelineRef pipeline = FillPipeline();
