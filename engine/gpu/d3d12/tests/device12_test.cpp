@@ -65,31 +65,41 @@ protected:
         return device_->CreateTexture(desc, nullptr, 0);
     }
 
-    // A pipeline that fills the target with the colour given to constant slot 1, which is
-    // root constants and so reaches the shader on every driver.
-    PipelineRef FillPipeline() {
-        static const char* kFill =
-            "cbuffer Fill : register(b1) { float4 colour; };\n"
-            "float4 main(float4 position : SV_Position, float2 uv : TEXCOORD0) : SV_Target { return colour; }\n";
+    // Compiles HLSL for a stage ("vs_5_0", "ps_5_0"); the code lives as long as the test.
+    HlslCode Code(const char* source, const char* target) {
+        std::vector<uint8_t>& code = codes_.emplace_back();
         std::string error;
-        if (!CompileHlsl(kFill, "ps_5_0", fillCode_, error)) {
-            ADD_FAILURE() << error;
-            return nullptr;
-        }
-        const HlslCode vertex = CompiledHlsl("fullscreen.vert");
+        if (!CompileHlsl(source, target, code, error)) ADD_FAILURE() << error;
+        return {code.data(), code.size()};
+    }
+
+    // A pipeline of triangles, both faces, no depth test.
+    PipelineRef Pipeline(HlslCode vertex, HlslCode pixel, VertexLayout layout = VertexLayout::None) {
         PipelineDesc desc;
         desc.vertexCode = vertex.data;
         desc.vertexCodeSize = vertex.size;
-        desc.pixelCode = fillCode_.data();
-        desc.pixelCodeSize = fillCode_.size();
+        desc.pixelCode = pixel.data;
+        desc.pixelCodeSize = pixel.size;
+        desc.layout = layout;
         desc.cull = CullMode::None;
         desc.depthMode = DepthMode::Off;
         return device_->CreatePipeline(desc);
     }
 
+    // A pipeline that fills the target with the colour given to constant slot 1, which is
+    // root constants and so reaches the shader on every driver.
+    PipelineRef FillPipeline() {
+        return Pipeline(CompiledHlsl("fullscreen.vert"),
+                        Code("cbuffer Fill : register(b1) { float4 colour; };\n"
+                             "float4 main(float4 position : SV_Position, float2 uv : TEXCOORD0) : SV_Target {\n"
+                             "    return colour;\n"
+                             "}\n",
+                             "ps_5_0"));
+    }
+
     HWND window_ = nullptr;
     std::unique_ptr<Device12> device_;
-    std::vector<uint8_t> fillCode_;
+    std::vector<std::vector<uint8_t>> codes_;
 };
 
 TEST_F(Device12Test, StartsWithTheWindowsSizeAndNamesTheAdapter) {
@@ -235,23 +245,11 @@ TEST_F(Device12Test, APipelineDroppedAfterItsDrawStillDrawsThatFrame) {
 }
 
 TEST_F(Device12Test, DrawsFromStaticAndDynamicBuffers) {
-    static const char* kVertexColour =
-        "float4 main(float4 position : SV_Position, float2 uv : TEXCOORD0, float4 colour : COLOR0) : SV_Target {\n"
-        "    return colour;\n"
-        "}\n";
-    std::vector<uint8_t> pixelCode;
-    std::string error;
-    ASSERT_TRUE(CompileHlsl(kVertexColour, "ps_5_0", pixelCode, error)) << error;
-    const HlslCode vertex = CompiledHlsl("flat.vert");
-    PipelineDesc desc;
-    desc.vertexCode = vertex.data;
-    desc.vertexCodeSize = vertex.size;
-    desc.pixelCode = pixelCode.data();
-    desc.pixelCodeSize = pixelCode.size();
-    desc.layout = VertexLayout::Flat;
-    desc.cull = CullMode::None;
-    desc.depthMode = DepthMode::Off;
-    PipelineRef pipeline = device_->CreatePipeline(desc);
+    PipelineRef pipeline = Pipeline(CompiledHlsl("flat.vert"),
+                                    Code("float4 main(float4 position : SV_Position, float2 uv : TEXCOORD0,\n"
+                                         "            float4 colour : COLOR0) : SV_Target { return colour; }\n",
+                                         "ps_5_0"),
+                                    VertexLayout::Flat);
     TextureRef target = Target();
     ASSERT_TRUE(pipeline && target);
 
@@ -295,6 +293,63 @@ TEST_F(Device12Test, DrawsFromStaticAndDynamicBuffers) {
         for (size_t i = 0; i < out.size(); i += 4) {
             ASSERT_EQ(std::vector<uint8_t>(out.begin() + i, out.begin() + i + 4), c.want) << c.name << ", texel " << i / 4;
         }
+    }
+    device_->SetPipeline(nullptr);
+}
+
+// Segment corners moved by their instance's SEG and coloured by its TINT.
+constexpr const char* kSegmentVertex = R"(
+struct Input {
+    float2 corner : CORNER;
+    float4 seg : SEG;
+    float4 shape : SHAPE;
+    float4 tint : TINT;
+};
+struct Output {
+    float4 position : SV_Position;
+    float4 colour : COLOR0;
+};
+Output main(Input input) {
+    Output output;
+    output.position = float4(input.corner * input.shape.x + input.seg.xy, 0.0, 1.0);
+    output.colour = input.tint;
+    return output;
+})";
+constexpr const char* kColourPixel = R"(
+float4 main(float4 position : SV_Position, float4 colour : COLOR0) : SV_Target { return colour; })";
+
+TEST_F(Device12Test, SegmentInstancesTakeTheirPlaceAndTintFromTheInstanceStream) {
+    PipelineRef pipeline = Pipeline(Code(kSegmentVertex, "vs_5_0"), Code(kColourPixel, "ps_5_0"), VertexLayout::Segment);
+    TextureRef target = Target();
+    ASSERT_TRUE(pipeline && target);
+
+    // A unit square's corners; each instance scales it to half the target (SHAPE.x 1 of the
+    // clip space's 2) and puts it left or right by SEG.
+    const float corners[4][2] = {{0, -1}, {1, -1}, {1, 1}, {0, 1}};
+    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const float instances[3][12] = {{-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1},   // left, red
+                                    {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1},    // right, green
+                                    {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1}};   // right, blue
+    BufferRef vertices = device_->CreateBuffer(BufferKind::Vertex, sizeof corners, corners, false);
+    BufferRef instanceBuffer = device_->CreateBuffer(BufferKind::Vertex, sizeof instances, instances, false);
+    BufferRef index = device_->CreateBuffer(BufferKind::Index, sizeof indices, indices, false);
+    ASSERT_TRUE(vertices && instanceBuffer && index);
+    const float black[4] = {0, 0, 0, 1};
+    device_->SetRenderTarget(target, nullptr);
+    device_->ClearColor(target, black);
+    device_->SetViewport(16, 16);
+    device_->SetPipeline(pipeline);
+    device_->SetVertexBuffers(vertices, 8, instanceBuffer, 48);
+    device_->SetIndexBuffer(index);
+    device_->DrawIndexedInstanced(6, 2, 0, 0);           // red left, then green right
+    device_->DrawIndexedInstancedRange(6, 0, 0, 1, 2);  // blue right, over the green
+    std::vector<uint8_t> texels;
+    ASSERT_TRUE(device_->ReadPixels(target, 16, 16, texels));
+    const std::vector<uint8_t> red = {255, 0, 0, 255};
+    const std::vector<uint8_t> blue = {0, 0, 255, 255};
+    for (int x = 0; x < 16; ++x) {
+        const std::vector<uint8_t> got(texels.begin() + x * 4, texels.begin() + x * 4 + 4);
+        EXPECT_EQ(got, x < 8 ? red : blue) << "column " << x;
     }
     device_->SetPipeline(nullptr);
 }
