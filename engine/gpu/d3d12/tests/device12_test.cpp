@@ -37,6 +37,23 @@ TEST(Device12Start, ANullWindowFailsAndMakesNothing) {
     device.Shutdown();
 }
 
+TEST(Device12Start, AWindowWithNoClientAreaGetsAOneByOneSwapChain) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"empty", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(window);
+    {
+        Device12 device;
+        std::string error;
+        if (!device.Init(WindowTarget{nullptr, window}, error)) GTEST_SKIP() << "no Direct3D 12 here: " << error;
+        EXPECT_EQ(device.Width(), 1);
+        EXPECT_EQ(device.Height(), 1);
+        const float clear[4] = {0, 0, 0, 1};
+        device.BeginFrame(clear);
+        device.Present(true);
+    }
+    DestroyWindow(window);
+}
+
 class Device12Test : public ::testing::Test {
 protected:
     void SetUp() override {
