@@ -371,6 +371,31 @@ TEST_F(Device12Test, SegmentInstancesTakeTheirPlaceAndTintFromTheInstanceStream)
     device_->SetPipeline(nullptr);
 }
 
+TEST_F(Device12Test, APipelineBuildsOneStatePerTargetFormatAndReusesIt) {
+    PipelineRef pipeline = FillPipeline();
+    TextureRef rgba = Target();
+    TextureRef srgb = Target(Format::RGBA8Srgb);
+    ASSERT_TRUE(pipeline && rgba && srgb);
+    auto& cache = static_cast<Pipeline12*>(pipeline.get())->cache;
+    const float clear[4] = {0, 0, 0, 1};
+    device_->BeginFrame(clear);
+    TextureRef backBuffer = device_->BackBuffer();
+    struct Step {
+        const char* target;
+        TextureRef texture;
+        size_t states;
+    };
+    for (const Step& step : {Step{"back buffer", backBuffer, 1}, Step{"RGBA8", rgba, 2},
+                             Step{"back buffer again", backBuffer, 2}, Step{"sRGB", srgb, 3}}) {
+        device_->SetRenderTarget(step.texture, nullptr);
+        device_->SetPipeline(pipeline);
+        device_->Draw(3);
+        EXPECT_EQ(cache.size(), step.states) << step.target;
+    }
+    device_->SetPipeline(nullptr);
+    device_->Present(false);
+}
+
 TEST_F(Device12Test, AFrameThatFillsItsTableRegionSkipsTheDrawsPastIt) {
     TextureRef target = Target();
     PipelineRef pipeline = FillPipeline();
