@@ -38,10 +38,14 @@ void Section(const char* title) {
 
 void AiAccessWindow::Draw(float scale) {
     if (!open || !settings_) return;
-    // First shown 700 by 760 (times the scale), or less where the screen is smaller.
-    const ImVec2 room = ImGui::GetMainViewport()->WorkSize;
+    // First shown 700 by 760 (times the scale), or less where the screen is smaller, in the
+    // middle of the screen so that all of it is on it.
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const ImVec2 room = viewport->WorkSize;
     ImGui::SetNextWindowSize(ImVec2(std::min(700 * scale, room.x), std::min(760 * scale, room.y - 40 * scale)),
                              ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + room.x / 2, viewport->WorkPos.y + room.y / 2),
+                            ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
     if (!ImGui::Begin("AI access", &open)) {
         ImGui::End();
         return;

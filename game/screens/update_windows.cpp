@@ -13,6 +13,8 @@ namespace {
 
 const ImVec4 kTeal{0.275f, 0.608f, 0.616f, 1};
 const ImVec4 kDarkTeal{0.153f, 0.388f, 0.412f, 1};
+// The offer's heading: a light teal, readable on the wooden panel's dark ground.
+const ImVec4 kLightTeal{0.55f, 0.87f, 0.87f, 1};
 const ImVec4 kOrange{0.863f, 0.506f, 0.408f, 1};
 constexpr double kMegabyte = 1048576.0;
 
@@ -76,14 +78,14 @@ void DrawUpdateWindow(vesk::updater::GameUpdates& updates, vesk::Settings& setti
                                    ImGuiWindowFlags_NoSavedSettings;
     if (ImGui::Begin("Updates###updates", &updates.updateWindowOpen, flags)) {
         PanelHeader(kit, "Updates", &updates.updateWindowOpen);
-        ImGui::BeginChild("##updbody", ImVec2(0, 0), false,
-                          ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_AlwaysUseWindowPadding);
+        // The body takes the height of its content, so the window follows it.
+        BeginPanelBody(kit, "##updbody", 0);
         ImGui::SetWindowFontScale(1.4f);
         ImGui::PushTextWrapPos(ImGui::GetContentRegionAvail().x - 6 * scale);
         ImGui::Text("This is version %s.", gameVersion.c_str());
         const std::string host = vesk::updater::CurrentSource().host;
         if (updates.updateAvailable) {
-            vesk::app::Heading(("Version " + updates.offeredRelease.version + " is available").c_str(), kDarkTeal);
+            vesk::app::Heading(("Version " + updates.offeredRelease.version + " is available").c_str(), kLightTeal);
             if (updates.dataNewerRelease) {
                 Coloured(kOrange,
                          "The game's data has already been updated past this version, so this one may not work "
@@ -117,7 +119,7 @@ void DrawUpdateWindow(vesk::updater::GameUpdates& updates, vesk::Settings& setti
         Dimmed("The check asks " + host + " whether there's a newer version and sends nothing else.");
         ImGui::PopTextWrapPos();
         ImGui::SetWindowFontScale(1);
-        ImGui::EndChild();
+        EndPanelBody();
     }
     ImGui::End();
     PopPanelStyle();

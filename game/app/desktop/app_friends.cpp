@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "engine/app/ui_helpers.h"
+#include "engine/app/visible_items.h"
 #include "game/app/desktop/app.h"
 #include "game/app/friends_boards.h"
 #include "game/app/friends_frame.h"
 #include "game/screens/format_thousands.h"
+#include "game/screens/screen_layout.h"
 
 namespace qz {
 namespace {
@@ -27,6 +29,14 @@ void SeparatorHeading(const char* text) {
 }
 
 void Wrapped(const std::string& text) { ImGui::TextWrapped("%s", text.c_str()); }
+
+// A tab of the window, reported with its label like the game's buttons so that tools can
+// find it on screen.
+bool FriendsTab(const char* label) {
+    const bool selected = ImGui::BeginTabItem(label);
+    vesk::app::NoteLastItem(label);
+    return selected;
+}
 
 int NameFilter(ImGuiInputTextCallbackData* data) { return NameCharAllowed(data->EventChar) ? 0 : 1; }
 
@@ -46,6 +56,18 @@ template <std::size_t N>
 void Fill(std::array<char, N>& buffer, const std::string& text, std::size_t most) {
     buffer.fill(0);
     std::memcpy(buffer.data(), text.data(), std::min({text.size(), most, N - 1}));
+}
+
+// Behind the window, over the whole screen: the title picture covering it at 16:9 (on a
+// dark ground while the picture isn't there), under a veil that keeps the window readable.
+void DrawFriendsBackdrop(ImDrawList* list, const Sprite& title, ImVec2 pos, ImVec2 size) {
+    const ImVec2 end(pos.x + size.x, pos.y + size.y);
+    list->AddRectFilled(pos, end, IM_COL32(6, 9, 14, 255));
+    if (title.Loaded()) {
+        const Rect cover = CoverRect(Rect{pos.x, pos.y, size.x, size.y});
+        list->AddImage(title.Id(), ImVec2(cover.x, cover.y), ImVec2(cover.Right(), cover.Bottom()));
+    }
+    list->AddRectFilled(pos, end, IM_COL32(4, 6, 10, 144));
 }
 
 }  // namespace
@@ -92,16 +114,14 @@ void App::OpenFriends() {
     friends.RefreshFriends(time.clock);
     friendsForm.detailsLoaded = false;
     friendsWindowOpen = true;
+    screen = 2;
 }
 
 void App::DrawFriendsWindow() {
-    if (!friendsWindowOpen) return;
+    friendsWindowOpen = true;
     const float scale = kit.scale;
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::GetBackgroundDrawList()->AddRectFilled(viewport->Pos,
-                                                  ImVec2(viewport->Pos.x + viewport->Size.x,
-                                                         viewport->Pos.y + viewport->Size.y),
-                                                  IM_COL32(6, 9, 14, 255));
+    DrawFriendsBackdrop(ImGui::GetBackgroundDrawList(), uiArt.title, viewport->Pos, viewport->Size);
     const ImVec2 size(std::min(980 * scale, viewport->Size.x - 32 * scale),
                       std::min(760 * scale, viewport->Size.y - 32 * scale));
     ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x / 2, viewport->Pos.y + viewport->Size.y / 2),
@@ -132,15 +152,15 @@ void App::DrawFriendsWindow() {
                 ImGui::TextUnformatted("Just a moment...");
             } else if (friends.Joined()) {
                 if (ImGui::BeginTabBar("##friendsTabs")) {
-                    if (ImGui::BeginTabItem("Friends")) {
+                    if (FriendsTab("Friends")) {
                         DrawFriendsTab();
                         ImGui::EndTabItem();
                     }
-                    if (ImGui::BeginTabItem("Leaderboards")) {
+                    if (FriendsTab("Leaderboards")) {
                         DrawBoards();
                         ImGui::EndTabItem();
                     }
-                    if (ImGui::BeginTabItem("You")) {
+                    if (FriendsTab("You")) {
                         DrawDetails();
                         ImGui::EndTabItem();
                     }
@@ -176,7 +196,7 @@ void App::DrawFriendsWindow() {
         }
         ImGui::SetCursorPosX(ImGui::GetWindowWidth() - button.x - ImGui::GetStyle().WindowPadding.x);
         if (UiButton(kit, "Back", button)) open = false;
-        if (ImGui::IsKeyPressed(ImGuiKey_Escape) && !ImGui::GetIO().WantTextInput &&
+        if ((ImGui::IsKeyPressed(ImGuiKey_Escape) || PadCancelPressed()) && !ImGui::GetIO().WantTextInput &&
             !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
             open = false;
         }
@@ -187,6 +207,7 @@ void App::DrawFriendsWindow() {
     if (!open) {
         friendsWindowOpen = false;
         friends.message.clear();
+        screen = 0;  // back to the title
     }
 }
 

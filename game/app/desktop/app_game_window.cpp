@@ -1,5 +1,5 @@
 // What the window shows: the loading screen, and in every normal frame the shortcuts, the menu
-// bar, the screen (title, play, achievements or level map), the panels over it, the popups,
+// bar, the screen (title, play, friends, achievements or level map), the panels over it, the popups,
 // the overlay and last the notice over everything.
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -37,14 +37,13 @@ void App::DrawInterface() {
         DrawPlayView();
     } else {
         if (screen == 0) DrawTitleScreen();
+        if (screen == 2) DrawFriendsWindow();
         if (screen == 3) DrawAchievements();
         if (screen == 4) DrawLevelMap();
         Smooth(screensMs, float(double(Counter() - screensStart) / frequency_ * 1000.0));
         view.drawMsAverage *= 0.95f;
     }
 
-    // The friends window stands over the screen it was opened from.
-    DrawFriendsWindow();
     // The scripting and AI windows, each only while open.
     DrawScriptWindows();
     DrawAiWindows();
