@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "game/screens/format_thousands.h"
 
@@ -99,6 +100,27 @@ std::int32_t LevelAtPoint(const std::vector<Level>& levels, const MapGeometry& g
         if (dx * dx + dy * dy <= 0.3f * g.hit * g.hit) found = level.number;
     }
     return found;
+}
+
+std::vector<FriendTag> FriendTags(const std::vector<MapFriend>& friends, const std::vector<Level>& levels,
+                                  const MapGeometry& g, float scroll, float viewPixels, float scale) {
+    std::vector<FriendTag> tags;
+    const float t = std::max(13 * scale, 0.3f * g.hit);
+    const std::int32_t count = static_cast<std::int32_t>(levels.size());
+    std::map<std::int32_t, int> onLevel;  // friends placed on each level so far
+    for (std::size_t i = 0; i < friends.size(); ++i) {
+        if (friends[i].level <= 0) continue;
+        const std::int32_t number = std::min(friends[i].level, count);
+        const auto level = std::find_if(levels.begin(), levels.end(),
+                                        [number](const Level& l) { return l.number == number; });
+        if (level == levels.end()) continue;
+        const int stacked = onLevel[number]++;
+        const ImVec2 badge = BadgeCentre(*level, g, scroll);
+        const ImVec2 centre(badge.x + g.hit / 2 + t, badge.y - 0.2f * g.hit + float(stacked) * 2.3f * t);
+        if (centre.y < g.top - 3 * t || centre.y > g.top + viewPixels + 3 * t) continue;
+        tags.push_back({i, centre, t});
+    }
+    return tags;
 }
 
 const char* LevelKindText(std::uint8_t type) {

@@ -83,6 +83,29 @@ std::int32_t LevelAtPoint(const std::vector<Level>& levels, const MapGeometry& g
 // The screen centre of a level's badge.
 ImVec2 BadgeCentre(const Level& level, const MapGeometry& g, float scroll);
 
+// A friend shown on the map: their name, their picture's number and the furthest level they
+// have reached in this game (0 when none).
+struct MapFriend {
+    std::string name;
+    std::int32_t picture = 0;
+    std::int32_t level = 0;
+};
+
+// Where a friend's tag stands: which friend, the centre of their picture and the tag size
+// (the picture's radius).
+struct FriendTag {
+    std::size_t index = 0;
+    ImVec2 centre;
+    float size = 0;
+};
+
+// The tags of the friends who have reached a level (one past the last level counts as the
+// last): beside the level's badge, the friends on one level stacked 2.3 tag sizes apart in
+// list order; a tag further than three tag sizes above or below the view of `viewPixels`
+// height is left out.
+std::vector<FriendTag> FriendTags(const std::vector<MapFriend>& friends, const std::vector<Level>& levels,
+                                  const MapGeometry& g, float scroll, float viewPixels, float scale);
+
 // What the panel tells of a level's kind; empty for a normal level.
 const char* LevelKindText(std::uint8_t type);
 // The targets in one sentence ("Score 5,000 in 20 moves."); empty when the level has none.
@@ -104,6 +127,13 @@ struct LevelMapFrame {
     std::function<std::string(std::int32_t level)> whyCantPlay;  // empty when it can be played
     std::function<void(std::int32_t level)> startLevel;
     std::function<void()> back;                                  // back to the title
+    // The player's friends and the player's own picture (0 when not joined or none chosen),
+    // drawn with drawPicture (a picture's number, the player's name, centre and radius).
+    std::vector<MapFriend> friends;
+    std::int32_t playerPicture = 0;
+    std::string playerName;
+    std::function<void(ImDrawList*, std::int32_t picture, const std::string& name, ImVec2 centre, float radius)>
+        drawPicture;
 };
 
 // Draws the map over the main viewport's work area, handles its input, then the open panel.

@@ -49,16 +49,40 @@ void DrawMarker(ImDrawList* list, const LevelMapFrame& frame, const MapGeometry&
     for (const Level& l : *frame.levels)
         if (l.number == frame.nextToPlay) level = &l;
     if (level == nullptr) return;
+    const ImVec2 c = BadgeCentre(*level, g, scroll);
+    const float bob = std::fabs(std::sin(3 * float(frame.clock))) * 0.25f * g.hit;
+    // A player who has joined Vesk Friends and chosen a picture stands there as it.
+    if (frame.playerPicture > 0 && frame.drawPicture) {
+        frame.drawPicture(list, frame.playerPicture, frame.playerName, ImVec2(c.x, c.y - 0.95f * g.hit - bob), 0.38f * g.hit);
+        return;
+    }
     const Sprite* picture = frame.mapArt != nullptr && frame.mapArt->marker.Loaded() ? &frame.mapArt->marker : nullptr;
     const bool pin = picture != nullptr;
     if (!pin && frame.art != nullptr && frame.art->rudarerAprites[0][kJump].Loaded()) picture = &frame.art->rudarerAprites[0][kJump];
     if (picture == nullptr || picture->height <= 0) return;
-    const ImVec2 c = BadgeCentre(*level, g, scroll);
-    const float bob = std::fabs(std::sin(3 * float(frame.clock))) * 0.25f * g.hit;
     const float h = (pin ? 1.0f : 0.9f) * g.hit, w = h * float(picture->width) / float(picture->height);
     // A pin's point rests on the badge's top; a glorbit floats above it.
     const float bottom = pin ? c.y - 0.45f * g.hit - bob : c.y - 0.95f * g.hit - bob + h / 2;
     list->AddImage(picture->Id(), ImVec2(c.x - w / 2, bottom - h), ImVec2(c.x + w / 2, bottom));
+}
+
+// Each friend's tag beside the level they have reached: their name on a dark band, their
+// picture at its start.
+void DrawFriendTags(ImDrawList* list, const UiKit& kit, const LevelMapFrame& frame, const MapGeometry& g, float scroll,
+                    float viewPixels) {
+    if (frame.friends.empty()) return;
+    const float s = kit.scale;
+    ImFont* font = ImGui::GetFont();
+    const float f = ImGui::GetFontSize();
+    for (const FriendTag& tag : FriendTags(frame.friends, *frame.levels, g, scroll, viewPixels, s)) {
+        const MapFriend& who = frame.friends[tag.index];
+        const float x = tag.centre.x, y = tag.centre.y, t = tag.size;
+        const ImVec2 name = font->CalcTextSizeA(f, 1e9f, 0, who.name.c_str());
+        list->AddRectFilled(ImVec2(x + 0.6f * t, y - 0.6f * f), ImVec2(x + 1.3f * t + name.x + 8 * s, y + 0.6f * f),
+                            IM_COL32(0, 0, 0, 160), 0.6f * f);
+        list->AddText(font, f, ImVec2(x + 1.3f * t, y - name.y / 2), IM_COL32_WHITE, who.name.c_str());
+        if (frame.drawPicture) frame.drawPicture(list, who.picture, who.name, tag.centre, t);
+    }
 }
 
 void DrawStarsTotal(ImDrawList* list, const UiKit& kit, const LevelMapFrame& frame, ImVec2 pos, float width) {
@@ -185,6 +209,7 @@ void DrawLevelMap(UiKit& kit, LevelMapState& state, const LevelMapFrame& frame) 
         const bool locked = level.number > frame.furthestWon + 1;
         DrawBadge(list, kit, frame, level, c, r, locked);
     }
+    DrawFriendTags(list, kit, frame, g, state.scroll, size.y);
     DrawMarker(list, frame, g, state.scroll);
     DrawStarsTotal(list, kit, frame, pos, size.x);
 

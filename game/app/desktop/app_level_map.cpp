@@ -1,5 +1,6 @@
 // The level map joined to the application: opened from the "Play" bar or the level result,
-// it starts a chosen level as the player would and goes back to the game window.
+// it starts a chosen level as the player would and goes back to the game window. A player
+// who has joined Vesk Friends sees their friends on it.
 #include "game/app/desktop/app.h"
 
 namespace qz {
@@ -26,6 +27,21 @@ void App::DrawLevelMap() {
     frame.whyCantPlay = [this](std::int32_t level) { return WhyCantPlay(level); };
     frame.startLevel = [this](std::int32_t level) { StartLevel(level); };
     frame.back = [this] { screen = 0; };
+    // The player's friends stand where they have got to, and the player as their picture.
+    if (friends.Joined()) {
+        friends.RefreshGameFriends(time.clock);  // at most once a minute
+        frame.playerPicture = friends.me.avatar;
+        frame.playerName = friends.me.display;
+        for (const FriendEntry& entry : friends.friends) {
+            for (const FriendGame& game : entry.games) {
+                if (game.game == kFriendsGameId && game.level > 0) frame.friends.push_back({entry.display, entry.avatar, game.level});
+            }
+        }
+        frame.drawPicture = [this](ImDrawList* list, std::int32_t picture, const std::string& name, ImVec2 centre,
+                                   float radius) {
+            DrawAvatar(pictureCache, FriendsPictures(), list, picture, name, centre, radius, kit.headingFont);
+        };
+    }
     qz::DrawLevelMap(kit, levelMap, frame);
 }
 

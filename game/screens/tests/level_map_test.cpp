@@ -292,5 +292,42 @@ TEST_F(LevelMapDraw, APanelForALevelNoLongerInThePackClosesItself) {
     EXPECT_FALSE(state.panelAppearing);
 }
 
+TEST(LevelMapFriends, FriendsStandBesideTheirLevelStackedAndOnlyNearTheView) {
+    // Levels 1 to 8 up the map, 400 map units apart; a 2000 by 900 view at zoom 1 (hit 72,
+    // tag size 21.6) scrolled to 800, so that it shows levels 6 to 8 and the others lie below.
+    std::vector<Level> levels;
+    for (int n = 1; n <= 8; ++n) levels.push_back(MakeLevel(n, 1000, 4000 - 400 * n));
+    const MapGeometry g = MapGeometryFor(0, 0, 2000, 900, 1);
+    const float scroll = 800, t = 0.3f * 72;
+    const std::vector<MapFriend> friends = {
+        {"Ann", 1, 7}, {"Bo", 0, 0}, {"Cy", 2, 7}, {"Di", 3, 40}, {"Ed", 4, 7}, {"Fay", 5, 5}, {"Gus", 6, 6},
+    };
+    const std::vector<FriendTag> tags = FriendTags(friends, levels, g, scroll, 900, 1);
+    struct Expected {
+        std::size_t index;
+        float y;  // the tag's centre on the screen
+    };
+    const float seven = 4000 - 400 * 7 - scroll - 0.2f * 72;  // level 7's tag line
+    const float eight = 4000 - 400 * 8 - scroll - 0.2f * 72;
+    const Expected expected[] = {
+        {0, seven},              // Ann, first on level 7
+        {2, seven + 2.3f * t},   // Cy, second there
+        {3, eight},              // Di, beyond the last level: on level 8
+        {4, seven + 4.6f * t},   // Ed, third on level 7
+        {6, 4000 - 400 * 6 - scroll - 0.2f * 72},  // Gus; Bo has played no level, Fay's is below the view
+    };
+    ASSERT_EQ(tags.size(), std::size(expected));
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        EXPECT_EQ(tags[i].index, expected[i].index);
+        EXPECT_FLOAT_EQ(tags[i].centre.x, 1000 + 36 + t);
+        EXPECT_NEAR(tags[i].centre.y, expected[i].y, 1e-3);
+        EXPECT_FLOAT_EQ(tags[i].size, t);
+    }
+    // The tag size never drops below 13 interface pixels.
+    const std::vector<FriendTag> small = FriendTags({{"Ann", 1, 1}}, levels, MapGeometryFor(0, 0, 200, 90, 2), 3500, 90, 2);
+    ASSERT_EQ(small.size(), 1u);
+    EXPECT_FLOAT_EQ(small[0].size, 26);
+}
+
 }  // namespace
 }  // namespace qz
