@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/app/ui_style.h"
+#include "engine/gpu/scene/scene_renderer.h"
 
 namespace vesk::app {
 namespace {
@@ -25,7 +26,7 @@ void RenderHandedOverFrame(const RenderJob& job) {
     const Clock::time_point a = Clock::now();
     Call(job.beforeScene);
     gpu::Device& device = *job.renderer->device;
-    if (job.scene) job.scene->Draw(device);
+    if (job.scene) job.scene->Render();
     device.BeginFrame(job.clear);
     Call(job.beforeUi);
     if (job.copy && job.copy->Valid()) device.RenderUi(job.copy->Data());

@@ -11,13 +11,9 @@
 
 namespace vesk {
 
-// A 3D scene drawn before the interface (none in this game).
-class SceneRenderer {
-public:
-    virtual ~SceneRenderer() = default;
-    virtual void Draw(gpu::Device& device) = 0;
-};
-
+// The engine's 3D scene renderer (engine/gpu/scene/scene_renderer.h), drawn into its own
+// targets before the interface; this game makes none.
+class SceneRenderer;
 }  // namespace vesk
 
 namespace vesk::app {

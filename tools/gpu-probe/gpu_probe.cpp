@@ -2,6 +2,7 @@
 //   gpu-probe --info [--api vulkan|d3d12|d3d11]
 //   gpu-probe --selftest
 //   gpu-probe --ui-demo [--frames N] [--size WxH] [--screenshot FILE]
+//   gpu-probe --scene [--frames N] [--size WxH] [--screenshot FILE]
 //   gpu-probe --frames N --clear R,G,B,A [--size WxH] [--resize-at F:WxH] [--vsync]
 //             [--screenshot FILE] [--log]
 // Prints "vulkan.log" at the end when --log is given or when VESK_VULKAN_VALIDATION or
@@ -23,6 +24,7 @@
 #include "engine/gpu/vulkan/vulkan_log.h"
 #include "engine/gpu/window_target.h"
 #include "tools/gpu-probe/png.h"
+#include "tools/gpu-probe/scene.h"
 #include "tools/gpu-probe/selftest.h"
 #include "tools/gpu-probe/ui_demo.h"
 #include "game/app/product_info.h"
@@ -36,6 +38,7 @@ struct Options {
     bool info = false;
     bool selftest = false;
     bool uiDemo = false;
+    bool scene = false;
     int frames = 0;
     float clear[4] = {0, 0, 0, 1};
     int width = 1440;
@@ -53,6 +56,7 @@ constexpr const char* kUsage =
     "usage: gpu-probe --info [--api vulkan|d3d12|d3d11]\n"
     "       gpu-probe --selftest\n"
     "       gpu-probe --ui-demo [--frames N] [--size WxH] [--screenshot FILE]\n"
+    "       gpu-probe --scene [--frames N] [--size WxH] [--screenshot FILE]\n"
     "       gpu-probe --frames N --clear R,G,B,A [--size WxH] [--resize-at F:WxH] [--vsync]\n"
     "                 [--screenshot FILE] [--log]\n"
     "Every mode opens a window, so it needs a display (DISPLAY, or Xvfb).\n";
@@ -72,6 +76,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.selftest = true;
         } else if (arg == "--ui-demo") {
             o.uiDemo = true;
+        } else if (arg == "--scene") {
+            o.scene = true;
         } else if (arg == "--vsync") {
             o.vsync = true;
         } else if (arg == "--log") {
@@ -103,6 +109,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         }
     }
     if (o.uiDemo && o.frames <= 0) o.frames = 60;
+    if (o.scene && o.frames <= 0) o.frames = 40;
     return o.info || o.selftest || o.frames > 0;
 }
 
@@ -196,6 +203,8 @@ int main(int argc, char** argv) {
         result = vesk::gpu::probe::RunSelfTest(*device);
     } else if (o.uiDemo) {
         result = vesk::gpu::probe::RunUiDemo(*device, o.frames, o.screenshot);
+    } else if (o.scene) {
+        result = vesk::gpu::probe::RunScene(*device, o.frames, o.screenshot);
     } else {
         result = RunFrames(*device, window, o);
     }

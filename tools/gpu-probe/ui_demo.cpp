@@ -5,13 +5,12 @@
 #include <SDL2/SDL.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/gpu/picture_texture.h"
-#include "engine/gpu/ui_font_atlas.h"
-#include "engine/gpu/vulkan/device_vk.h"
-#include "tools/gpu-probe/png.h"
+#include "tools/gpu-probe/ui_session.h"
 #include "tools/gpu-probe/wheel.h"
 
 namespace vesk::gpu::probe {
@@ -42,53 +41,22 @@ void BlendWindow(Device& device, const PictureTexture& picture) {
 }  // namespace
 
 int RunUiDemo(Device& device, int frames, const std::string& screenshot) {
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    if (!device.InitUi()) {
-        std::fprintf(stderr, "gpu-probe: the interface renderer didn't start\n");
-        ImGui::DestroyContext();
-        return 1;
-    }
-    UiTextureData font;
-    UploadFontAtlas(device, font);
-
+    UiSession ui(device);
+    if (!ui.Started()) return 1;
     PictureTexture picture;
     const int side = 128;
-    int result = 0;
-    if (!font.texId || !MakePictureTexture(&device, side, side, Wheel(side), picture) || !picture.texture->uiTexture) {
+    if (!MakePictureTexture(&device, side, side, Wheel(side), picture) || !picture.texture->uiTexture) {
         std::fprintf(stderr, "gpu-probe: the interface's textures couldn't be made\n");
-        result = 1;
+        return 1;
     }
-    auto* vk = dynamic_cast<DeviceVk*>(&device);
-    const float clear[4] = {32 / 255.0f, 32 / 255.0f, 32 / 255.0f, 1};
-    for (int frame = 0; result == 0 && frame < frames; ++frame) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-        }
-        io.DisplaySize = ImVec2(static_cast<float>(device.Width()), static_cast<float>(device.Height()));
-        io.DeltaTime = 1.0f / 60.0f;
-        device.WaitForFrame();
-        device.NewUiFrame();
-        ImGui::NewFrame();
+    UiFrameHooks hooks;
+    hooks.build = [&device, &picture](int) {
         ImGui::ShowDemoWindow();
         BlendWindow(device, picture);
-        ImGui::Render();
-        device.BeginFrame(clear);
-        device.RenderUi(ImGui::GetDrawData());
-        if (frame == frames - 1 && !screenshot.empty() && vk && !SaveSwapImage(*vk, screenshot)) result = 1;
-        device.SetFrameLatency(1);
-        device.Present(false);
-    }
-    device.Flush();
-    font.status = UiTextureData::Status::WantDestroy;
-    device.UpdateUiTexture(font);
-    picture = PictureTexture{};
-    device.ShutdownUi();
-    ImGui::DestroyContext();
-    return result;
+    };
+    const float clear[4] = {32 / 255.0f, 32 / 255.0f, 32 / 255.0f, 1};
+    std::copy(clear, clear + 4, hooks.clear);
+    return ui.Run(frames, screenshot, hooks);
 }
 
 }  // namespace vesk::gpu::probe
