@@ -17,10 +17,11 @@ void GiveSomeRecords(App& app, int levelsWon) {
     }
 }
 
-// What the title's play button does: start the next level to play.
+// What the title's play button does: start the next level to play, and wait for the frame
+// that takes the new game up and shows it (a game decided before that frame shows no result).
 void PressPlay(Driver& d) {
     d.app.StartLevel(d.app.NextLevelToPlay());
-    d.FramesUntil([&d] { return d.app.Playing(); }, 30);
+    d.FramesUntil([&d] { return d.app.Playing() && d.app.lastGameCounter == d.app.session.starts; }, 30);
 }
 
 [[maybe_unused]] const bool added = Add({"play", "level 1 with the tutorial hand showing the swap", [](Driver& d) {
