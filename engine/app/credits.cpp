@@ -51,9 +51,29 @@ bool StartsOwnLine(std::string_view line) {
            line.substr(0, 4).find(". ") != std::string_view::npos;
 }
 
+// Debian's machine-readable copyright files are made of fields ("Files: *") whose values
+// go on over indented lines; a line holding only " ." is a blank line inside a value.
+bool MachineReadable(std::string_view text) {
+    return StartsWith(text, "Format:") && text.substr(0, text.find('\n')).find("copyright-format") != std::string_view::npos;
+}
+
+// The field a line of such a file starts ("Files" for "Files: *"), empty when it starts none.
+std::string_view FieldName(std::string_view line) {
+    size_t at = 0;
+    while (at < line.size() && (std::isalnum(static_cast<unsigned char>(line[at])) || line[at] == '-')) ++at;
+    if (at == 0 || at >= line.size() || line[at] != ':') return {};
+    return line.substr(0, at);
+}
+
+// Fields whose indented lines are a list (one file pattern or holder each), not prose.
+bool ListField(std::string_view field) { return field == "Files" || field == "Copyright" || field == "Files-Excluded"; }
+
 }  // namespace
 
 std::string ReflowLicence(std::string_view text) {
+    const bool fields = MachineReadable(text);
+    std::string_view field;        // the field being read, in a machine-readable file
+    bool firstOfField = false;     // the next indented line is the field's first one
     std::string out;
     size_t start = 0;
     while (start < text.size()) {
@@ -61,10 +81,24 @@ std::string ReflowLicence(std::string_view text) {
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(start, end - start);
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        bool ownLine = StartsOwnLine(line);
+        if (fields && !line.empty()) {
+            if (line.front() == ' ' || line.front() == '\t') {
+                while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+                if (line == ".") line = {};
+                // A list's entries, and a licence's text under its name, start lines of their own.
+                ownLine = StartsOwnLine(line) || ListField(field) || (firstOfField && field == "License");
+                firstOfField = false;
+            } else if (const std::string_view name = FieldName(line); !name.empty()) {
+                field = name;
+                firstOfField = true;
+                ownLine = true;
+            }
+        }
         if (line.empty()) {
             if (!out.empty() && out.back() != '\n') out += "\n\n";
         } else {
-            if (!out.empty() && out.back() != '\n') out += StartsOwnLine(line) ? "\n" : " ";
+            if (!out.empty() && out.back() != '\n') out += ownLine ? "\n" : " ";
             out += line;
         }
         if (end == text.size()) break;
@@ -94,7 +128,10 @@ void DrawCredits(std::string& selection, float scale) {
             }
             TooltipOnHover("Show its licence");
             ImGui::TableNextColumn();
+            // Wrapped in its column, so that a long use is never cut off at the licence's column.
+            ImGui::PushTextWrapPos(0);
             ImGui::TextUnformatted(credit.usedFor);
+            ImGui::PopTextWrapPos();
             ImGui::TableNextColumn();
             ImGui::TextUnformatted(credit.licence);
         }

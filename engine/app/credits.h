@@ -21,7 +21,10 @@ const std::vector<Credit>& Credits();
 
 // A licence's text reflowed for a narrow panel: wrapped paragraphs joined into lines,
 // "Copyright", "©", list items and numbered items kept on lines of their own, blank lines
-// making one paragraph break, dashes made plain.
+// making one paragraph break, dashes made plain. In Debian's machine-readable copyright
+// files each field starts a line, the indented lines under it lose their indent, a list
+// field's entries ("Files", "Copyright") and a licence's text under its name start lines of
+// their own, and " ." is a paragraph break.
 std::string ReflowLicence(std::string_view text);
 
 // The heading, the table (a row clicked selects its licence, clicked again hides it) and

@@ -42,6 +42,32 @@ TEST(LicenceReflow, ParagraphsJoinAndListsKeepTheirLines) {
     for (const Case& c : cases) EXPECT_EQ(ReflowLicence(c.text), c.reflowed) << c.what;
 }
 
+TEST(LicenceReflow, DebiansCopyrightFieldsKeepTheirLines) {
+    const char* text =
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+        "Upstream-Name: SDL\n"
+        "Files-Excluded: Android.mk\n"
+        "                VisualC\n"
+        "\n"
+        "Files: *\n"
+        "Copyright:\n"
+        " 1997-2023 Sam Lantinga\n"
+        " 2012 Raspberry Pi Foundation\n"
+        "License: zlib\n"
+        " This software is provided 'as-is',\n"
+        " without any warranty.\n"
+        " .\n"
+        " Permission is granted\n";
+    EXPECT_EQ(ReflowLicence(text),
+              "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+              "Upstream-Name: SDL\n"
+              "Files-Excluded: Android.mk\nVisualC\n\n"
+              "Files: *\nCopyright:\n1997-2023 Sam Lantinga\n2012 Raspberry Pi Foundation\n"
+              "License: zlib\nThis software is provided 'as-is', without any warranty.\n\nPermission is granted");
+    // The same lines in a licence that is not such a file are reflowed as prose.
+    EXPECT_EQ(ReflowLicence("Name: A\nNext: B"), "Name: A Next: B");
+}
+
 TEST(CreditsTable, EveryRowHasItsPackagesCopyrightFile) {
     for (const Credit& credit : Credits()) {
         const fs::path shipped = fs::path(VESK_SOURCE_DIR) / "data" / "licences" / credit.file;
