@@ -119,6 +119,13 @@ void App::DrawAbout() {
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, ImGui::GetMainViewport()->WorkSize.y * 0.95f));
     const std::string title = std::string("About ") + product.displayTitle + "###about";
     if (ImGui::Begin(title.c_str(), &aboutOpen, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+        // Showing a licence makes the window taller: it moves up so that its foot and the
+        // Close button stay on the screen.
+        const ImGuiViewport* viewport = ImGui::GetMainViewport();
+        const float lowest = viewport->WorkPos.y + viewport->WorkSize.y - ImGui::GetWindowHeight();
+        if (ImGui::GetWindowPos().y > lowest) {
+            ImGui::SetWindowPos(ImVec2(ImGui::GetWindowPos().x, std::max(viewport->WorkPos.y, lowest)));
+        }
         if (aboutBanner.Loaded()) {
             const float width = 480 * s;
             ImGui::Image(aboutBanner.Id(), ImVec2(width, float(aboutBanner.height) * width / float(std::max(aboutBanner.width, 1))));
