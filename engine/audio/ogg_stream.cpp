@@ -8,14 +8,6 @@
 #include "engine/foundation/files.h"
 
 namespace vesk {
-namespace {
-
-// The decoder's memory: enough for ordinary music at first, doubled while it says it needs
-// more, up to a limit no music file of the game comes near.
-constexpr int kFirstDecoderBytes = 256 * 1024;
-constexpr int kMostDecoderBytes = 16 * 1024 * 1024;
-
-}  // namespace
 
 OggStream::OggStream(OggStream&& other) noexcept { *this = std::move(other); }
 
@@ -23,7 +15,6 @@ OggStream& OggStream::operator=(OggStream&& other) noexcept {
     if (this != &other) {
         Close();
         bytes_ = std::move(other.bytes_);
-        memory_ = std::move(other.memory_);
         decoder_ = std::exchange(other.decoder_, nullptr);
         channels_ = std::exchange(other.channels_, 0);
         sampleRate_ = std::exchange(other.sampleRate_, 0);
@@ -37,7 +28,6 @@ OggStream::~OggStream() { Close(); }
 void OggStream::Close() {
     if (decoder_ != nullptr) stb_vorbis_close(decoder_);
     decoder_ = nullptr;
-    memory_.reset();
     bytes_.clear();
     bytes_.shrink_to_fit();
     channels_ = sampleRate_ = 0;
@@ -68,14 +58,8 @@ bool OggStream::OpenData(std::string bytes, std::string& error) {
     }
     bytes_ = std::move(bytes);
     int code = 0;
-    stb_vorbis* decoder = nullptr;
-    for (int size = kFirstDecoderBytes; decoder == nullptr && size <= kMostDecoderBytes; size *= 2) {
-        memory_ = std::make_unique<char[]>(std::size_t(size));
-        const stb_vorbis_alloc memory{memory_.get(), size};
-        decoder = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes_.data()), int(bytes_.size()),
-                                         &code, &memory);
-        if (decoder == nullptr && code != VORBIS_outofmem) break;
-    }
+    stb_vorbis* decoder = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes_.data()),
+                                                 int(bytes_.size()), &code, nullptr);
     if (decoder == nullptr) {
         Close();
         error = "not Ogg Vorbis (stb_vorbis error " + std::to_string(code) + ")";

@@ -1,10 +1,7 @@
 #pragma once
 // One open Ogg Vorbis music file: the file's bytes held in memory and a decoder on them.
-// The decoder takes all its memory from one block the stream owns, so nothing it allocated
-// outlives the stream, even when a damaged file makes it give up half-way through opening.
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 struct stb_vorbis;
@@ -24,8 +21,7 @@ public:
     // Errors: "cannot open <name>", or "<name>: " and the reason OpenData gives.
     bool Open(const std::filesystem::path& path, std::string& error);
     // Opens the bytes, which the stream keeps. Errors: "too big", "not Ogg Vorbis
-    // (stb_vorbis error N)" (error 3 when its decoder would need more than 16 MB),
-    // "only mono or stereo". On failure nothing stays open.
+    // (stb_vorbis error N)", "only mono or stereo". On failure nothing stays open.
     bool OpenData(std::string bytes, std::string& error);
 
     // Decodes up to `frames` frames of 16-bit interleaved samples into destination, which
@@ -43,7 +39,6 @@ private:
     void Close();
 
     std::string bytes_;
-    std::unique_ptr<char[]> memory_;  // the decoder's, and the decoder itself lives in it
     stb_vorbis* decoder_ = nullptr;
     int channels_ = 0;
     int sampleRate_ = 0;
