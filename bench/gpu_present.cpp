@@ -1,46 +1,29 @@
-// Frames a second of clearing and presenting a 1440x900 window through the Vulkan device
-// (Mesa's software driver here): the floor every screen of the game builds on.
-#include <SDL2/SDL.h>
+// Frames a second of clearing a 1440x900 picture through the Vulkan device (Mesa's software
+// driver here): the floor every screen of the game builds on. On screen the picture is the
+// window and each frame is shown; off screen it is a texture, so no copy to the display is
+// in the figure.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
-#include "engine/gpu/make_device.h"
-#include "engine/gpu/vulkan/sanitizer_support.h"
-#include "engine/gpu/window_target.h"
+#include "bench/gpu_bench.h"
 
 namespace {
 
-void BM_ClearAndPresent(benchmark::State& state) {
-    if (!std::getenv("DISPLAY") || SDL_Init(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError("needs a display");
+void BM_ClearAndPresent(benchmark::State& state, bool offScreen) {
+    vesk::bench::GpuBench bench(offScreen);
+    if (!bench.Ready()) {
+        state.SkipWithError(bench.error.c_str());
         return;
     }
-    vesk::gpu::KeepVulkanLoaded();
-    SDL_Window* window = SDL_CreateWindow("gpu bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1440, 900, 0);
-    std::string message;
-    std::unique_ptr<vesk::gpu::Device> device =
-        vesk::gpu::MakeDevice(vesk::gpu::kDefaultApi, vesk::gpu::MakeWindowTarget(window), message);
-    if (!device) {
-        state.SkipWithError(message.c_str());
-    } else {
-        const float colour[4] = {0.2f, 0.4f, 0.6f, 1.0f};
-        const bool vsync = false;
-        for (auto _ : state) {
-            device->WaitForFrame();
-            device->BeginFrame(colour);
-            device->SetFrameLatency(1);
-            device->Present(vsync);
-        }
-        device->Flush();
-        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-        state.SetLabel(device->Info().adapterName + " " + std::to_string(device->Width()) + "x" +
-                       std::to_string(device->Height()));
+    const float colour[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    for (auto _ : state) {
+        bench.BeginFrame(colour);
+        bench.EndFrame();
     }
-    device.reset();
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    bench.device->Flush();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(bench.Label());
 }
-BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ClearAndPresent, on_screen, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ClearAndPresent, off_screen, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

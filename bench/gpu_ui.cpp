@@ -1,77 +1,63 @@
 // The interface through the Vulkan device at 1440x900 with the interface library's demo
 // window open: whole frames a second, and the processor's cost of recording the
-// interface's draw lists (RenderUi) in each frame.
-#include <SDL2/SDL.h>
+// interface's draw lists (RenderUi) in each frame. On screen the frames are shown in the
+// window; off screen they are drawn into a texture, so no copy to the display is in the
+// figure.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
 #include <chrono>
-#include <cstdlib>
 
-#include "engine/gpu/make_device.h"
+#include "bench/gpu_bench.h"
 #include "engine/gpu/ui_font_atlas.h"
-#include "engine/gpu/vulkan/sanitizer_support.h"
-#include "engine/gpu/window_target.h"
 
 namespace {
 
 struct UiBench {
-    SDL_Window* window = nullptr;
-    std::unique_ptr<vesk::gpu::Device> device;
+    vesk::bench::GpuBench gpu;
     vesk::gpu::UiTextureData font;
-    std::string error;
+    bool ui = false;
 
-    UiBench() {
-        if (!std::getenv("DISPLAY") || SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error = "needs a display";
-            return;
-        }
-        vesk::gpu::KeepVulkanLoaded();
-        window = SDL_CreateWindow("gpu ui bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1440, 900, 0);
-        device = vesk::gpu::MakeDevice(vesk::gpu::kDefaultApi, vesk::gpu::MakeWindowTarget(window), error);
-        if (!device) return;
+    explicit UiBench(bool offScreen) : gpu(offScreen) {
+        if (!gpu.Ready()) return;
         ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;
-        if (!device->InitUi() || !vesk::gpu::UploadFontAtlas(*device, font)) error = "no interface renderer";
+        ui = gpu.device->InitUi() && vesk::gpu::UploadFontAtlas(*gpu.device, font);
+        if (!ui) gpu.error = "no interface renderer";
     }
     ~UiBench() {
-        if (device) {
-            device->Flush();
-            font.texture.reset();
-            device->ShutdownUi();
-            ImGui::DestroyContext();
-        }
-        device.reset();
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
+        if (!gpu.device) return;
+        gpu.device->Flush();
+        font.texture.reset();
+        gpu.device->ShutdownUi();
+        ImGui::DestroyContext();
     }
 
     // One frame; returns the seconds RenderUi took.
     double Frame() {
         ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(static_cast<float>(device->Width()), static_cast<float>(device->Height()));
+        io.DisplaySize = ImVec2(static_cast<float>(gpu.Width()), static_cast<float>(gpu.Height()));
         io.DeltaTime = 1.0f / 60.0f;
-        device->WaitForFrame();
-        device->NewUiFrame();
+        gpu.device->WaitForFrame();
+        gpu.device->NewUiFrame();
         ImGui::NewFrame();
         ImGui::SetNextWindowSize(ImVec2(700, 800), ImGuiCond_Always);
         ImGui::ShowDemoWindow();
         ImGui::Render();
         const float clear[4] = {0.125f, 0.125f, 0.125f, 1};
-        device->BeginFrame(clear);
+        gpu.BeginFrame(clear);
         const auto start = std::chrono::steady_clock::now();
-        device->RenderUi(ImGui::GetDrawData());
+        gpu.device->RenderUi(ImGui::GetDrawData());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        device->SetFrameLatency(1);
-        device->Present(false);
+        gpu.EndFrame();
         return seconds;
     }
 };
 
-void BM_InterfaceFrames(benchmark::State& state) {
-    UiBench bench;
-    if (!bench.error.empty()) {
-        state.SkipWithError(bench.error.c_str());
+void BM_InterfaceFrames(benchmark::State& state, bool offScreen) {
+    UiBench bench(offScreen);
+    if (!bench.gpu.Ready()) {
+        state.SkipWithError(bench.gpu.error.c_str());
         return;
     }
     double renderUi = 0;
@@ -79,7 +65,9 @@ void BM_InterfaceFrames(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["RenderUi_us"] = renderUi * 1e6 / static_cast<double>(state.iterations());
     state.counters["vertices"] = ImGui::GetDrawData() ? ImGui::GetDrawData()->TotalVtxCount : 0;
+    state.SetLabel(bench.gpu.Label());
 }
-BENCHMARK(BM_InterfaceFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_InterfaceFrames, on_screen, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_InterfaceFrames, off_screen, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

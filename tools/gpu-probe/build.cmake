@@ -16,6 +16,9 @@ if(VESK_TESTS)
   gpu_probe_test(frames_with_validation ENV VESK_VULKAN_VALIDATION=1
                  ARGS --frames 40 --clear 0.2,0.4,0.6,1 --resize-at 20:800x600)
   gpu_probe_test(info ARGS --info PROPERTIES PASS_REGULAR_EXPRESSION "api: Vulkan")
+  # Without a display --info still names the chip, from Vulkan alone.
+  gpu_probe_test(info_without_display ENV DISPLAY= WAYLAND_DISPLAY= ARGS --info
+                 PROPERTIES PASS_REGULAR_EXPRESSION "api: Vulkan.*window: none \\(no display\\)")
   # Help is asked for, not a mistake: it prints the usage and ends with 0, also without a display.
   gpu_probe_test(help ENV DISPLAY= ARGS help PROPERTIES PASS_REGULAR_EXPRESSION "needs a display")
   # Drawing, uploads, copies and read-back compared texel by texel.

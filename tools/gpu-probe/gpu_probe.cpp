@@ -1,5 +1,5 @@
 // gpu-probe: starts the graphics device on a real window and shows what it does.
-//   gpu-probe --info [--api vulkan|d3d12|d3d11]
+//   gpu-probe --info [--api vulkan|d3d12|d3d11]   (Vulkan's also without a display)
 //   gpu-probe --selftest
 //   gpu-probe --ui-demo [--frames N] [--size WxH] [--screenshot FILE]
 //   gpu-probe --scene [--frames N] [--size WxH] [--screenshot FILE]
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/gpu/make_device.h"
+#include "engine/gpu/vulkan/chip_without_window.h"
 #include "engine/gpu/vulkan/device_vk.h"
 #include "engine/gpu/vulkan/sanitizer_support.h"
 #include "engine/gpu/vulkan/vulkan_env.h"
@@ -59,7 +60,26 @@ constexpr const char* kUsage =
     "       gpu-probe --scene [--frames N] [--size WxH] [--screenshot FILE]\n"
     "       gpu-probe --frames N --clear R,G,B,A [--size WxH] [--resize-at F:WxH] [--vsync]\n"
     "                 [--screenshot FILE] [--log]\n"
-    "Every mode opens a window, so it needs a display (DISPLAY, or Xvfb).\n";
+    "--info opens a hidden window, or without a display asks Vulkan alone about the chip;\n"
+    "every other mode opens a window, so it needs a display (DISPLAY, or Xvfb).\n";
+
+void PrintInfo(const vesk::gpu::DeviceInfo& info, const char* window) {
+    std::printf("api: %s\nadapter: %s\nsoftware: %s\nvideo memory: %llu MB\nwindow: %s\nlog: %s\n",
+                vesk::gpu::ApiName(info.api), info.adapterName.c_str(), info.software ? "yes" : "no",
+                static_cast<unsigned long long>(info.videoMemoryMB), window, vesk::gpu::VulkanLogPath().c_str());
+}
+
+// --info where no window can be opened: what Vulkan says about the chip a device would use.
+int InfoWithoutDisplay() {
+    vesk::gpu::DeviceInfo info;
+    std::string error;
+    if (!vesk::gpu::DescribeChipWithoutWindow(info, error)) {
+        std::fprintf(stderr, "gpu-probe: %s\n", error.c_str());
+        return 1;
+    }
+    PrintInfo(info, "none (no display), so the chip was not asked whether it can show one");
+    return 0;
+}
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -169,15 +189,18 @@ int main(int argc, char** argv) {
     }
     Options o;
     if (!ParseOptions(argc, argv, o)) return Usage();
+    const bool infoWithoutWindow = o.info && o.api == vesk::gpu::Api::Vulkan;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (infoWithoutWindow) return InfoWithoutDisplay();
         std::fprintf(stderr, "gpu-probe: no video (%s)\n", SDL_GetError());
         return kNoDisplay;
     }
     // Without a display SDL falls back to drivers that cannot show a Vulkan window.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (driver == "offscreen" || driver == "dummy") {
-        std::fprintf(stderr, "gpu-probe: no display to open a window on\n");
         SDL_Quit();
+        if (infoWithoutWindow) return InfoWithoutDisplay();
+        std::fprintf(stderr, "gpu-probe: no display to open a window on\n");
         return kNoDisplay;
     }
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.info || o.selftest ? SDL_WINDOW_HIDDEN : 0);
@@ -195,10 +218,7 @@ int main(int argc, char** argv) {
     if (!device) {
         result = 1;
     } else if (o.info) {
-        const vesk::gpu::DeviceInfo& info = device->Info();
-        std::printf("api: %s\nadapter: %s\nsoftware: %s\nvideo memory: %llu MB\nlog: %s\n",
-                    vesk::gpu::ApiName(info.api), info.adapterName.c_str(), info.software ? "yes" : "no",
-                    static_cast<unsigned long long>(info.videoMemoryMB), vesk::gpu::VulkanLogPath().c_str());
+        PrintInfo(device->Info(), "a hidden one");
     } else if (o.selftest) {
         result = vesk::gpu::probe::RunSelfTest(*device);
     } else if (o.uiDemo) {

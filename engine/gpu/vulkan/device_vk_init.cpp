@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/gpu/vulkan/chip_choice.h"
+#include "engine/gpu/vulkan/chip_list.h"
 #include "engine/gpu/vulkan/device_vk.h"
 #include "engine/gpu/vulkan/device_vk_ui.h"
 #include "engine/gpu/vulkan/native_surface.h"
@@ -222,50 +223,24 @@ bool DeviceVk::CreateSurface(const WindowTarget& target, bool vulkanWindow, std:
 }
 
 bool DeviceVk::ChooseChip(std::string& error) {
-    uint32_t count = 0;
-    vkEnumeratePhysicalDevices(instance_, &count, nullptr);
-    std::vector<VkPhysicalDevice> chips(count);
-    vkEnumeratePhysicalDevices(instance_, &count, chips.data());
-    chips.resize(count);
-
-    std::vector<ChipCandidate> candidates;
-    std::vector<VkPhysicalDeviceProperties> properties(chips.size());
-    for (size_t i = 0; i < chips.size(); ++i) {
-        vkGetPhysicalDeviceProperties(chips[i], &properties[i]);
-        const VkPhysicalDeviceProperties& p = properties[i];
-        VulkanLog("chip: %s (type %d, Vulkan %s, driver 0x%x, vendor 0x%04x, device 0x%04x)", p.deviceName,
-                  static_cast<int>(p.deviceType), VulkanVersionText(p.apiVersion).c_str(), p.driverVersion,
-                  p.vendorID, p.deviceID);
-        ChipCandidate candidate;
-        candidate.type = p.deviceType;
-        candidate.apiVersion = p.apiVersion;
-        uint32_t families = 0;
-        vkGetPhysicalDeviceQueueFamilyProperties(chips[i], &families, nullptr);
-        std::vector<VkQueueFamilyProperties> familyProps(families);
-        vkGetPhysicalDeviceQueueFamilyProperties(chips[i], &families, familyProps.data());
-        for (uint32_t f = 0; f < families; ++f) candidate.families.push_back(familyProps[f].queueFlags);
-        candidates.push_back(std::move(candidate));
-    }
-    const ChipPick pick = PickChip(candidates, [&](int chip, uint32_t family) {
+    const ChipList list = ListChips(instance_);
+    const ChipPick pick = PickChip(list.candidates, [&](int chip, uint32_t family) {
         VkBool32 supported = VK_FALSE;
-        vkGetPhysicalDeviceSurfaceSupportKHR(chips[chip], family, surface_, &supported);
+        vkGetPhysicalDeviceSurfaceSupportKHR(list.chips[chip], family, surface_, &supported);
         return supported == VK_TRUE;
     });
     if (pick.chip < 0) {
         error = "no graphics chip with Vulkan 1.3 that can show this window";
         return false;
     }
-    const VkPhysicalDeviceProperties& p = properties[pick.chip];
-    chip_ = chips[pick.chip];
+    const VkPhysicalDeviceProperties& p = list.properties[pick.chip];
+    chip_ = list.chips[pick.chip];
     queueFamily_ = pick.family;
     limits_ = p.limits;
-    info_.adapterName = p.deviceName;
-    info_.software = p.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
     timestampPeriod_ = p.limits.timestampPeriod;
     VulkanLog("using: %s", p.deviceName);
     vkGetPhysicalDeviceMemoryProperties(chip_, &memory_);
-    info_.videoMemoryMB = VideoMemoryMB(memory_, p.deviceType == VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU);
-    info_.api = Api::Vulkan;
+    info_ = ChipInfo(p, memory_);
     return true;
 }
 
