@@ -1,10 +1,12 @@
 #pragma once
 // The engine's one JSON value type, with its reader and writer.
 //
-// A Value is not a tagged union: it carries every part (kind, flag, number, text,
-// elements, members) and only the part that belongs to its kind means anything.
-// Objects are small ordered lists of members in insertion order; lookups scan them.
+// A Value is a small tagged value of 32 bytes: the kind, a bool's flag, and one slot that holds
+// the number, a pointer to the text, or the list of elements or members. Texts, elements and
+// members live out of line, so a document is a tree of compact values. Objects are small
+// ordered lists of members in insertion order; lookups scan them.
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,16 +16,22 @@ namespace vesk::json {
 enum class Kind : std::uint8_t { Null = 0, Bool = 1, Number = 2, String = 3, Array = 4, Object = 5 };
 
 struct Member;
+class Value;
+
+// The one shared null value; never modified.
+const Value& Null();
+// The shared empty text returned by AsString for a value that is not a string.
+const std::string& EmptyText();
 
 class Value {
 public:
-    Value() = default;
-    // Defined below Member: a constructor's clean-up needs the member lists' element types whole.
-    Value(double number);
-    Value(std::int32_t number);
-    Value(std::string text);
-    Value(const char* text);
-    Value(bool flag);
+    // Null. Storage filled with zero bytes is a null value too.
+    Value() noexcept {}
+    Value(double number) noexcept : number_(number), kind_(Kind::Number) {}
+    Value(std::int32_t number) noexcept : number_(number), kind_(Kind::Number) {}
+    Value(std::string text) : text_(new std::string(std::move(text))), kind_(Kind::String) {}
+    Value(const char* text) : text_(new std::string(text ? text : "")), kind_(Kind::String) {}
+    Value(bool flag) noexcept : kind_(Kind::Bool), flag_(flag) {}
     // Any other integer or pointer type would convert silently to bool or double: refuse them.
     Value(std::int64_t) = delete;
     Value(std::uint32_t) = delete;
@@ -34,6 +42,7 @@ public:
     static Value Array();
 
     Value(const Value& other);
+    // Defined below Member: moving and destroying need the member list's element type whole.
     Value(Value&& other) noexcept;
     Value& operator=(const Value& other);
     Value& operator=(Value&& other) noexcept;
@@ -73,23 +82,34 @@ public:
     // Appends an element (turning this value into an array first when it is not one).
     Value& Append(Value value);
 
-    const std::vector<Value>& Elements() const { return elements_; }
-    std::vector<Value>& Elements() { return elements_; }
-    const std::vector<Member>& Members() const { return members_; }
-    std::vector<Member>& Members() { return members_; }
+    // The elements of an array and the members of an object. For a value of another kind the
+    // lists are empty; changing the list of a value of another kind changes nothing (the list
+    // belongs to no value and is emptied at the next such call on the thread).
+    const std::vector<Value>& Elements() const;
+    std::vector<Value>& Elements();
+    const std::vector<Member>& Members() const;
+    std::vector<Member>& Members();
 
     // Deep equality (numbers compare as doubles; member order matters).
     friend bool operator==(const Value& a, const Value& b);
 
 private:
+    // Frees the text or the list of a string, array or object; leaves the slot undefined.
+    void Release() noexcept;
+    // Takes over other's slot; other keeps its kind with an empty text or list.
+    void TakeSlot(Value& other) noexcept;
     void BecomeEmpty(Kind kind);
 
+    // One slot; which member is live depends on the kind (nothing for null and bool).
+    union {
+        std::uint64_t words_[3] = {0, 0, 0};
+        double number_;
+        std::string* text_;  // null for a string emptied by a move
+        std::vector<Value> elements_;
+        std::vector<Member> members_;
+    };
     Kind kind_ = Kind::Null;
     std::uint8_t flag_ = 0;
-    double number_ = 0.0;
-    std::string text_;
-    std::vector<Value> elements_;
-    std::vector<Member> members_;
 };
 
 struct Member {
@@ -98,16 +118,29 @@ struct Member {
     friend bool operator==(const Member& a, const Member& b) { return a.key == b.key && a.value == b.value; }
 };
 
-inline Value::Value(double number) : kind_(Kind::Number), number_(number) {}
-inline Value::Value(std::int32_t number) : kind_(Kind::Number), number_(number) {}
-inline Value::Value(std::string text) : kind_(Kind::String), text_(std::move(text)) {}
-inline Value::Value(const char* text) : kind_(Kind::String), text_(text ? text : "") {}
-inline Value::Value(bool flag) : kind_(Kind::Bool), flag_(flag) {}
+static_assert(sizeof(Value) <= 32, "a JSON value must stay small: its parts live out of line");
 
-// The one shared null value; never modified.
-const Value& Null();
-// The shared empty text returned by AsString for a value that is not a string.
-const std::string& EmptyText();
+inline void Value::TakeSlot(Value& other) noexcept {
+    switch (other.kind_) {
+        case Kind::String:
+            text_ = other.text_;
+            other.text_ = nullptr;
+            break;
+        case Kind::Array: new (&elements_) std::vector<Value>(std::move(other.elements_)); break;
+        case Kind::Object: new (&members_) std::vector<Member>(std::move(other.members_)); break;
+        default: number_ = other.number_;
+    }
+}
+
+inline Value::Value(Value&& other) noexcept : kind_(other.kind_), flag_(other.flag_) { TakeSlot(other); }
+
+inline Value::~Value() {
+    if (kind_ >= Kind::String) Release();
+}
+
+inline const std::string& Value::AsString() const {
+    return kind_ == Kind::String && text_ ? *text_ : EmptyText();
+}
 
 struct ParseResult {
     bool ok = false;

@@ -1,8 +1,12 @@
 // The JSON reader: one pass over the bytes, building the value in place.
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <new>
 #include <locale.h>
 
 #include "engine/foundation/json.h"
@@ -24,6 +28,28 @@ int HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// The first double quote or backslash at or after p, or end. Strings are scanned eight bytes
+// at a time: a byte equal to the one sought becomes zero after an exclusive or, and the usual
+// test for a zero byte finds the first such byte.
+const char* FindQuoteOrBackslash(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t quotes = word ^ (kOnes * '"');
+            const std::uint64_t backslashes = word ^ (kOnes * '\\');
+            const std::uint64_t found =
+                (((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes)) & kHighBits;
+            if (found) return p + std::countr_zero(found) / 8;
+            p += 8;
+        }
+    }
+    while (p < end && *p != '"' && *p != '\\') ++p;
+    return p;
 }
 
 class Parser {
@@ -69,6 +95,8 @@ private:
         return Fail(message);
     }
 
+    // Reads one value into out, which is null on entry and so holds nothing to free: the
+    // value read is made in its place.
     bool ParseValue(Value& out, int depth) {
         if (depth > kMaxDepth) return Fail("nesting too deep");
         if (AtEnd()) return Fail("unexpected end of input");
@@ -77,39 +105,48 @@ private:
             case '"': {
                 std::string s;
                 if (!ParseString(s)) return false;
-                out = Value(std::move(s));
+                new (&out) Value(std::move(s));
                 return true;
             }
             case '[': return ParseArray(out, depth);
             case '{': return ParseObject(out, depth);
-            case 't': return ParseLiteral(out, "true", Value(true));
-            case 'f': return ParseLiteral(out, "false", Value(false));
-            case 'n': return ParseLiteral(out, "null", Value());
+            case 't': return ParseLiteral(out, "true", Kind::Bool, true);
+            case 'f': return ParseLiteral(out, "false", Kind::Bool, false);
+            case 'n': return ParseLiteral(out, "null", Kind::Null, false);
             default:
                 if (c == '-' || (c >= '0' && c <= '9')) return ParseNumber(out);
                 return Fail("unexpected character");
         }
     }
 
-    bool ParseLiteral(Value& out, std::string_view word, Value value) {
+    bool ParseLiteral(Value& out, std::string_view word, Kind kind, bool flag) {
         if (text_.substr(pos_, word.size()) != word) return Fail("invalid literal");
         pos_ += word.size();
-        out = std::move(value);
+        if (kind == Kind::Bool) new (&out) Value(flag);
         return true;
+    }
+
+    static bool IsNumberByte(char c) {
+        return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
     }
 
     bool ParseNumber(Value& out) {
         const std::size_t start = pos_;
         std::size_t end = pos_;
         if (text_[end] == '-') ++end;
-        while (end < text_.size()) {
-            char c = text_[end];
-            if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E') {
-                ++end;
-            } else {
-                break;
-            }
+        // Most numbers are short whole numbers, which a double holds exactly: read those at once.
+        const std::size_t digits = end;
+        std::uint64_t whole = 0;
+        while (end < text_.size() && end - digits < 16 && text_[end] >= '0' && text_[end] <= '9') {
+            whole = whole * 10 + std::uint64_t(text_[end] - '0');
+            ++end;
         }
+        if (end > digits && end - digits < 16 && (end == text_.size() || !IsNumberByte(text_[end]))) {
+            pos_ = end;
+            new (&out) Value(text_[start] == '-' ? -double(whole) : double(whole));
+            return true;
+        }
+        while (end < text_.size() && IsNumberByte(text_[end])) ++end;
         const char* first = text_.data() + start;
         const char* last = text_.data() + end;
         double number = 0.0;
@@ -124,7 +161,7 @@ private:
         }
         if (ec != std::errc() || ptr != last) return FailAt(start, "invalid number");
         pos_ = end;
-        out = Value(number);
+        new (&out) Value(number);
         return true;
     }
 
@@ -157,10 +194,23 @@ private:
 
     bool ParseString(std::string& out) {
         ++pos_;  // the opening quote
+        const char* const data = text_.data();
+        const char* const end = data + text_.size();
+        const char* stop = FindQuoteOrBackslash(data + pos_, end);
+        if (stop < end && *stop == '"') {
+            // No escapes: the text is the bytes up to the quote.
+            out.assign(data + pos_, stop);
+            pos_ = std::size_t(stop - data) + 1;
+            return true;
+        }
+        // Escapes only shorten the text, so its bytes up to the closing quote are room enough.
+        const char* close = stop;
+        while (close < end && *close == '\\') close = FindQuoteOrBackslash(end - close > 2 ? close + 2 : end, end);
+        out.reserve(std::size_t(close - (data + pos_)));
         for (;;) {
             std::size_t runStart = pos_;
-            while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\\') ++pos_;
-            out.append(text_.data() + runStart, pos_ - runStart);
+            pos_ = std::size_t(FindQuoteOrBackslash(data + pos_, end) - data);
+            out.append(data + runStart, pos_ - runStart);
             if (AtEnd()) return Fail("unterminated string");
             if (text_[pos_] == '"') {
                 ++pos_;
@@ -195,20 +245,46 @@ private:
         }
     }
 
+    // Elements and members are gathered on the parser's stacks while a list is read, and the
+    // finished list is moved into a vector of exactly its size: one allocation per list.
+    // A list whose reading failed keeps what was read before the failure.
+    void FinishArray(Value& out, std::size_t base) {
+        new (&out) Value(Value::Array());
+        if (elementStack_.size() == base) return;
+        out.Elements().assign(std::make_move_iterator(elementStack_.begin() + std::ptrdiff_t(base)),
+                              std::make_move_iterator(elementStack_.end()));
+        elementStack_.erase(elementStack_.begin() + std::ptrdiff_t(base), elementStack_.end());
+    }
+
+    void FinishObject(Value& out, std::size_t base) {
+        new (&out) Value(Value::Object());
+        if (memberStack_.size() == base) return;
+        out.Members().assign(std::make_move_iterator(memberStack_.begin() + std::ptrdiff_t(base)),
+                             std::make_move_iterator(memberStack_.end()));
+        memberStack_.erase(memberStack_.begin() + std::ptrdiff_t(base), memberStack_.end());
+    }
+
     bool ParseArray(Value& out, int depth) {
         ++pos_;
-        out = Value::Array();
+        const std::size_t base = elementStack_.size();
         SkipWhitespace();
         if (!AtEnd() && text_[pos_] == ']') {
             ++pos_;
+            FinishArray(out, base);
             return true;
         }
+        bool ok = false;
         for (;;) {
             SkipWhitespace();
-            Value& element = out.Append(Value());
-            if (!ParseValue(element, depth + 1)) return false;
+            Value element;
+            const bool read = ParseValue(element, depth + 1);
+            elementStack_.push_back(std::move(element));
+            if (!read) break;
             SkipWhitespace();
-            if (AtEnd()) return Fail("unterminated array");
+            if (AtEnd()) {
+                Fail("unterminated array");
+                break;
+            }
             char c = text_[pos_];
             if (c == ',') {
                 ++pos_;
@@ -216,35 +292,62 @@ private:
             }
             if (c == ']') {
                 ++pos_;
-                return true;
+                ok = true;
+            } else {
+                Fail("expected ',' or ']'");
             }
-            return Fail("expected ',' or ']'");
+            break;
         }
+        FinishArray(out, base);
+        return ok;
+    }
+
+    // Stores a member read from the text: a key already read in this object keeps its place
+    // and takes the new value, as setting it would.
+    void AddMember(std::size_t base, std::string& key, Value& value) {
+        for (std::size_t i = base; i < memberStack_.size(); ++i) {
+            if (memberStack_[i].key == key) {
+                memberStack_[i].value = std::move(value);
+                return;
+            }
+        }
+        memberStack_.push_back(Member{std::move(key), std::move(value)});
     }
 
     bool ParseObject(Value& out, int depth) {
         ++pos_;
-        out = Value::Object();
+        const std::size_t base = memberStack_.size();
         SkipWhitespace();
         if (!AtEnd() && text_[pos_] == '}') {
             ++pos_;
+            FinishObject(out, base);
             return true;
         }
+        bool ok = false;
         for (;;) {
             SkipWhitespace();
-            if (AtEnd() || text_[pos_] != '"') return Fail("expected a key");
+            if (AtEnd() || text_[pos_] != '"') {
+                Fail("expected a key");
+                break;
+            }
             std::string key;
-            if (!ParseString(key)) return false;
+            if (!ParseString(key)) break;
             SkipWhitespace();
-            if (AtEnd() || text_[pos_] != ':') return Fail("expected ':'");
+            if (AtEnd() || text_[pos_] != ':') {
+                Fail("expected ':'");
+                break;
+            }
             ++pos_;
             SkipWhitespace();
             Value value;
-            bool ok = ParseValue(value, depth + 1);
-            out.Set(std::move(key), std::move(value));
-            if (!ok) return false;
+            const bool read = ParseValue(value, depth + 1);
+            AddMember(base, key, value);
+            if (!read) break;
             SkipWhitespace();
-            if (AtEnd()) return Fail("unterminated object");
+            if (AtEnd()) {
+                Fail("unterminated object");
+                break;
+            }
             char c = text_[pos_];
             if (c == ',') {
                 ++pos_;
@@ -252,15 +355,21 @@ private:
             }
             if (c == '}') {
                 ++pos_;
-                return true;
+                ok = true;
+            } else {
+                Fail("expected ',' or '}'");
             }
-            return Fail("expected ',' or '}'");
+            break;
         }
+        FinishObject(out, base);
+        return ok;
     }
 
     std::string_view text_;
     std::size_t pos_ = 0;
     std::string error_;
+    std::vector<Value> elementStack_;
+    std::vector<Member> memberStack_;
 };
 
 }  // namespace

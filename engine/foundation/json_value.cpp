@@ -1,6 +1,28 @@
 #include "engine/foundation/json.h"
 
 namespace vesk::json {
+namespace {
+
+const std::vector<Value>& NoElements() {
+    static const std::vector<Value> none;
+    return none;
+}
+
+const std::vector<Member>& NoMembers() {
+    static const std::vector<Member> none;
+    return none;
+}
+
+// The list handed out when code asks to change the elements or members of a value of another
+// kind: it belongs to no value, so whatever is put in it is dropped at the next such call.
+template <typename T>
+std::vector<T>& DetachedList() {
+    thread_local std::vector<T> detached;
+    std::vector<T>().swap(detached);
+    return detached;
+}
+
+}  // namespace
 
 const Value& Null() {
     static const Value null;
@@ -15,27 +37,24 @@ const std::string& EmptyText() {
 Value Value::Object() {
     Value v;
     v.kind_ = Kind::Object;
+    new (&v.members_) std::vector<Member>();
     return v;
 }
 
 Value Value::Array() {
     Value v;
     v.kind_ = Kind::Array;
+    new (&v.elements_) std::vector<Value>();
     return v;
 }
 
-Value::Value(const Value& other) = default;
-
-Value::Value(Value&& other) noexcept
-    : kind_(other.kind_),
-      flag_(other.flag_),
-      number_(other.number_),
-      text_(std::move(other.text_)),
-      elements_(std::move(other.elements_)),
-      members_(std::move(other.members_)) {
-    other.text_.clear();
-    other.elements_.clear();
-    other.members_.clear();
+Value::Value(const Value& other) : kind_(other.kind_), flag_(other.flag_) {
+    switch (kind_) {
+        case Kind::String: text_ = other.text_ ? new std::string(*other.text_) : nullptr; break;
+        case Kind::Array: new (&elements_) std::vector<Value>(other.elements_); break;
+        case Kind::Object: new (&members_) std::vector<Member>(other.members_); break;
+        default: number_ = other.number_;
+    }
 }
 
 Value& Value::operator=(const Value& other) {
@@ -48,25 +67,23 @@ Value& Value::operator=(const Value& other) {
 
 Value& Value::operator=(Value&& other) noexcept {
     if (this == &other) return *this;
-    kind_ = other.kind_;
-    flag_ = other.flag_;
-    number_ = other.number_;
-    // Take the parts over through temporaries: other may be a part of this value.
-    std::string text = std::move(other.text_);
-    std::vector<Value> elements = std::move(other.elements_);
-    std::vector<Member> members = std::move(other.members_);
-    other.text_.clear();
-    other.elements_.clear();
-    other.members_.clear();
-    text_ = std::move(text);
-    elements_ = std::move(elements);
-    members_ = std::move(members);
+    // Take other over first: it may be a part of this value, which releasing frees.
+    Value taken(std::move(other));
+    if (kind_ >= Kind::String) Release();
+    kind_ = taken.kind_;
+    flag_ = taken.flag_;
+    TakeSlot(taken);
     return *this;
 }
 
-Value::~Value() = default;
-
-const std::string& Value::AsString() const { return kind_ == Kind::String ? text_ : EmptyText(); }
+void Value::Release() noexcept {
+    switch (kind_) {
+        case Kind::String: delete text_; break;
+        case Kind::Array: elements_.~vector(); break;
+        case Kind::Object: members_.~vector(); break;
+        default: break;
+    }
+}
 
 const Value& Value::Find(std::string_view key) const {
     if (kind_ != Kind::Object) return Null();
@@ -87,13 +104,21 @@ std::size_t Value::Size() const {
     return 0;
 }
 
+const std::vector<Value>& Value::Elements() const { return kind_ == Kind::Array ? elements_ : NoElements(); }
+
+std::vector<Value>& Value::Elements() { return kind_ == Kind::Array ? elements_ : DetachedList<Value>(); }
+
+const std::vector<Member>& Value::Members() const { return kind_ == Kind::Object ? members_ : NoMembers(); }
+
+std::vector<Member>& Value::Members() { return kind_ == Kind::Object ? members_ : DetachedList<Member>(); }
+
 void Value::BecomeEmpty(Kind kind) {
+    if (kind_ >= Kind::String) Release();
     kind_ = kind;
     flag_ = 0;
-    number_ = 0.0;
-    text_.clear();
-    elements_.clear();
-    members_.clear();
+    words_[0] = words_[1] = words_[2] = 0;
+    if (kind == Kind::Array) new (&elements_) std::vector<Value>();
+    if (kind == Kind::Object) new (&members_) std::vector<Member>();
 }
 
 Value& Value::Set(std::string key, Value value) {
@@ -120,7 +145,7 @@ bool operator==(const Value& a, const Value& b) {
         case Kind::Null: return true;
         case Kind::Bool: return a.flag_ == b.flag_;
         case Kind::Number: return a.number_ == b.number_;
-        case Kind::String: return a.text_ == b.text_;
+        case Kind::String: return a.AsString() == b.AsString();
         case Kind::Array: return a.elements_ == b.elements_;
         case Kind::Object: return a.members_ == b.members_;
     }
