@@ -12,14 +12,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ctime>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
@@ -194,12 +196,18 @@ void BM_Read(benchmark::State& state, ReaderFn read, DocumentFn document) {
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
-BENCHMARK_CAPTURE(BM_Read, Vesk_game, ReadVesk, GameDocument)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Read, Nlohmann_game, ReadNlohmann, GameDocument)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Read, RapidJson_game, ReadRapidJson, GameDocument)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Read, Vesk_mixed, ReadVesk, MixedDocument)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Read, Nlohmann_mixed, ReadNlohmann, MixedDocument)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Read, RapidJson_mixed, ReadRapidJson, MixedDocument)->Unit(benchmark::kMicrosecond);
+// With repetitions, the fastest one is reported too: on a busy machine it is the figure least
+// disturbed by other programs (--benchmark_repetitions=15 --benchmark_enable_random_interleaving).
+double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+#define VESK_READ(reader, name, document)                                                      \
+    BENCHMARK_CAPTURE(BM_Read, reader##_##name, Read##reader, document)->ComputeStatistics("min", Fastest) \
+        ->Unit(benchmark::kMicrosecond)
+VESK_READ(Vesk, game, GameDocument);
+VESK_READ(Nlohmann, game, GameDocument);
+VESK_READ(RapidJson, game, GameDocument);
+VESK_READ(Vesk, mixed, MixedDocument);
+VESK_READ(Nlohmann, mixed, MixedDocument);
+VESK_READ(RapidJson, mixed, MixedDocument);
 
 // The first read in a fresh process. The copy of this program started for it finds the reader
 // and the document's file in this variable, reads once, prints the nanoseconds and ends
@@ -298,7 +306,7 @@ void BM_FirstRead(benchmark::State& state, const char* reader, const char* name,
 }
 #define VESK_FIRST_READ(reader, name, document)                                                   \
     BENCHMARK_CAPTURE(BM_FirstRead, reader##_##name, #reader, #name, document)->UseManualTime() \
-        ->Iterations(30)->Unit(benchmark::kMicrosecond)
+        ->Iterations(30)->ComputeStatistics("min", Fastest)->Unit(benchmark::kMicrosecond)
 VESK_FIRST_READ(vesk, game, GameDocument);
 VESK_FIRST_READ(nlohmann, game, GameDocument);
 VESK_FIRST_READ(rapidjson, game, GameDocument);

@@ -33,7 +33,7 @@ int HexDigit(char c) {
 // The first double quote or backslash at or after p, or end. Strings are scanned eight bytes
 // at a time: a byte equal to the one sought becomes zero after an exclusive or, and the usual
 // test for a zero byte finds the first such byte.
-const char* FindQuoteOrBackslash(const char* p, const char* end) {
+inline const char* FindQuoteOrBackslash(const char* p, const char* end) {
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
         constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -117,6 +117,15 @@ private:
                 if (c == '-' || (c >= '0' && c <= '9')) return ParseNumber(out);
                 return Fail("unexpected character");
         }
+    }
+
+    // Reads an element or a member's value. Numbers, the most common, are read here without
+    // the general reader's call, when the depth allows a value at all.
+    bool ParseElement(Value& out, int depth) {
+        if (depth <= kMaxDepth && !AtEnd() && (text_[pos_] == '-' || (text_[pos_] >= '0' && text_[pos_] <= '9'))) {
+            return ParseNumber(out);
+        }
+        return ParseValue(out, depth);
     }
 
     bool ParseLiteral(Value& out, std::string_view word, Kind kind, bool flag) {
@@ -203,44 +212,52 @@ private:
             pos_ = std::size_t(stop - data) + 1;
             return true;
         }
-        // Escapes only shorten the text, so its bytes up to the closing quote are room enough.
+        // Escapes only shorten the text, so its bytes up to the closing quote are room enough:
+        // the text is decoded straight into that room and cut to its length at the end.
         const char* close = stop;
         while (close < end && *close == '\\') close = FindQuoteOrBackslash(end - close > 2 ? close + 2 : end, end);
-        out.reserve(std::size_t(close - (data + pos_)));
+        out.resize(std::size_t(close - (data + pos_)));
+        char* const first = out.data();
+        char* write = first;
+        const auto finish = [&](bool ok) {
+            out.resize(std::size_t(write - first));
+            return ok;
+        };
         for (;;) {
-            std::size_t runStart = pos_;
-            pos_ = std::size_t(FindQuoteOrBackslash(data + pos_, end) - data);
-            out.append(data + runStart, pos_ - runStart);
-            if (AtEnd()) return Fail("unterminated string");
+            const char* run = data + pos_;
+            stop = FindQuoteOrBackslash(run, end);
+            std::memcpy(write, run, std::size_t(stop - run));
+            write += stop - run;
+            pos_ = std::size_t(stop - data);
+            if (AtEnd()) return finish(Fail("unterminated string"));
             if (text_[pos_] == '"') {
                 ++pos_;
-                return true;
+                return finish(true);
             }
             ++pos_;  // the backslash
-            if (AtEnd()) return Fail("unterminated string");
-            char e = text_[pos_++];
-            switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+            if (AtEnd()) return finish(Fail("unterminated string"));
+            switch (text_[pos_++]) {
+                case '"': *write++ = '"'; break;
+                case '\\': *write++ = '\\'; break;
+                case '/': *write++ = '/'; break;
+                case 'b': *write++ = '\b'; break;
+                case 'f': *write++ = '\f'; break;
+                case 'n': *write++ = '\n'; break;
+                case 'r': *write++ = '\r'; break;
+                case 't': *write++ = '\t'; break;
                 case 'u': {
                     std::uint32_t cp = 0;
-                    if (!ReadHex4(cp)) return false;
+                    if (!ReadHex4(cp)) return finish(false);
                     std::uint32_t low = 0;
                     // A high surrogate pairs only with a low one; a lone surrogate is kept as it is.
                     if (cp >= 0xD800 && cp <= 0xDBFF && LowSurrogateFollows(low)) {
                         pos_ += 6;
                         cp = 0x10000 + (cp - 0xD800) * 0x400 + (low - 0xDC00);
                     }
-                    AppendUtf8(out, char32_t(cp));
+                    write = WriteUtf8(write, char32_t(cp));
                     break;
                 }
-                default: return Fail("bad escape");
+                default: return finish(Fail("bad escape"));
             }
         }
     }
@@ -277,7 +294,7 @@ private:
         for (;;) {
             SkipWhitespace();
             Value element;
-            const bool read = ParseValue(element, depth + 1);
+            const bool read = ParseElement(element, depth + 1);
             elementStack_.push_back(std::move(element));
             if (!read) break;
             SkipWhitespace();
@@ -302,16 +319,20 @@ private:
         return ok;
     }
 
-    // Stores a member read from the text: a key already read in this object keeps its place
-    // and takes the new value, as setting it would.
-    void AddMember(std::size_t base, std::string& key, Value& value) {
-        for (std::size_t i = base; i < memberStack_.size(); ++i) {
+    // Stores the value of the member whose key was just read onto the stack (at the top): a key
+    // already read in this object keeps its place and takes the new value, as setting it would.
+    void StoreMember(std::size_t base, Value& value) {
+        const std::size_t top = memberStack_.size() - 1;
+        const std::string& key = memberStack_[top].key;
+        for (std::size_t i = base; i < top; ++i) {
             if (memberStack_[i].key == key) {
                 memberStack_[i].value = std::move(value);
+                memberStack_.pop_back();
                 return;
             }
         }
-        memberStack_.push_back(Member{std::move(key), std::move(value)});
+        // The top member's value is still null, so the value can be made in its place.
+        new (&memberStack_[top].value) Value(std::move(value));
     }
 
     bool ParseObject(Value& out, int depth) {
@@ -330,18 +351,23 @@ private:
                 Fail("expected a key");
                 break;
             }
-            std::string key;
-            if (!ParseString(key)) break;
+            // The key is read straight into a new member on the stack; the value is read on its
+            // own, since reading it may move the stack.
+            if (!ParseString(memberStack_.emplace_back().key)) {
+                memberStack_.pop_back();
+                break;
+            }
             SkipWhitespace();
             if (AtEnd() || text_[pos_] != ':') {
+                memberStack_.pop_back();
                 Fail("expected ':'");
                 break;
             }
             ++pos_;
             SkipWhitespace();
             Value value;
-            const bool read = ParseValue(value, depth + 1);
-            AddMember(base, key, value);
+            const bool read = ParseElement(value, depth + 1);
+            StoreMember(base, value);
             if (!read) break;
             SkipWhitespace();
             if (AtEnd()) {

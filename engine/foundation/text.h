@@ -18,5 +18,8 @@ std::string ToNarrow(std::u16string_view text);
 
 // Appends the UTF-8 form of one code point (at most U+10FFFF) to out.
 void AppendUtf8(std::string& out, char32_t codePoint);
+// Writes the UTF-8 form of one code point (at most U+10FFFF, four bytes at most) at out and
+// returns the end of what it wrote.
+char* WriteUtf8(char* out, char32_t codePoint);
 
 }  // namespace vesk
