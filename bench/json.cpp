@@ -196,28 +196,16 @@ void BM_Read(benchmark::State& state, ReaderFn read, DocumentFn document) {
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
-// With repetitions, the fastest one is reported too: on a busy machine it is the figure least
-// disturbed by other programs (--benchmark_repetitions=15 --benchmark_enable_random_interleaving).
-double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
-#define VESK_READ(reader, name, document)                                                      \
-    BENCHMARK_CAPTURE(BM_Read, reader##_##name, Read##reader, document)->ComputeStatistics("min", Fastest) \
-        ->Unit(benchmark::kMicrosecond)
-VESK_READ(Vesk, game, GameDocument);
-VESK_READ(Nlohmann, game, GameDocument);
-VESK_READ(RapidJson, game, GameDocument);
-VESK_READ(Vesk, mixed, MixedDocument);
-VESK_READ(Nlohmann, mixed, MixedDocument);
-VESK_READ(RapidJson, mixed, MixedDocument);
 
 // The first read in a fresh process. The copy of this program started for it finds the reader
-// and the document's file in this variable, reads once, prints the nanoseconds and ends
-// before the benchmarks start.
+// and the document's file in this variable, reads once, prints the processor time it took in
+// nanoseconds and ends before the benchmarks start.
 constexpr const char* kFirstReadVariable = "VESK_BENCH_JSON_FIRST_READ";
 
 ReaderFn ReaderNamed(const std::string& name) {
-    if (name == "vesk") return ReadVesk;
-    if (name == "nlohmann") return ReadNlohmann;
-    if (name == "rapidjson") return ReadRapidJson;
+    if (name == "Vesk") return ReadVesk;
+    if (name == "Nlohmann") return ReadNlohmann;
+    if (name == "RapidJson") return ReadRapidJson;
     return nullptr;
 }
 
@@ -304,15 +292,27 @@ void BM_FirstRead(benchmark::State& state, const char* reader, const char* name,
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(document().size()));
 }
-#define VESK_FIRST_READ(reader, name, document)                                                   \
-    BENCHMARK_CAPTURE(BM_FirstRead, reader##_##name, #reader, #name, document)->UseManualTime() \
-        ->Iterations(30)->ComputeStatistics("min", Fastest)->Unit(benchmark::kMicrosecond)
-VESK_FIRST_READ(vesk, game, GameDocument);
-VESK_FIRST_READ(nlohmann, game, GameDocument);
-VESK_FIRST_READ(rapidjson, game, GameDocument);
-VESK_FIRST_READ(vesk, mixed, MixedDocument);
-VESK_FIRST_READ(nlohmann, mixed, MixedDocument);
-VESK_FIRST_READ(rapidjson, mixed, MixedDocument);
+
+// With repetitions, the fastest one is reported too: on a busy machine it is the figure least
+// disturbed by other programs (--benchmark_repetitions=15 --benchmark_enable_random_interleaving).
+double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+// Each reader on each document, warm and in a fresh process.
+#define VESK_READER(reader, name, document)                                                       \
+    BENCHMARK_CAPTURE(BM_Read, reader##_##name, Read##reader, document)                           \
+        ->ComputeStatistics("min", Fastest)                                                       \
+        ->Unit(benchmark::kMicrosecond);                                                          \
+    BENCHMARK_CAPTURE(BM_FirstRead, reader##_##name, #reader, #name, document)                    \
+        ->UseManualTime()                                                                         \
+        ->Iterations(30)                                                                          \
+        ->ComputeStatistics("min", Fastest)                                                       \
+        ->Unit(benchmark::kMicrosecond)
+VESK_READER(Vesk, game, GameDocument);
+VESK_READER(Nlohmann, game, GameDocument);
+VESK_READER(RapidJson, game, GameDocument);
+VESK_READER(Vesk, mixed, MixedDocument);
+VESK_READER(Nlohmann, mixed, MixedDocument);
+VESK_READER(RapidJson, mixed, MixedDocument);
 
 void Write(benchmark::State& state, int indent) {
     Value value;
