@@ -30,26 +30,50 @@ int HexDigit(char c) {
     return -1;
 }
 
-// The first double quote or backslash at or after p, or end. Strings are scanned eight bytes
-// at a time: a byte equal to the one sought becomes zero after an exclusive or, and the usual
-// test for a zero byte finds the first such byte.
+// Texts are scanned eight bytes at a time for a double quote or a backslash: a byte equal to
+// the one sought becomes zero after an exclusive or, and the usual test for a zero byte marks
+// the top bit of the first such byte (and perhaps of later ones, never of earlier ones).
+constexpr bool kScanWords = std::endian::native == std::endian::little;
+
+inline std::uint64_t QuoteOrBackslashBits(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    const std::uint64_t quotes = word ^ (kOnes * '"');
+    const std::uint64_t backslashes = word ^ (kOnes * '\\');
+    return (((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes)) & kHighBits;
+}
+
+// The first double quote or backslash at or after p, or end.
 inline const char* FindQuoteOrBackslash(const char* p, const char* end) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-        constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-        while (end - p >= 8) {
+    if constexpr (kScanWords) {
+        for (; end - p >= 8; p += 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
-            const std::uint64_t quotes = word ^ (kOnes * '"');
-            const std::uint64_t backslashes = word ^ (kOnes * '\\');
-            const std::uint64_t found =
-                (((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes)) & kHighBits;
-            if (found) return p + std::countr_zero(found) / 8;
-            p += 8;
+            if (const std::uint64_t found = QuoteOrBackslashBits(word)) return p + std::countr_zero(found) / 8;
         }
     }
     while (p < end && *p != '"' && *p != '\\') ++p;
     return p;
+}
+
+// Copies the bytes from p up to the first double quote or backslash (or end) to write, and
+// moves both past them. Whole words are copied, so write needs eight bytes of room beyond
+// what it receives.
+inline void CopyToQuoteOrBackslash(const char*& p, const char* end, char*& write) {
+    if constexpr (kScanWords) {
+        for (; end - p >= 8; p += 8, write += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            std::memcpy(write, &word, 8);
+            if (const std::uint64_t found = QuoteOrBackslashBits(word)) {
+                const int count = std::countr_zero(found) / 8;
+                p += count;
+                write += count;
+                return;
+            }
+        }
+    }
+    while (p < end && *p != '"' && *p != '\\') *write++ = *p++;
 }
 
 class Parser {
@@ -212,11 +236,12 @@ private:
             pos_ = std::size_t(stop - data) + 1;
             return true;
         }
-        // Escapes only shorten the text, so its bytes up to the closing quote are room enough:
-        // the text is decoded straight into that room and cut to its length at the end.
+        // Escapes only shorten the text, so its bytes up to the closing quote are room enough
+        // (the writing never passes the reading), with eight bytes more for the copies of whole
+        // words: the text is decoded straight into that room and cut to its length at the end.
         const char* close = stop;
         while (close < end && *close == '\\') close = FindQuoteOrBackslash(end - close > 2 ? close + 2 : end, end);
-        out.resize(std::size_t(close - (data + pos_)));
+        out.resize(std::size_t(close - (data + pos_)) + 8);
         char* const first = out.data();
         char* write = first;
         const auto finish = [&](bool ok) {
@@ -224,11 +249,9 @@ private:
             return ok;
         };
         for (;;) {
-            const char* run = data + pos_;
-            stop = FindQuoteOrBackslash(run, end);
-            std::memcpy(write, run, std::size_t(stop - run));
-            write += stop - run;
-            pos_ = std::size_t(stop - data);
+            const char* read = data + pos_;
+            CopyToQuoteOrBackslash(read, end, write);
+            pos_ = std::size_t(read - data);
             if (AtEnd()) return finish(Fail("unterminated string"));
             if (text_[pos_] == '"') {
                 ++pos_;
