@@ -24,12 +24,12 @@ def serve(server, ready, suffix=""):
 
 
 def start(command, ready):
-    """Starts a stand-in with `--ready READY` added and waits (up to 10 s) for its address.
+    """Starts a stand-in with `--ready READY` added and waits (up to 60 s) for its address.
 
     Returns the process and the address; the caller terminates the process."""
     process = subprocess.Popen(list(command) + ["--ready", str(ready)], stdout=subprocess.DEVNULL)
     ready = pathlib.Path(ready)
-    for _ in range(100):
+    for _ in range(600):
         if ready.exists() and ready.read_text():
             break
         time.sleep(0.1)

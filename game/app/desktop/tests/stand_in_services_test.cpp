@@ -51,7 +51,8 @@ public:
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         if (posix_spawnp(&pid_, "python3", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        for (int i = 0; i < 200 && address.empty(); ++i) {
+        // It draws its picture pack before it listens: seconds on a busy machine.
+        for (int i = 0; i < 1200 && address.empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             std::string text;
             if (fs::exists(ready) && vesk::ReadLooseFile(ready, text)) address = text;
