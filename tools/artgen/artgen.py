@@ -5,11 +5,11 @@
     artgen.py --check DATA       renders into a scratch folder and compares byte for byte
 
 The sources are plain SVG files drawn for this game. Most become one PNG each at the size
-art.json gives. Three outputs are put together here: the interface icon atlas (every icon
+art.json gives. Four outputs are put together here: the interface icon atlas (every icon
 of data-src/art/icons on one page, each as a plain and a tinted sprite, with its manifest),
 the medal badge sheet (every medal symbol of data-src/art/medals.svg on a badge of its tier,
-earned and unearned, with badges.json), and the level map, whose path is drawn through the
-level spots of the level pack. rsvg-convert (Debian's librsvg2-bin) does the drawing."""
+earned and unearned, with badges.json), the level map, whose path is drawn through the
+level spots of the level pack, and the board's glorbits, one picture per colour and pose. rsvg-convert (Debian's librsvg2-bin) does the drawing."""
 import argparse
 import filecmp
 import json
@@ -135,6 +135,16 @@ def level_map(out, plan):
     render(svg, os.path.join(out, plan["out"]), plan["width"], plan["height"])
 
 
+def glorbit_sprites(out, plan):
+    """The board's glorbits: one picture per colour (in the board's colour order) and pose,
+    named as the game loads them ("m1_stand.png")."""
+    source = read(plan["source"])
+    for number, colour in enumerate(plan["colours"], start=1):
+        for pose in plan["poses"]:
+            svg = source.replace("GLORBIT_COLOUR", colour).replace("GLORBIT_POSE", pose)
+            render(svg, os.path.join(out, plan["folder"], f"m{number}_{pose}.png"), plan["size"], plan["size"])
+
+
 def generate(out):
     with open(os.path.join(SOURCES, "art.json"), encoding="utf-8") as f:
         plan = json.load(f)
@@ -145,6 +155,7 @@ def generate(out):
     icon_atlas(out, plan["atlas"])
     badge_sheet(out, plan["badges"])
     level_map(out, plan["map"])
+    glorbit_sprites(out, plan["glorbits"])
 
 
 def written_files(folder):
