@@ -151,6 +151,7 @@ public:
     FriendsForm friendsForm;
     PictureCache pictureCache;
     bool friendsWindowOpen = false;
+    bool friendsMusic = false;  // the player had a friend when the friends screen opened
 
     // Start-up and loading.
     void Boot();

@@ -175,7 +175,10 @@ void App::Frame() {
 
     const std::uint64_t soundStart = Counter();
     const World& world = session.world;
-    director.key = screen == 0 ? "title" : screen == 1 && Playing() ? (world.outcome != 0 ? "gameover" : "game") : "menu";
+    director.key = screen == 0                 ? "title"
+                   : screen == 1 && Playing() ? (world.outcome != 0 ? "gameover" : "game")
+                   : screen == 2 && friendsMusic ? "friends"
+                                                 : "menu";
     UpdateMusic(float(time.smoothed), session.speed == 0);
     audio.SetPaused(Playing() && session.speed == 0);
     audio.Update(float(time.smoothed));

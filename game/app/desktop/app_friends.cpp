@@ -114,6 +114,7 @@ void App::OpenFriends() {
     friends.RefreshFriends(time.clock);
     friendsForm.detailsLoaded = false;
     friendsWindowOpen = true;
+    friendsMusic = settings.GetText("hadFriend") == "1";
     screen = 2;
 }
 

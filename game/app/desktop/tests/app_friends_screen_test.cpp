@@ -1,5 +1,6 @@
 // The friends screen: the title's Friends button puts it in place of the title, with the
-// title picture behind it, and the pad's back button, like Back, returns to the title.
+// title picture behind it and its own music, and the pad's back button, like Back, returns
+// to the title.
 #include <gtest/gtest.h>
 
 #include "engine/app/visible_items.h"
@@ -43,6 +44,17 @@ TEST_F(FriendsScreen, ItsBackButtonReturnsToTheTitleAndForgetsTheMessage) {
     Frame();
     EXPECT_EQ(app->screen, 0);
     EXPECT_TRUE(app->friends.message.empty());
+}
+
+TEST_F(FriendsScreen, PlaysTheFriendsMusicOnlyToAPlayerWhoHadAFriendWhenItOpened) {
+    for (const char* had : {"0", "1"}) {
+        app->settings.values["hadFriend"] = had;
+        app->OpenFriends();
+        Frame();
+        EXPECT_EQ(app->director.key, std::string(had) == "1" ? "friends" : "menu") << had;
+        Tap(SDL_CONTROLLER_BUTTON_B);
+        EXPECT_EQ(app->director.key, "title");
+    }
 }
 
 }  // namespace
