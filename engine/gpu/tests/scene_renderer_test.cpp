@@ -214,6 +214,27 @@ TEST_F(SceneRendererTest, StaticBatchesDrawTheSameAndCacheTheirShadows) {
     ExpectColour(At(2, -2), first, "unbatched");
 }
 
+TEST_F(SceneRendererTest, MembersOfABatchThatCouldNotBeUploadedAreStillDrawn) {
+    // The batching copy of the box has no indices, so its batches make no device mesh:
+    // their members stay in the item list and are drawn one by one instead of vanishing.
+    BatchMesh noIndices = cpu[kBox];
+    noIndices.indices.clear();
+    renderer->batchingMeshes[kBox].mesh = &noIndices;
+    ShadowScene({1, 0.25f, 0.5f, 1});
+    SceneItem pair = renderer->items[2];
+    pair.Place(Placement({3, 0, -3}, {1, 1, 1}, 0), {1, 0.25f, 0.5f, 1});
+    renderer->items.push_back(pair);
+    const std::vector<SceneItem> scene = renderer->items;
+    for (int frame = 1; frame <= kStableFrames + 1; ++frame) {
+        renderer->items = scene;
+        Frame();
+    }
+    EXPECT_EQ(renderer->Stats().batches, 0u);
+    EXPECT_EQ(renderer->Stats().batchedItems, 0u);
+    EXPECT_EQ(renderer->items.size(), scene.size());
+    ExpectColour(At(2, -2), Lit({1, 0.25f, 0.5f}, 1), "the tinted box");
+}
+
 TEST_F(SceneRendererTest, FiguresOfTheEdgeCases) {
     // An invisible item of the same mesh casts a shadow but is not drawn: one draw of one box.
     ShadowScene({1, 1, 1, 1});

@@ -1,0 +1,61 @@
+// Frames a second of the scene renderer's demonstration scene (a few hundred boxes, the
+// sun's shadow map, sky, grid, screens, transparent boxes, the view from above and the
+// capture) through the Vulkan device at 960x540, with the static batches and without.
+// The batched run first draws the 30 frames after which unchanged boxes are merged.
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "engine/gpu/make_device.h"
+#include "engine/gpu/scene/demo_scene.h"
+#include "engine/gpu/vulkan/sanitizer_support.h"
+#include "engine/gpu/window_target.h"
+
+namespace {
+
+void BM_SceneFrames(benchmark::State& state) {
+    const bool batching = state.range(0) != 0;
+    if (!std::getenv("DISPLAY") || SDL_Init(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("needs a display");
+        return;
+    }
+    vesk::gpu::KeepVulkanLoaded();
+    SDL_Window* window = SDL_CreateWindow("scene bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 540, 0);
+    std::string error;
+    std::unique_ptr<vesk::gpu::Device> device =
+        vesk::gpu::MakeDevice(vesk::gpu::kDefaultApi, vesk::gpu::MakeWindowTarget(window), error);
+    {
+        vesk::DemoScene scene;
+        if (!device || !scene.Make(*device, device->Width(), device->Height(), error)) {
+            state.SkipWithError(error.c_str());
+        } else {
+            vesk::SceneRenderer& renderer = scene.Renderer();
+            renderer.batching = batching;
+            const float clear[4] = {0, 0, 0, 1};
+            int frame = 0;
+            auto drawFrame = [&] {
+                device->WaitForFrame();
+                scene.Prepare(frame++);
+                renderer.Render();
+                device->BeginFrame(clear);
+                device->SetFrameLatency(1);
+                device->Present(false);
+            };
+            for (int i = 0; i < vesk::kStableFrames; ++i) drawFrame();
+            for (auto _ : state) drawFrame();
+            device->Flush();
+            const vesk::SceneStats& s = renderer.Stats();
+            state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+            state.counters["draws"] = s.draws;
+            state.counters["batches"] = s.batches;
+            state.counters["gpu_ms"] = device->GpuMilliseconds();
+        }
+    }
+    device.reset();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+BENCHMARK(BM_SceneFrames)->ArgName("batches")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
