@@ -95,6 +95,9 @@ void App::NewGameStarted() {
     if (carriedOnBehindTitle) {
         carriedOnBehindTitle = false;
     } else if (!demoRunning) {
+        // The title holds the game still; a game started over it (by an AI or a script) is
+        // played, as one started from the title's own buttons is.
+        if (screen == 0 && session.speed == 0) session.speed = 1;
         screen = 1;
     }
     undo.Clear();

@@ -402,6 +402,23 @@ TEST_F(ScreensTest, AGameStartedOverTheDemoIsKeptAndShown) {
     EXPECT_EQ(app.screen, 1);
 }
 
+TEST_F(ScreensTest, AGameStartedOverTheStillTitleIsPlayedNotLeftPaused) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    app.screen = 0;
+    app.session.speed = 0;  // as start-up leaves it behind the title
+    ASSERT_TRUE(app.RunLine("game.start level=1").ok);  // an AI or a script starts a game
+    h.Frame();
+    EXPECT_EQ(app.screen, 1);
+    EXPECT_EQ(app.session.speed, 1);
+    // A player who paused during play keeps the pause into the next game.
+    app.session.speed = 0;
+    ASSERT_TRUE(app.RunLine("game.start level=1").ok);
+    h.Frame();
+    EXPECT_EQ(app.session.speed, 0);
+}
+
 TEST_F(ScreensTest, NoDemoWhileAGameIsInProgressOrAWindowIsOpen) {
     struct Case {
         const char* name;
