@@ -1,6 +1,7 @@
 #include "engine/update/http.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,8 +40,13 @@ struct CurlFree {
 template <typename T>
 using CurlPtr = std::unique_ptr<T, CurlFree>;
 
+// Starts the TLS library and libcurl once. The game ends without waiting for requests still
+// running on worker threads, so a thread that used the client may be ending while the
+// program does; the TLS library's own clean-up at exit would then free blocks that thread is
+// freeing too. It is left out: the system takes the process's memory back anyway.
 bool StartCurl() {
-    static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    static const bool started = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1 &&
+                                curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return started;
 }
 
