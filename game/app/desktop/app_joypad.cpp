@@ -80,7 +80,8 @@ void App::DrawJoypadSettings() {
         ImGuiStorage& storage = ImGui::GetCurrentWindow()->StateStorage;
         const float reserve = 2 * (2 * style.FramePadding.y + ImGui::GetFontSize() + style.ItemSpacing.y);
         if (BeginPanelBody(kit, "##padbody", reserve)) {
-            ImGui::SetWindowFontScale(1.4f);
+            // The body's text takes the window's larger size: a child window's scale multiplies
+            // its parent's, so setting it here as well would make it twice as large.
             ImGui::TextWrapped("%s", connected ? "Choose one, then press the pad button you want for it."
                                                : "No pad connected: plug one in to change these.");
             const std::vector<vesk::app::PadAction>& actions = vesk::app::PadActions();

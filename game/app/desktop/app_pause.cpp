@@ -135,7 +135,7 @@ void App::DrawOptions() {
     const float s = displayScale;
     const float e = 520 * s;
     const Rect work = MainWorkArea();
-    const float x = OptionsCentreX(work, e, s, screen == 0, TitleDesign());
+    const float x = OptionsCentreX(work, e, s, screen == 0, TitleDesign{uiArt.logo, uiArt.buttons});
     ImGui::SetNextWindowPos(ImVec2(x, work.y + work.height / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(e, 0), ImVec2(e, 0.96f * work.height));
     if (!shownOnce) ImGui::SetNextWindowFocus();
@@ -152,7 +152,8 @@ void App::DrawOptions() {
         const ImGuiStyle& style = ImGui::GetStyle();
         const float reserve = 2 * (2 * style.FramePadding.y + ImGui::GetFontSize() + style.ItemSpacing.y);
         if (BeginPanelBody(kit, "##options", reserve)) {
-            ImGui::SetWindowFontScale(1.4f);
+            // The body's text takes the window's larger size: a child window's scale multiplies
+            // its parent's, so setting it here as well would make it twice as large.
             ImGui::PushItemWidth(230 * s);
             const ImVec2 button(200 * s, 0);
             const std::string about = std::string("About ") + vesk::ProductInfo::Current().title;

@@ -322,6 +322,25 @@ TEST_F(ScreensTest, MedalNoticesPlayOneAfterAnother) {
     EXPECT_GE(app.toastStart, 0);
 }
 
+// The Options and Joypad settings windows write their bodies one and a half times the usual
+// size; a child window's size multiplies its parent's, so the body must not scale again (at
+// twice the size the buttons' labels were cut off).
+TEST_F(ScreensTest, PanelBodiesWriteAtTheirWindowsSize) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    app.optionsOpen = true;
+    for (const bool joypad : {false, true}) {
+        app.joypadOpen = joypad;
+        h.Settle(2);
+        const char* name = joypad ? "Joypad settings" : "Options";
+        const ImGuiWindow* window = ScreenHarness::Shown(name);
+        ASSERT_NE(window, nullptr) << name;
+        ASSERT_EQ(window->DC.ChildWindows.Size, 1) << name << ": its body";
+        EXPECT_FLOAT_EQ(window->DC.ChildWindows[0]->FontWindowScale, 1) << name << ": the body takes its window's size";
+    }
+}
+
 TEST_F(ScreensTest, TheAchievementsScreenListsEveryMedal) {
     App app;
     Prepare(app);
