@@ -9,32 +9,37 @@ namespace qz {
 
 const std::vector<Medal>& MedalTable() {
     static const std::vector<Medal> table = {
-        {"friends_joined", "Card-carrying", "Join Vesk Friends", 0, "", 0, "friends"},
-        {"friends_1", "Plus one", "Make your first friend", 0, "friends", 1, "friends"},
-        {"friends_5", "High five", "Have 5 friends", 1, "friends", 5, "friends"},
-        {"friends_10", "Ten deep", "Have 10 friends", 1, "friends", 10, "friends"},
-        {"friends_25", "The crowd", "Have 25 friends", 2, "friends", 25, "friends"},
-        {"friends_50", "Fifty strong", "Have 50 friends", 2, "friends", 50, "friends"},
-        {"friends_100", "The hundred", "Have 100 friends", 3, "friends", 100, "friends"},
-        {"first_line", "Join the dots", "Clear a line of three or more", 0, "", 0, "feats"},
-        {"long_line", "Row, row, row", "Blow up a row with a line of seven or more", 1, "", 0, "feats"},
-        {"triple_blast", "Triple blast", "Blow up three rows with a line of eight or more", 2, "", 0, "feats"},
-        {"combo_5", "Chain reaction", "Make a combo of five", 2, "", 0, "feats"},
-        {"three_stars", "Star turn", "Win a level with three stars", 1, "", 0, "feats"},
-        {"logic_won", "Lights out", "Win a logic level", 1, "", 0, "feats"},
-        {"level_1", "Hello, Rudarera", "Win level 1", 0, "furthest", 1, "progress"},
-        {"level_10", "Into double figures", "Win level 10", 0, "furthest", 10, "progress"},
-        {"level_25", "Quarter century", "Win level 25", 1, "furthest", 25, "progress"},
-        {"level_50", "Half a hundred", "Win level 50", 1, "furthest", 50, "progress"},
-        {"level_100", "The ton", "Win level 100", 2, "furthest", 100, "progress"},
-        {"level_150", "Far out", "Win level 150", 2, "furthest", 150, "progress"},
-        {"level_200", "Deep space", "Win level 200", 2, "furthest", 200, "progress"},
-        {"level_234", "Every last one", "Win all 234 levels", 3, "furthest", 234, "progress"},
-        {"rudarera_1000", "Glorbit mover", "Clear 1,000 glorbits", 1, "rudarera", 1000, "totals"},
-        {"rudarera_10000", "Glorbit mountain", "Clear 10,000 glorbits", 2, "rudarera", 10000, "totals"},
-        {"rocks_25", "Rock breaker", "Break 25 rocks", 1, "rocks", 25, "totals"},
+        {"friends_joined", "Card-carrying", "Join Vesk Friends", 0, "", 0, "friends", false},
+        {"friends_1", "Plus one", "Make your first friend", 0, "friends", 1, "friends", false},
+        {"friends_5", "High five", "Have 5 friends", 1, "friends", 5, "friends", false},
+        {"friends_10", "Ten deep", "Have 10 friends", 1, "friends", 10, "friends", false},
+        {"friends_25", "The crowd", "Have 25 friends", 2, "friends", 25, "friends", false},
+        {"friends_50", "Fifty strong", "Have 50 friends", 2, "friends", 50, "friends", false},
+        {"friends_100", "The hundred", "Have 100 friends", 3, "friends", 100, "friends", false},
+        {"first_line", "Join the dots", "Clear a line of three or more", 0, "", 0, "feats", false},
+        {"long_line", "Row, row, row", "Blow up a row with a line of seven or more", 1, "", 0, "feats", false},
+        {"triple_blast", "Triple blast", "Blow up three rows with a line of eight or more", 2, "", 0, "feats", false},
+        {"combo_5", "Chain reaction", "Make a combo of five", 2, "", 0, "feats", false},
+        {"three_stars", "Star turn", "Win a level with three stars", 1, "", 0, "feats", false},
+        {"logic_won", "Lights out", "Win a logic level", 1, "", 0, "feats", false},
+        {"level_1", "Hello, Rudarera", "Win level 1", 0, "furthest", 1, "progress", false},
+        {"level_10", "Into double figures", "Win level 10", 0, "furthest", 10, "progress", false},
+        {"level_25", "Quarter century", "Win level 25", 1, "furthest", 25, "progress", false},
+        {"level_50", "Half a hundred", "Win level 50", 1, "furthest", 50, "progress", false},
+        {"level_100", "The ton", "Win level 100", 2, "furthest", 100, "progress", false},
+        {"level_150", "Far out", "Win level 150", 2, "furthest", 150, "progress", false},
+        {"level_200", "Deep space", "Win level 200", 2, "furthest", 200, "progress", false},
+        {"level_234", "Every last one", "Win all 234 levels", 3, "furthest", 234, "progress", false},
+        {"rudarera_1000", "Glorbit mover", "Clear 1,000 glorbits", 1, "rudarera", 1000, "totals", false},
+        {"rudarera_10000", "Glorbit mountain", "Clear 10,000 glorbits", 2, "rudarera", 10000, "totals", false},
+        {"rocks_25", "Rock breaker", "Break 25 rocks", 1, "rocks", 25, "totals", false},
     };
     return table;
+}
+
+MedalFace FaceOf(const Medal& medal, bool earned) {
+    if (medal.secret && !earned) return {"Secret achievement", "Keep exploring", false};
+    return {medal.title, medal.description, !earned && !medal.counter.empty()};
 }
 
 namespace {
@@ -70,8 +75,20 @@ void Medals::AddToCounter(std::string_view name, std::int64_t amount) {
         if (medal.counter == name && medal.threshold <= value) UnlockMedal(medal.id);
 }
 
+std::int64_t Medals::FurthestWon() const {
+    std::int64_t furthest = 0;
+    for (const Level& level : host_.Levels()) {
+        const vesk::LevelRecord* record = host_.Records().Find(level.id);
+        if (record && record->won) furthest = std::max<std::int64_t>(furthest, level.number);
+    }
+    return furthest;
+}
+
 std::int64_t Medals::CounterValue(std::string_view name) const {
     if (name == "friends") return host_.FriendsJoined() ? host_.FriendCount() : 0;
+    // Worked out from the records rather than stored, so the level medals' progress is the
+    // player's real furthest level.
+    if (name == "furthest") return FurthestWon();
     const auto& stats = host_.Records().stats;
     const auto it = stats.find(std::string(name));
     return it == stats.end() ? 0 : it->second;
@@ -100,11 +117,7 @@ void Medals::UpdateFriendMedals() {
         for (const Medal& medal : MedalTable())
             if (medal.counter == "friends" && friends >= medal.threshold) UnlockMedal(medal.id);
     }
-    std::int64_t furthest = 0;
-    for (const Level& level : host_.Levels()) {
-        const vesk::LevelRecord* record = host_.Records().Find(level.id);
-        if (record && record->won) furthest = std::max<std::int64_t>(furthest, level.number);
-    }
+    const std::int64_t furthest = FurthestWon();
     for (const Medal& medal : MedalTable())
         if (medal.counter == "furthest" && furthest >= medal.threshold) UnlockMedal(medal.id);
 }

@@ -25,7 +25,18 @@ struct Medal {
     std::string counter;  // empty: earned by events or at a level's end
     std::int64_t threshold = 0;
     std::string group;  // "friends", "feats", "progress" or "totals"
+    bool secret = false;  // hidden until earned (none of the game's medals is)
 };
+
+// What the achievements screen shows of a medal: a secret one not yet earned keeps its
+// title and description to itself and shows no progress; any other shows its own, and its
+// progress while it has a counter and is not earned.
+struct MedalFace {
+    std::string title;
+    std::string description;
+    bool progress = false;
+};
+MedalFace FaceOf(const Medal& medal, bool earned);
 
 // The 24 rows, built once on first use (safe on two threads at once), read-only after.
 const std::vector<Medal>& MedalTable();
@@ -54,7 +65,8 @@ public:
     void UnlockMedal(std::string_view id);
     // Adds a positive amount to a stat and earns the medals it reaches.
     void AddToCounter(std::string_view name, std::int64_t amount);
-    // "friends": the friends the player has while joined; any other name: the stat.
+    // "friends": the friends the player has while joined; "furthest": the highest level of
+    // the pack won; any other name: the stat.
     std::int64_t CounterValue(std::string_view name) const;
     // The friends-and-counters check; called every frame, it works at most every 2 s.
     void UpdateFriendMedals();
@@ -67,6 +79,8 @@ public:
     std::deque<std::string> toasts;  // medal ids for the achievements overlay, oldest first
 
 private:
+    std::int64_t FurthestWon() const;
+
     MedalHost& host_;
     bool counterChanged_ = false;
     bool checked_ = false;

@@ -47,6 +47,28 @@ Rect CoverRect(Rect work) {
     return cover;
 }
 
+Rect FitInside(Rect box, float pictureWidth, float pictureHeight) {
+    Rect fit;
+    fit.width = box.width;
+    fit.height = box.width * pictureHeight / std::max(pictureWidth, 1.0f);
+    if (fit.height > box.height) {
+        fit.height = box.height;
+        fit.width = box.height * pictureWidth / std::max(pictureHeight, 1.0f);
+    }
+    fit.x = box.x + (box.width - fit.width) / 2;
+    fit.y = box.y + (box.height - fit.height) / 2;
+    return fit;
+}
+
+Rect AchievementsIcon(Rect button, float hover) {
+    const float growX = 0.03f * button.width * hover, growY = 0.03f * button.height * hover;
+    const Rect grown{button.x - growX, button.y - growY, button.width + 2 * growX, button.height + 2 * growY};
+    const float k = 0.86f * grown.height;
+    return {grown.x + 0.35f * k, grown.y + (grown.height - k) / 2, k, k};
+}
+
+float ProgressFillShare(float fraction) { return 0.97265625f * std::clamp(fraction, 0.0f, 1.0f) + 0.013671875f; }
+
 Rect OnStage(const Stage& stage, const std::array<float, 4>& design) {
     return {stage.m * design[0] + stage.rect.x, stage.m * design[1] + stage.rect.y, stage.m * design[2],
             stage.m * design[3]};

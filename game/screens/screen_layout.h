@@ -33,6 +33,20 @@ Stage TitleStage(Rect work);
 // The 16:9 rectangle that covers the work area, centred on it, corner on whole pixels.
 Rect CoverRect(Rect work);
 
+// A picture of that size fitted inside the box keeping its shape, centred on the box: as wide
+// as the box unless that makes it too tall, then as tall. A picture without a size is taken
+// as one pixel square where it would divide.
+Rect FitInside(Rect box, float pictureWidth, float pictureHeight);
+
+// The title's achievements icon over its button (left, top, width, height) grown by `hover`
+// (0 to 1, 3 % of the size on each side): a square 0.86 of the grown height, its left edge a
+// third of its size into the button, centred vertically.
+Rect AchievementsIcon(Rect button, float hover);
+
+// How much of a progress bar's fill picture shows for a fraction 0 to 1: the fill starts
+// inside the frame's rim and ends inside its far rim at 1.
+float ProgressFillShare(float fraction);
+
 // A design rectangle placed on the stage.
 Rect OnStage(const Stage& stage, const std::array<float, 4>& design);
 

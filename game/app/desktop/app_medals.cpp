@@ -31,16 +31,39 @@ ImU32 TierColour(std::int32_t tier) {
 
 }  // namespace
 
-void App::DrawBadge(ImDrawList* list, const std::string& id, ImVec2 c, float e, bool earned, bool secret, float) {
+void App::DrawBadge(ImDrawList* list, const std::string& id, ImVec2 c, float e, bool earned, bool secret, float shine) {
     const Medal* medal = FindMedal(id);
+    const ImVec2 min(c.x - e, c.y - e), max(c.x + e, c.y + e);
+    if (secret && !earned && uiArt.secret.Loaded()) {
+        list->AddImage(uiArt.secret.Id(), min, max);
+        return;
+    }
+    const auto cell = uiArt.ids.find(id);
+    if (uiArt.rows > 0 && uiArt.badges.Loaded() && cell != uiArt.ids.end()) {
+        // The sheet's top half holds the earned looks, the bottom half the same cells unearned.
+        const float columns = float(uiArt.columns), rows = float(2 * uiArt.rows);
+        const float column = float(cell->second % uiArt.columns);
+        const float row = float(cell->second / uiArt.columns + (earned ? 0 : uiArt.rows));
+        list->AddImage(uiArt.badges.Id(), min, max, ImVec2(column / columns, row / rows),
+                       ImVec2((column + 1) / columns, (row + 1) / rows));
+        if (shine >= 0 && shine <= 1 && uiArt.shine.Loaded() && settings.motion) {
+            const float d = (shine - 0.5f) * 0.9f * e;
+            const auto alpha = static_cast<int>(std::sin(shine * 3.14159f) * 255);
+            list->PushClipRect(min, max, true);
+            list->AddImage(uiArt.shine.Id(), ImVec2(min.x + d, min.y - d), ImVec2(max.x + d, max.y - d), ImVec2(0, 0),
+                           ImVec2(1, 1), IM_COL32(255, 255, 255, std::clamp(alpha, 0, 255)));
+            list->PopClipRect();
+        }
+        return;
+    }
     ImFont* heading = HeadingFont(kit);
     auto centred = [&](const char* text, float size, ImU32 colour) {
         const ImVec2 ts = heading->CalcTextSizeA(size, 1e30f, 0, text);
         list->AddText(heading, size, ImVec2(c.x - ts.x / 2, c.y - ts.y / 2), colour, text);
     };
     if (secret && !earned) {
-        list->AddCircleFilled(c, e, IM_COL32(42, 44, 48, 255), 40);
-        list->AddCircle(c, e - 0.5f, IM_COL32(96, 98, 104, 255), 40, std::max(0.08f * e, 2.0f));
+        if (e >= 0.5f) list->AddCircleFilled(c, e, IM_COL32(42, 44, 48, 255), 40);
+        if (e - 0.5f >= 0.5f) list->AddCircle(c, e - 0.5f, IM_COL32(96, 98, 104, 255), 40, std::max(0.08f * e, 2.0f));
         centred("?", 1.2f * e, IM_COL32(144, 146, 152, 255));
         return;
     }
@@ -76,13 +99,17 @@ void App::DrawMedalToasts() {
     const float top = std::round(main->Pos.y + 16 * f - (30 * f + 120 * f) * (1 - k));
     ImDrawList* list = ImGui::GetForegroundDrawList();
     const ImVec2 min(left, top), max(left + width, top + height);
-    if (kit.art != nullptr && kit.art->panel.Loaded()) {
-        DrawNineSlice(list, kit.art->panel, min, max, 40, 26 * f);
+    if (uiArt.achievement_toast.Loaded()) {
+        DrawNineSlice(list, uiArt.achievement_toast, min, max, 16, 16 * f);
     } else {
-        list->AddRectFilled(min, max, IM_COL32(42, 30, 20, 240), 12 * f);
+        if (uiArt.panel.Loaded()) {
+            DrawNineSlice(list, uiArt.panel, min, max, 40, 26 * f);
+        } else {
+            list->AddRectFilled(min, max, IM_COL32(42, 30, 20, 240), 12 * f);
+        }
+        list->AddRectFilled(ImVec2(min.x + 14 * f, min.y + 14 * f), ImVec2(max.x - 14 * f, max.y - 14 * f),
+                            IM_COL32(6, 8, 12, 184), 8 * f);
     }
-    list->AddRectFilled(ImVec2(min.x + 14 * f, min.y + 14 * f), ImVec2(max.x - 14 * f, max.y - 14 * f),
-                        IM_COL32(6, 8, 12, 184), 8 * f);
     DrawBadge(list, medal->id, ImVec2(left + 26 * f + 40 * f, top + 60 * f), 40 * f, true, false,
               float(std::clamp(t - 0.3, -1.0, 2.0)));
     ImFont* heading = HeadingFont(kit);
@@ -99,6 +126,10 @@ void App::DrawAchievements() {
         const float m = TitleStage(work).m;
         ImDrawList* list = ImGui::GetWindowDrawList();
         list->AddRectFilled(ImVec2(work.x, work.y), ImVec2(work.Right(), work.Bottom()), IM_COL32(6, 9, 14, 255));
+        if (uiArt.title.Loaded()) {
+            const Rect cover = CoverRect(work);
+            list->AddImage(uiArt.title.Id(), ImVec2(cover.x, cover.y), ImVec2(cover.Right(), cover.Bottom()));
+        }
         list->AddRectFilled(ImVec2(work.x, work.y), ImVec2(work.Right(), work.Bottom()), IM_COL32(4, 6, 10, 168));
         if (ImGui::IsWindowAppearing()) audio.Play("achievement_page", 1);
 
@@ -114,13 +145,26 @@ void App::DrawAchievements() {
         const float R = std::max(28 * m, ImGui::GetFontSize());
         const float T = std::max(56 * m, 1.5f * ImGui::GetFontSize());
         ImFont* heading = HeadingFont(kit);
-        static const UiArt kNoArt;
-        DrawNineSlice(list, (kit.art != nullptr ? *kit.art : kNoArt).panel, ImVec2(left, top),
-                      ImVec2(left + b, top + h), 40, 34 * m);
-        list->AddRectFilled(ImVec2(left + 26 * m, top + 26 * m), ImVec2(left + b - 26 * m, top + h - 26 * m),
-                            IM_COL32(6, 8, 12, 176), 8 * m);
-        ShadowedText(list, heading, T, ImVec2(left + 60 * m, top + 40 * m), IM_COL32(244, 230, 196, 255), "Achievements");
-        const float listTop = top + 40 * m + 1.4f * T;
+        auto titleText = [&] {
+            ShadowedText(list, heading, T, ImVec2(left + 60 * m, top + 40 * m), IM_COL32(244, 230, 196, 255), "Achievements");
+        };
+        float listTop = top + 40 * m + 1.4f * T;
+        if (uiArt.achievements_board.Loaded()) {
+            list->AddImage(uiArt.achievements_board.Id(), ImVec2(left, top), ImVec2(left + b, top + h));
+            if (uiArt.achievements_header.Loaded()) {
+                const float hw = 0.46f * b, hh = hw / 4;
+                const ImVec2 at(std::round(left + (b - hw) / 2), std::round(top + 0.098f * h - hh / 2));
+                list->AddImage(uiArt.achievements_header.Id(), at, ImVec2(at.x + hw, at.y + hh));
+            } else {
+                titleText();
+            }
+            listTop = top + 0.19f * h;
+        } else {
+            DrawNineSlice(list, uiArt.panel, ImVec2(left, top), ImVec2(left + b, top + h), 40, 34 * m);
+            list->AddRectFilled(ImVec2(left + 26 * m, top + 26 * m), ImVec2(left + b - 26 * m, top + h - 26 * m),
+                                IM_COL32(6, 8, 12, 176), 8 * m);
+            titleText();
+        }
         char count[48];
         std::snprintf(count, sizeof count, "%d of %zu", earnedCount, table.size());
         const ImVec2 cs = heading->CalcTextSizeA(0.7f * T, 1e30f, 0, count);
@@ -140,6 +184,7 @@ void App::DrawAchievements() {
                 ImVec2 centre;
                 float half;
                 bool earned;
+                bool secret;
             };
             std::vector<Raised> raised;
             const char* const groups[][2] = {
@@ -170,29 +215,40 @@ void App::DrawAchievements() {
                     const ImVec2 centre(cell.x + 14 * m + 50 * m, cell.y + 70 * m);
                     if (amount > 0.01f) {
                         const float half = (1 + 0.4f * amount) * 50 * m;
-                        raised.push_back({medal.id, ImVec2(centre.x - (half - 50 * m), centre.y), half, earned});
+                        raised.push_back({medal.id, ImVec2(centre.x - (half - 50 * m), centre.y), half, earned, medal.secret});
                     } else {
-                        DrawBadge(rows, medal.id, centre, 50 * m, earned, false, -1);
+                        DrawBadge(rows, medal.id, centre, 50 * m, earned, medal.secret, -1);
                     }
+                    const MedalFace face = FaceOf(medal, earned);
                     const float x = cell.x + 128 * m;
                     const float wrap = cw - 128 * m - 16 * m;
                     ShadowedText(rows, heading, R, ImVec2(x, cell.y + 14 * m),
-                             earned ? IM_COL32(255, 232, 144, 255) : IM_COL32(244, 230, 196, 255), medal.title.c_str());
+                             earned ? IM_COL32(255, 232, 144, 255) : IM_COL32(244, 230, 196, 255), face.title.c_str());
                     ShadowedText(rows, ImGui::GetFont(), 0.72f * R, ImVec2(x, cell.y + 14 * m + 1.15f * R),
                              earned ? IM_COL32(244, 230, 196, 255) : IM_COL32(192, 182, 166, 255),
-                             medal.description.c_str(), wrap);
-                    if (!earned && !medal.counter.empty()) {
+                             face.description.c_str(), wrap);
+                    if (face.progress) {
                         const std::int64_t value = medals.CounterValue(medal.counter);
                         const float fraction =
                             std::clamp(float(double(value) / double(std::max<std::int64_t>(medal.threshold, 1))), 0.0f, 1.0f);
                         const ImVec2 barMin(x, cell.y + rowHeight - 32 * m);
                         const ImVec2 barMax(x + std::min(260 * m, wrap), cell.y + rowHeight - 16 * m);
-                        rows->AddRectFilled(barMin, barMax, IM_COL32(32, 34, 38, 255), 4 * m);
-                        if (fraction > 0)
-                            rows->AddRectFilled(barMin,
-                                                ImVec2(std::max(barMin.x + (barMax.x - barMin.x) * fraction, barMin.x + 8 * m),
-                                                       barMax.y),
-                                                IM_COL32(143, 209, 79, 255), 4 * m);
+                        if (uiArt.progress_bar.Loaded() && uiArt.progress_fill.Loaded()) {
+                            rows->AddImage(uiArt.progress_bar.Id(), barMin, barMax);
+                            if (fraction > 0) {
+                                const float q = ProgressFillShare(fraction);
+                                rows->AddImage(uiArt.progress_fill.Id(), barMin,
+                                               ImVec2(barMin.x + (barMax.x - barMin.x) * q, barMax.y), ImVec2(0, 0),
+                                               ImVec2(q, 1));
+                            }
+                        } else {
+                            rows->AddRectFilled(barMin, barMax, IM_COL32(32, 34, 38, 255), 4 * m);
+                            if (fraction > 0)
+                                rows->AddRectFilled(
+                                    barMin,
+                                    ImVec2(std::max(barMin.x + (barMax.x - barMin.x) * fraction, barMin.x + 8 * m), barMax.y),
+                                    IM_COL32(143, 209, 79, 255), 4 * m);
+                        }
                         char progress[64];
                         std::snprintf(progress, sizeof progress, "%lld / %lld",
                                       static_cast<long long>(std::min(value, medal.threshold)),
@@ -213,7 +269,7 @@ void App::DrawAchievements() {
             rows->PushClipRect(ImVec2(left + 6 * m, top), ImVec2(left + b - 6 * m, top + h), false);
             for (const Raised& r : raised) {
                 rows->AddCircleFilled(r.centre, 1.08f * r.half, IM_COL32(255, 216, 128, 48), 48);
-                DrawBadge(rows, r.id, r.centre, r.half, r.earned, false, -1);
+                DrawBadge(rows, r.id, r.centre, r.half, r.earned, r.secret, -1);
             }
             rows->PopClipRect();
             ImGui::Dummy(ImVec2(1, 20 * m));

@@ -45,21 +45,30 @@ void App::DrawTitleScreen() {
         list->AddRectFilled(ImVec2(work.x, work.y), ImVec2(work.Right(), work.Bottom()), IM_COL32(16, 22, 36, 255));
         const Stage stage = TitleStage(work);
         const float m = stage.m;
-        const TitleDesign design;
-
-        // The game's title where the logo goes, shrunk to fit its box.
-        const Rect logo = OnStage(stage, design.logo);
-        ImFont* font = HeadingFont(kit);
-        const char* title = vesk::ProductInfo::Current().title;
-        float size = std::max(120 * m, 2 * ImGui::GetFontSize());
-        ImVec2 text = font->CalcTextSizeA(size, 1e30f, 0, title);
-        if (text.x > 0.95f * logo.width && text.x > 0) {
-            size *= 0.95f * logo.width / text.x;
-            text = font->CalcTextSizeA(size, 1e30f, 0, title);
+        const TitleDesign design{uiArt.logo, uiArt.buttons};
+        if (uiArt.title.Loaded()) {
+            const Rect cover = CoverRect(work);
+            list->AddImage(uiArt.title.Id(), ImVec2(cover.x, cover.y), ImVec2(cover.Right(), cover.Bottom()));
         }
-        ShadowedText(list, font, size,
-                     ImVec2(std::round(logo.x + (logo.width - text.x) / 2), std::round(logo.y + (logo.height - text.y) / 2)),
-                     IM_COL32(244, 230, 196, 255), title);
+
+        // The game's logo in its box; without the picture, its title shrunk to fit the box.
+        const Rect box = OnStage(stage, design.logo);
+        if (logo.Loaded()) {
+            const Rect fit = FitInside(box, float(logo.width), float(logo.height));
+            list->AddImage(logo.Id(), ImVec2(fit.x, fit.y), ImVec2(fit.Right(), fit.Bottom()));
+        } else {
+            ImFont* font = HeadingFont(kit);
+            const char* title = vesk::ProductInfo::Current().title;
+            float size = std::max(120 * m, 2 * ImGui::GetFontSize());
+            ImVec2 text = font->CalcTextSizeA(size, 1e30f, 0, title);
+            if (text.x > 0.95f * box.width && text.x > 0) {
+                size *= 0.95f * box.width / text.x;
+                text = font->CalcTextSizeA(size, 1e30f, 0, title);
+            }
+            ShadowedText(list, font, size,
+                         ImVec2(std::round(box.x + (box.width - text.x) / 2), std::round(box.y + (box.height - text.y) / 2)),
+                         IM_COL32(244, 230, 196, 255), title);
+        }
 
         const bool inProgress = GameInProgress();
         const int count = inProgress ? 6 : 5;
@@ -82,7 +91,13 @@ void App::DrawTitleScreen() {
         }
         if (button(inProgress ? "Map" : "Play")) OpenLevelMap(NextLevelToPlay());
         if (button(FriendsJoined() ? "Friends###friends" : "Join Friends###friends")) OpenFriends();
-        if (button("Achievements")) {
+        const bool achievements = button("Achievements");
+        if (uiArt.icon_achievements.Loaded()) {
+            const Rect icon = AchievementsIcon(
+                {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, column.width, column.height}, kit.lastButtonHover);
+            list->AddImage(uiArt.icon_achievements.Id(), ImVec2(icon.x, icon.y), ImVec2(icon.Right(), icon.Bottom()));
+        }
+        if (achievements) {
             screen = 3;
             achievementsBack = 0;
         }

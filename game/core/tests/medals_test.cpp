@@ -93,6 +93,8 @@ TEST(Medals, FriendsAndProgressAtTheNextCheck) {
     }
     host.friends = 10;
     Medals medals(host);
+    // The level medals' progress is the furthest level won, whether or not a check has run.
+    EXPECT_EQ(medals.CounterValue("furthest"), 12);
     medals.UpdateFriendMedals();
     EXPECT_EQ(Toasts(medals), (std::vector<std::string>{"level_1", "level_10"}));  // not joined: no friends
     EXPECT_EQ(medals.CounterValue("friends"), 0);
@@ -109,6 +111,34 @@ TEST(Medals, FriendsAndProgressAtTheNextCheck) {
     host.clock = 62;
     medals.UpdateFriendMedals();
     EXPECT_EQ(host.refreshes, 2);
+}
+
+TEST(Medals, TheAchievementsScreenShowsASecretMedalOnlyOnceEarned) {
+    Medal counted{"rocks_25", "Rock breaker", "Break 25 rocks", 1, "rocks", 25, "totals", false};
+    Medal secretCounted = counted;
+    secretCounted.secret = true;
+    Medal feat{"combo_5", "Chain reaction", "Make a combo of five", 2, "", 0, "feats", false};
+    struct Case {
+        const char* name;
+        const Medal& medal;
+        bool earned;
+        MedalFace face;
+    };
+    const Case cases[] = {
+        {"a counted medal on its way shows its progress", counted, false, {"Rock breaker", "Break 25 rocks", true}},
+        {"an earned one has no bar", counted, true, {"Rock breaker", "Break 25 rocks", false}},
+        {"a feat has no counter and no bar", feat, false, {"Chain reaction", "Make a combo of five", false}},
+        {"a secret one keeps its words and its progress to itself", secretCounted, false,
+         {"Secret achievement", "Keep exploring", false}},
+        {"until it is earned", secretCounted, true, {"Rock breaker", "Break 25 rocks", false}},
+    };
+    for (const Case& c : cases) {
+        const MedalFace face = FaceOf(c.medal, c.earned);
+        EXPECT_EQ(face.title, c.face.title) << c.name;
+        EXPECT_EQ(face.description, c.face.description) << c.name;
+        EXPECT_EQ(face.progress, c.face.progress) << c.name;
+    }
+    for (const Medal& medal : MedalTable()) EXPECT_FALSE(medal.secret) << medal.id << ": every medal is listed openly";
 }
 
 // A session whose world holds the given events after its "start".

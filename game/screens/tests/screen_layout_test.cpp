@@ -84,5 +84,46 @@ TEST(ScreenLayout, OptionsSitsBesideTheTitleColumnAndNeverPastTheRightEdge) {
     for (const Case& c : cases) EXPECT_NEAR(OptionsCentreX(c.work, 520, 1, c.onTitle, design), c.centre, 0.01) << c.name;
 }
 
+TEST(ScreenLayout, TheLogoFitsItsBoxKeepingItsShape) {
+    struct Case {
+        const char* name;
+        Rect box;
+        float width, height;
+        Rect fit;
+    };
+    const Case cases[] = {
+        {"the game's 2:1 logo in the default 2:1 box fills it", {80, 55, 690, 345}, 1380, 690, {80, 55, 690, 345}},
+        {"a wide picture takes the box's width, centred up and down", {0, 0, 400, 400}, 800, 200, {0, 150, 400, 100}},
+        {"a tall picture takes the box's height, centred sideways", {10, 20, 400, 200}, 100, 200, {160, 20, 100, 200}},
+        {"a picture without a size does not divide by nothing", {0, 0, 100, 50}, 0, 0, {0, 25, 100, 0}},
+    };
+    for (const Case& c : cases) {
+        const Rect fit = FitInside(c.box, c.width, c.height);
+        EXPECT_FLOAT_EQ(fit.x, c.fit.x) << c.name;
+        EXPECT_FLOAT_EQ(fit.y, c.fit.y) << c.name;
+        EXPECT_FLOAT_EQ(fit.width, c.fit.width) << c.name;
+        EXPECT_FLOAT_EQ(fit.height, c.fit.height) << c.name;
+    }
+}
+
+TEST(ScreenLayout, TheAchievementsIconSitsAtTheButtonsLeftAndGrowsWithIt) {
+    const Rect still = AchievementsIcon({100, 400, 552, 84}, 0);
+    EXPECT_FLOAT_EQ(still.width, 0.86f * 84);
+    EXPECT_FLOAT_EQ(still.height, still.width);
+    EXPECT_FLOAT_EQ(still.x, 100 + 0.35f * still.width);
+    EXPECT_FLOAT_EQ(still.y + still.height / 2, 442);  // centred on the button
+    const Rect hovered = AchievementsIcon({100, 400, 552, 84}, 1);
+    EXPECT_FLOAT_EQ(hovered.height, 0.86f * 84 * 1.06f);
+    EXPECT_FLOAT_EQ(hovered.y + hovered.height / 2, 442);
+    EXPECT_LT(hovered.x, still.x + 1);  // the button grew leftwards as well
+}
+
+TEST(ScreenLayout, TheProgressFillStaysInsideTheBarsRim) {
+    EXPECT_FLOAT_EQ(ProgressFillShare(0), 0.013671875f);
+    EXPECT_FLOAT_EQ(ProgressFillShare(1), 0.986328125f);
+    EXPECT_FLOAT_EQ(ProgressFillShare(2.5f), ProgressFillShare(1));  // a counter past the threshold
+    EXPECT_FLOAT_EQ(ProgressFillShare(-1), ProgressFillShare(0));
+}
+
 }  // namespace
 }  // namespace qz
