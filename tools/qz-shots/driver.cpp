@@ -87,6 +87,17 @@ std::vector<Shot> All() {
 
 const std::vector<std::function<void(Driver&)>>& Resets() { return ResetList(); }
 
+void GiveRecords(App& app, int levelsWon) {
+    for (const Level& level : app.levels) {
+        if (level.number > levelsWon) continue;
+        vesk::LevelRecord& record = app.settings.records.GetOrAdd(level.id);
+        record.won = true;
+        record.played = true;
+        record.stars = 1 + level.number % 3;
+        record.score = 1000 * level.number;
+    }
+}
+
 void Driver::Frame() {
     app.WaitForFrame();
     SDL_Event event;
@@ -122,7 +133,12 @@ void Driver::Key(SDL_Keycode key) {
 bool Driver::Click(std::string_view label) {
     const vesk::app::VisibleItem* item = vesk::app::FindVisibleItem(label);
     if (item == nullptr || vesk::app::MainWindow == nullptr) return false;
-    const int x = int(item->rect.GetCenter().x), y = int(item->rect.GetCenter().y);
+    ClickAt(int(item->rect.GetCenter().x), int(item->rect.GetCenter().y));
+    return true;
+}
+
+void Driver::ClickAt(int x, int y) {
+    if (vesk::app::MainWindow == nullptr) return;
     SDL_WarpMouseInWindow(vesk::app::MainWindow, x, y);
     Frame();  // the pointer arrives and the item under it is hovered
     for (const Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
@@ -137,7 +153,6 @@ bool Driver::Click(std::string_view label) {
         SDL_PushEvent(&event);
         Frame();
     }
-    return true;
 }
 
 bool Driver::Capture(const std::string& path, std::string& error) {

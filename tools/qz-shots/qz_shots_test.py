@@ -62,7 +62,8 @@ names = [line.split()[0] for line in listed.stdout.splitlines() if line.strip()]
 failures = []
 if listed.returncode != 0 or not names:
     failures.append(f"--list gave {listed.returncode} and {len(names)} names")
-for needed in ("play", "level-map", "result", "splash", "loading", "about", "credits"):
+for needed in ("play", "level-map", "result", "splash", "loading", "about", "credits", "title", "options", "pause",
+               "medals", "medal-toast", "controls", "message", "start-afresh", "menu-bar", "stats", "map"):
     if needed not in names:
         failures.append(f"--list lacks {needed}")
 

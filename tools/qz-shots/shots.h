@@ -35,6 +35,9 @@ struct Shot {
     std::function<void(Driver&)> frame;
 };
 
+// A player part of the way up the map: the pack's first levels won with one to three stars.
+void GiveRecords(App& app, int levelsWon);
+
 // Adds a shot; returns true so that it can start a file's static initialiser. A second
 // shot of the same name replaces the first.
 bool Add(Shot shot);
@@ -63,6 +66,8 @@ public:
     // item, a window) with the mouse, pressing and letting go over two frames; false when no
     // item of that label is on screen.
     bool Click(std::string_view label);
+    // Clicks a point of the window (in interface pixels) the same way.
+    void ClickAt(int x, int y);
     // Runs a command line as the player would type it.
     void Run(const std::string& line) { app.RunAsPlayer(line); }
 

@@ -5,18 +5,6 @@
 namespace qz::shots {
 namespace {
 
-// A player part of the way up the map: the first levels won with one to three stars.
-void GiveSomeRecords(App& app, int levelsWon) {
-    for (const Level& level : app.levels) {
-        if (level.number > levelsWon) continue;
-        vesk::LevelRecord& record = app.settings.records.GetOrAdd(level.id);
-        record.won = true;
-        record.played = true;
-        record.stars = 1 + level.number % 3;
-        record.score = 1000 * level.number;
-    }
-}
-
 // What the title's play button does: start the next level to play, and wait for the frame
 // that takes the new game up and shows it (a game decided before that frame shows no result).
 void PressPlay(Driver& d) {
@@ -30,13 +18,13 @@ void PressPlay(Driver& d) {
                         }}) &&
                    Add({"level-map", "the level map after a few levels won, the next level marked",
                         [](Driver& d) {
-                            GiveSomeRecords(d.app, 6);
+                            GiveRecords(d.app, 6);
                             d.app.OpenLevelMap(0);  // what the Play bar's "Map" button does
                         },
                         45}) &&
                    Add({"level-panel", "the next level's panel, opened with the map's Next level button",
                         [](Driver& d) {
-                            GiveSomeRecords(d.app, 6);
+                            GiveRecords(d.app, 6);
                             d.app.OpenLevelMap(0);
                             d.Frames(5);
                             d.Click("Next level");

@@ -1,0 +1,133 @@
+// Shots of the game's front as a new player meets it: the title, the level map its Play
+// button opens, Options and the Start afresh question, the pause menu, the Controls and
+// Message popups, the achievements screen and a medal's notice, and, with the advanced menu
+// on, the menu bar with a menu open and the performance overlay.
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/foundation/user_folders.h"
+#include "game/core/bot.h"
+#include "tools/qz-shots/shots.h"
+
+namespace qz::shots {
+namespace {
+
+// The game back as a first start leaves it: no game going, no medal or counter, every window,
+// menu and popup closed, the advanced menu and the overlay off.
+[[maybe_unused]] const bool reset = AddReset([](Driver& d) {
+    App& app = d.app;
+    app.StartAfresh();  // what Options' "Start afresh..." does once confirmed
+    app.notice.clear();
+    app.settings.records.earnedMedals.clear();
+    app.settings.records.stats.clear();
+    app.medals.toasts.clear();
+    app.toastStart = -1;
+    app.optionsOpen = false;
+    app.pauseMenuOpen = false;
+    app.startAfreshRequested = false;
+    app.controlsRequested = false;
+    app.settings.values["advancedMenu"] = "0";
+    app.settings.showStats = false;
+    app.lastActivity = app.time.clock;  // no title demo starts during a shot
+    if (GImGui != nullptr && GImGui->OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, false);
+});
+
+// From the title as a player goes: Play opens the map at the next level, Next level opens its
+// panel, and the panel's Play starts it.
+void PlayFirstLevel(Driver& d) {
+    d.Frames(2);
+    d.Click("Play");
+    d.Frames(3);
+    d.Click("Next level");
+    d.Frames(3);
+    d.Click("Play");
+    d.FramesUntil([&d] { return d.app.Playing() && d.app.screen == 1; }, 60);
+    d.Frames(60);  // the glorbits fall in
+}
+
+// What the Options window's "Advanced menu" box does when ticked.
+void TurnOnAdvancedMenu(App& app) {
+    app.settings.values["advancedMenu"] = "1";
+    app.settings.Save();
+}
+
+[[maybe_unused]] const bool added =
+    Add({"title", "the title screen a new player starts on", [](Driver& d) { d.Frames(2); }}) &&
+    Add({"map", "the level map opened with the title's Play button, level 1 marked",
+         [](Driver& d) {
+             d.Frames(2);
+             d.Click("Play");
+         },
+         45}) &&
+    Add({"options", "the Options window opened with the title's Options button",
+         [](Driver& d) {
+             d.Frames(2);
+             d.Click("Options");
+         }}) &&
+    Add({"start-afresh", "the Start afresh? question over Options",
+         [](Driver& d) {
+             d.Frames(2);
+             d.Click("Options");
+             d.Frames(3);
+             d.app.startAfreshRequested = true;  // Options' "Start afresh..." button
+         }}) &&
+    Add({"pause", "the pause menu over level 1, opened with Escape",
+         [](Driver& d) {
+             PlayFirstLevel(d);
+             d.Key(SDLK_ESCAPE);
+         }}) &&
+    Add({"controls", "the Controls table over level 1, opened with F1",
+         [](Driver& d) {
+             PlayFirstLevel(d);
+             d.Key(SDLK_F1);
+         }}) &&
+    Add({"message", "the Message popup: a recent script that has since been deleted is opened",
+         [](Driver& d) {
+             d.Frames(2);
+             // What the Scripts menu's recent item does with a file that is gone.
+             d.app.scriptTools.OpenScript(vesk::UserFolder() / "Scripts" / "tidy the board.lua");
+         }}) &&
+    Add({"medals", "the achievements screen with a few medals earned and others on their way",
+         [](Driver& d) {
+             GiveRecords(d.app, 4);
+             vesk::Records& records = d.app.settings.records;
+             records.earnedMedals = {"first_line", "level_1", "long_line", "combo_5"};
+             records.stats["rudarera"] = 640;
+             records.stats["rocks"] = 9;
+             d.Frames(2);
+             d.Click("Achievements");
+         }}) &&
+    Add({"medal-toast", "a medal's notice sliding in as level 1's first line is played",
+         [](Driver& d) {
+             PlayFirstLevel(d);
+             // The game's own player plays the board through its inputs until a medal is earned.
+             auto bot = std::make_shared<BotPlayer>();
+             d.app.session.tickHook = [bot](World& world) { bot->BeforeTick(world); };
+             d.FramesUntil([&d] { return !d.app.medals.toasts.empty(); }, 1200);
+             d.app.session.tickHook = nullptr;
+             // Once it has slid all the way in and the shine has passed over the badge.
+             d.FramesUntil([&d] { return d.app.toastStart >= 0 && d.app.time.clock - d.app.toastStart > 1.5; }, 240);
+         },
+         0}) &&
+    Add({"menu-bar", "the advanced menu's bar over level 1 with its Game menu open",
+         [](Driver& d) {
+             TurnOnAdvancedMenu(d.app);
+             PlayFirstLevel(d);
+             // The Game menu is the bar's first, at its left end.
+             const ImGuiViewport* main = ImGui::GetMainViewport();
+             d.ClickAt(int(main->Pos.x + 24), int(main->Pos.y + (main->WorkPos.y - main->Pos.y) / 2));
+         },
+         10}) &&
+    Add({"stats", "the performance overlay over level 1, turned on from the command line",
+         [](Driver& d) {
+             PlayFirstLevel(d);
+             d.Run("settings.set key=showStats value=1");
+         },
+         60});
+
+}  // namespace
+}  // namespace qz::shots
