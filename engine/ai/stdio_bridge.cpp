@@ -110,8 +110,19 @@ bool ErrorFor(const json::Value& request, const std::string& message, json::Valu
 
 std::string BridgeError(std::string_view line, const std::string& message) {
     json::Value request;
-    if (!json::Parse(line, request).ok) return {};
     json::Value reply;
+    const json::ParseResult parsed = json::Parse(line, request);
+    if (!parsed.ok) {
+        // What the game itself answers to a line that isn't JSON: a parse error for no id.
+        json::Value error = json::Value::Object();
+        error.Set("code", -32700);
+        error.Set("message", "Parse error: " + parsed.error);
+        reply = json::Value::Object();
+        reply.Set("jsonrpc", "2.0");
+        reply.Set("id", json::Value());
+        reply.Set("error", std::move(error));
+        return json::ToText(reply);
+    }
     if (!request.IsArray()) return ErrorFor(request, message, reply) ? json::ToText(reply) : std::string();
     json::Value replies = json::Value::Array();
     for (const json::Value& element : request.Elements()) {

@@ -25,8 +25,9 @@ inline constexpr int kNoAnswer = -1;         // connected, but the game closed o
 // answer, or one of the two values above.
 int PostToGame(std::uint16_t port, const std::string& token, std::string_view body, std::string& reply);
 
-// The -32000 error reply for a request line, or an empty text for anything else (not
-// JSON, or a notification). A batch gets an array with one error per request in it.
+// The -32000 error reply for a request line, or an empty text for a notification; a line
+// that isn't JSON gets the -32700 parse error with no id, as the game gives one. A batch
+// gets an array with one error per request in it.
 std::string BridgeError(std::string_view line, const std::string& message);
 
 // Why the game gave no reply to a line, for its error reply: the status PostToGame gave

@@ -30,10 +30,13 @@ TEST(BridgeError, OnlyRequestsWithAnIdGetOne) {
          R"([{"jsonrpc":"2.0","id":1,"error":{"code":-32000,"message":"M"}},{"jsonrpc":"2.0","id":2,"error":{"code":-32000,"message":"M"}}])"},
         {R"([{"method":"n"}])", ""},
         {"[1]", ""},
-        {"not json", ""},
-        {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(BridgeError(c.line, "M"), c.reply) << c.line;
+    // A line that isn't JSON gets the parse error the game would give, for no id.
+    for (const char* line : {"not json", "{\"id\":1", "[{\"id\":2},"}) {
+        EXPECT_EQ(BridgeError(line, "M").rfind(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error: )", 0), 0u)
+            << line;
+    }
 }
 
 // Runs the bridge over the input with the helpers given and returns what it wrote.
@@ -161,6 +164,8 @@ TEST(StdioBridge, AccessOffAnswersRequestsOnly) {
     game.access = 1;
     game.token.clear();
     EXPECT_EQ(RunBridge("{\"id\":7,\"method\":\"ping\"}\n", game.Io()), off);
+    // A line that isn't JSON is answered with the parse error, not passed over in silence.
+    EXPECT_EQ(RunBridge("not json\n", game.Io()).rfind(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,)", 0), 0u);
     EXPECT_TRUE(game.bodies.empty());
 }
 
