@@ -193,9 +193,15 @@ void App::DrawAchievements() {
                 ImGui::Dummy(ImVec2(1, 8 * m));
                 const ImVec2 at = ImGui::GetCursorScreenPos();
                 ShadowedText(rows, heading, G, ImVec2(at.x + 10 * m, at.y), IM_COL32(184, 230, 140, 255), group[1]);
-                if (std::string(group[0]) == "friends" && !FriendsJoined()) {
-                    ShadowedText(rows, ImGui::GetFont(), 0.75f * R, ImVec2(at.x + 260 * m, at.y + 0.25f * R),
-                             IM_COL32(192, 182, 166, 255), "Join Vesk Friends (from the title) to earn these");
+                if (std::string(group[0]) == "friends") {
+                    // The player's friend code is outside text: it is drawn as it is.
+                    const std::string note =
+                        !FriendsJoined()        ? "Join Vesk Friends (from the title) to earn these"
+                        : friends.me.code.empty() ? std::string()
+                                                  : "Your friend code: " + friends.me.code + "  (share it: every friend counts)";
+                    if (!note.empty())
+                        ShadowedText(rows, ImGui::GetFont(), 0.75f * R, ImVec2(at.x + 260 * m, at.y + 0.25f * R),
+                                     IM_COL32(192, 182, 166, 255), note.c_str());
                 }
                 ImGui::Dummy(ImVec2(1, 1.5f * R));
                 int column = 0;
