@@ -96,8 +96,14 @@ Result Registry::RunFound(const Command& command, const SettingTexts& settings) 
         return Result::Error(command.name + " went wrong: commands are nested more than " +
                              std::to_string(kMaxDepth) + " deep");
     }
+    const bool recorded = recording_ && command.recordable && depth_ == 0 && scriptRuns_ == 0;
+    const std::string timeLine = recorded && recordTime ? recordTime(RecordPoint::kBefore) : std::string();
     Result result = CallHandler(command, args);
-    if (result.ok && recording_ && command.recordable && depth_ == 0 && scriptRuns_ == 0) Record(command, args);
+    if (result.ok && recorded) {
+        if (!timeLine.empty()) recorded_.push_back(timeLine);
+        Record(command, args);
+        if (recordTime) recordTime(RecordPoint::kAfter);
+    }
     return result;
 }
 
@@ -136,9 +142,14 @@ void Registry::Tell(const std::string& line, const Result& result) {
 void Registry::StartRecording() {
     recorded_.clear();
     recording_ = true;
+    if (recordTime) recordTime(RecordPoint::kStart);
 }
 
 std::vector<std::string> Registry::StopRecording() {
+    if (recording_ && recordTime) {
+        std::string timeLine = recordTime(RecordPoint::kStop);
+        if (!timeLine.empty()) recorded_.push_back(std::move(timeLine));
+    }
     recording_ = false;
     return recorded_;
 }

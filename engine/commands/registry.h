@@ -50,6 +50,13 @@ public:
     Result RunMacro(std::string_view text);
 
     // The macro recorder: starting empties what was recorded; stopping returns a copy of it.
+    // recordTime, when set, keeps the time that passes in the game with the recording: it is
+    // told when recording starts (kStart) and after each recorded line (kAfter), and asked just
+    // before a recordable command runs (kBefore) and when recording stops (kStop) for a line
+    // to write down for the time since the last line (empty for none). The line it gives
+    // before a command is written only when the command is.
+    enum class RecordPoint { kStart, kBefore, kAfter, kStop };
+    std::function<std::string(RecordPoint)> recordTime;
     void StartRecording();
     std::vector<std::string> StopRecording();
     bool Recording() const { return recording_; }

@@ -2,6 +2,7 @@
 
 #include "engine/commands/engine_command.h"
 #include "game/core/line_cells.h"
+#include "game/core/macro_time.h"
 #include "game/core/view_commands.h"
 
 namespace qz {
@@ -204,6 +205,8 @@ void RegisterGameCommands(vesk::cmd::Registry& registry, GameHost& host) {
     speed.params = {choice};
     speed.handler = [&host](const Args& args) { return Speed(host, args); };
     registry.Add(std::move(speed));
+
+    RegisterMacroTime(registry, host);
 }
 
 }  // namespace qz

@@ -26,36 +26,46 @@ std::uint32_t Session::Advance(double dt) {
     dt = std::min(dt, 0.25);
     accumulator += double(speed) * dt;
     std::uint32_t steps = 0;
-    std::string ignored;
     while (accumulator >= kTickSeconds) {
         accumulator -= kTickSeconds;
-        if (watching) {
-            while (replayCursor < replayLog.size()) {
-                const Input& e = replayLog[std::size_t(replayCursor)];
-                const std::uint64_t next = world.tick + 1;
-                if (e.tick > next) break;
-                ++replayCursor;
-                if (e.tick != next) continue;  // its tick has passed: skipped, not applied late
-                if (e.kind == kRelease)
-                    world.QueueRelease(e.x, e.y, ignored);
-                else
-                    world.QueueTouch(e.x, e.y, ignored);
-            }
-        }
-        if (tickHook) tickHook(world);
-        const std::uint8_t outcomeBefore = world.outcome;
-        world.Tick();
-        if (!watching) {
-            // A world whose outcome is set no longer ticks and can't be rewound: no snapshot.
-            if (world.tick % kSnapshotEvery == 0 && world.outcome == 0) {
-                snapshots.push_back(world);
-                while (snapshots.size() > kMaxSnapshots) snapshots.pop_front();
-            }
-            if (outcomeBefore == 0 && world.outcome != 0) lastReplay = WriteReplay();
-        }
+        RunTick();
         ++steps;
     }
     return steps;
+}
+
+std::uint32_t Session::Step(std::uint32_t ticks) {
+    std::uint32_t steps = 0;
+    for (; steps < ticks && world.running && world.outcome == 0; ++steps) RunTick();
+    return steps;
+}
+
+void Session::RunTick() {
+    std::string ignored;
+    if (watching) {
+        while (replayCursor < replayLog.size()) {
+            const Input& e = replayLog[std::size_t(replayCursor)];
+            const std::uint64_t next = world.tick + 1;
+            if (e.tick > next) break;
+            ++replayCursor;
+            if (e.tick != next) continue;  // its tick has passed: skipped, not applied late
+            if (e.kind == kRelease)
+                world.QueueRelease(e.x, e.y, ignored);
+            else
+                world.QueueTouch(e.x, e.y, ignored);
+        }
+    }
+    if (tickHook) tickHook(world);
+    const std::uint8_t outcomeBefore = world.outcome;
+    world.Tick();
+    if (!watching) {
+        // A world whose outcome is set no longer ticks and can't be rewound: no snapshot.
+        if (world.tick % kSnapshotEvery == 0 && world.outcome == 0) {
+            snapshots.push_back(world);
+            while (snapshots.size() > kMaxSnapshots) snapshots.pop_front();
+        }
+        if (outcomeBefore == 0 && world.outcome != 0) lastReplay = WriteReplay();
+    }
 }
 
 bool Session::Rewind(std::int32_t seconds, std::string& why) {

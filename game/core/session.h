@@ -23,6 +23,9 @@ public:
     void Start(const Level& level, std::uint64_t seed);
     // Runs the ticks due for a frame of dt seconds; returns how many steps ran.
     std::uint32_t Advance(double dt);
+    // Runs that many ticks at once, whatever the speed, stopping when the level ends;
+    // returns how many ran. A macro keeps the time between the player's moves this way.
+    std::uint32_t Step(std::uint32_t ticks);
     // Goes back by whole seconds to the newest snapshot at or before that tick.
     bool Rewind(std::int32_t seconds, std::string& why);
 
@@ -45,6 +48,11 @@ public:
     std::uint64_t replayCursor = 0;
     vesk::json::Value lastReplay;  // null when no game has ended in this session
     std::deque<World> snapshots;   // oldest first
+
+private:
+    // One fixed tick: a watched game's inputs due, the tick hook, the world's tick, then the
+    // rewind snapshot and the replay of a game that just ended.
+    void RunTick();
 };
 
 // Reads a replay's input log; false when an entry has no tick (or tick 0). The inputs are

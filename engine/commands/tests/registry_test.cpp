@@ -201,6 +201,33 @@ TEST_F(RegistryTest, RecordsOnlySuccessfulTopLevelRecordableRuns) {
     EXPECT_TRUE(registry.Recorded().empty());
 }
 
+TEST_F(RegistryTest, TheRecordingsClockWritesTheTimeBeforeEachRecordedLineAndAtTheEnd) {
+    int clock = 0;  // the time the game has run; a line for it since the last recorded line
+    int lastLine = 0;
+    std::vector<std::string> points;
+    registry.recordTime = [&](Registry::RecordPoint point) {
+        using P = Registry::RecordPoint;
+        points.push_back(point == P::kStart ? "start" : point == P::kBefore ? "before" : point == P::kAfter ? "after" : "stop");
+        if (point == P::kStart || point == P::kAfter) lastLine = clock;
+        return clock > lastLine && (point == P::kBefore || point == P::kStop) ? "wait " + std::to_string(clock - lastLine)
+                                                                           : std::string();
+    };
+    clock = 5;
+    registry.StartRecording();
+    registry.Run("game.start", {{"level", "3"}});  // no time has passed since the start
+    clock = 8;
+    registry.Run("game.start", {{"level", "30"}});  // refused before it runs: not asked, nothing written
+    clock = 10;
+    registry.RunMacro("game.start level=5");  // not top level: not asked
+    registry.Run("game.start", {{"level", "4"}});
+    clock = 12;
+    EXPECT_EQ(registry.StopRecording(),
+              (std::vector<std::string>{"game.start level=3", "wait 5", "game.start level=4", "wait 2"}));
+    EXPECT_EQ(points, (std::vector<std::string>{"start", "before", "after", "before", "after", "stop"}));
+    registry.StopRecording();  // stopping again asks nothing
+    EXPECT_EQ(points.size(), 6u);
+}
+
 TEST_F(RegistryTest, RecordingWritesNormalisedValues) {
     Command paint = Make("board.paint");
     paint.params.emplace_back("tint", ParamType::Colour, "", "", false);

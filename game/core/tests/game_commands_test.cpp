@@ -65,6 +65,7 @@ TEST_F(GameCommands, RegisterAfterTheViewAndTriggerCommands) {
         {"game.rewind", "Rewind", false, 1, true},
         {"game.replay", "Watch the last game again", false, 1, true},
         {"game.speed", "Game speed", false, 1, false},
+        {"game.advance", "Run on", false, 1, true},
     };
     const std::vector<vesk::cmd::Command>& commands = registry.Commands();
     ASSERT_EQ(commands.size(), 7 + std::size(cases));
