@@ -1,12 +1,15 @@
 // The script console's editor on a long script: one keystroke with its colouring, and the
-// frame in which the checks as one types run (problems, API use, squiggles and markers).
-// The goal for the frame with the checks is under 5 ms.
+// frames of the checks as one types. The checks parse on a worker: the frame in which they
+// come due only copies the text and the API for it, and the frame in which they come back
+// shows the findings (squiggles and line markers). The goal for each of those frames is
+// under 5 ms; CheckOnTheWorker is the worker's own time, which no frame waits for.
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
 #include <string>
 
 #include "engine/commands/registry.h"
+#include "engine/script/live_api.h"
 #include "engine/script/script_engine.h"
 #include "engine/script/tools/script_tools.h"
 
@@ -53,6 +56,16 @@ struct Console {
         tools.TrackEdits();
         now += 1;
         tools.TrackEdits();
+        tools.WaitForCheck();
+    }
+    // One key: 'x', or Backspace taking it away again.
+    void Key(bool add) {
+        if (add) {
+            tools.editor->Type('x');
+        } else {
+            tools.editor->HandleKey(vesk::app::TextEditor::Key::Backspace, {});
+        }
+        benchmark::DoNotOptimize(tools.editor->ColourAt({2500, 8}));
     }
     vesk::cmd::Registry registry;
     vesk::script::ScriptEngine engine{&registry};
@@ -62,33 +75,62 @@ struct Console {
 
 void Keystroke(benchmark::State& state) {
     Console console;
-    vesk::app::TextEditor& editor = *console.tools.editor;
+    bool add = true;
     for (auto _ : state) {
-        editor.Type('x');
-        editor.HandleKey(vesk::app::TextEditor::Key::Backspace, {});
-        benchmark::DoNotOptimize(editor.ColourAt({2500, 8}));
+        console.Key(add);
+        add = !add;
         console.tools.TrackEdits();
     }
 }
 BENCHMARK(Keystroke)->Unit(benchmark::kMillisecond);
 
+// The frame of a keystroke in which the check comes due and goes to the worker.
 void KeystrokeWithChecks(benchmark::State& state) {
     Console console;
-    vesk::app::TextEditor& editor = *console.tools.editor;
     bool add = true;
     for (auto _ : state) {
-        if (add) {
-            editor.Type('x');
-        } else {
-            editor.HandleKey(vesk::app::TextEditor::Key::Backspace, {});
-        }
+        console.Key(add);
         add = !add;
-        benchmark::DoNotOptimize(editor.ColourAt({2500, 8}));
         console.tools.TrackEdits();
         console.now += 0.3;
         console.tools.TrackEdits();  // the check comes due
+        state.PauseTiming();
+        console.tools.WaitForCheck();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(KeystrokeWithChecks)->Unit(benchmark::kMillisecond);
+
+// The frame in which the worker's findings come back and are shown.
+void FindingsShown(benchmark::State& state) {
+    Console console;
+    bool add = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        console.Key(add);
+        add = !add;
+        console.tools.TrackEdits();
+        console.now += 0.3;
+        console.tools.TrackEdits();
+        console.tools.checker->WaitIdle();
+        state.ResumeTiming();
+        console.tools.TrackEdits();
+    }
+}
+BENCHMARK(FindingsShown)->Unit(benchmark::kMillisecond);
+
+// The worker's part: parsing and checking the 5,000 lines, off the frame.
+void CheckOnTheWorker(benchmark::State& state) {
+    Console console;
+    const std::shared_ptr<const vesk::app::ApiSnapshot> api = vesk::app::SnapshotApi(console.registry, console.engine);
+    const std::string text = console.tools.editor->GetText();
+    for (auto _ : state) {
+        const vesk::script::luau::ParseResult parsed = vesk::script::luau::Parse(text);
+        const vesk::script::ApiView view = api->View();
+        benchmark::DoNotOptimize(vesk::script::Lint(parsed, view).size());
+        benchmark::DoNotOptimize(vesk::script::ScanApiUse(parsed, view).parsed);
+    }
+}
+BENCHMARK(CheckOnTheWorker)->Unit(benchmark::kMillisecond);
 
 }  // namespace

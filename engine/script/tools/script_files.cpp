@@ -80,6 +80,7 @@ void ScriptTools::NewScript() {
     scriptName = "untitled";
     modified = false;
     lastText.clear();
+    seenVersion = kUnseen;
     breakpoints.clear();
     errorLine = 0;
     checkDue = Clock();
@@ -99,6 +100,7 @@ void ScriptTools::OpenScript(const std::filesystem::path& path) {
     breakpoints.clear();
     errorLine = 0;
     lastText = editor->GetText();
+    seenVersion = editor->Version();
     checkDue = Clock();
     focusEditor = true;
 }
@@ -177,21 +179,48 @@ void ScriptTools::MoveToShared() {
 
 void ScriptTools::TrackEdits() {
     if (!editor) return;
-    std::string text = editor->GetText();
-    if (text != lastText) {
-        if (!lastText.empty()) modified = true;
-        lastText = std::move(text);
-        checkDue = Clock() + kCheckDelay;
+    TakeFinishedCheck();
+    // The text is read again only after an edit, so a long script isn't copied every frame.
+    if (editor->Version() != seenVersion) {
+        seenVersion = editor->Version();
+        std::string text = editor->GetText();
+        if (text != lastText) {
+            if (!lastText.empty()) modified = true;
+            lastText = std::move(text);
+            checkDue = Clock() + kCheckDelay;
+        }
     }
     if (checkDue > 0 && Clock() >= checkDue) {
         checkDue = 0;
-        CheckScript();
+        StartCheck();
     }
+}
+
+void ScriptTools::StartCheck() {
+    if (!editor || registry == nullptr || engine == nullptr) return;
+    if (!checker) checker = std::make_unique<BackgroundCheck>();
+    checker->Submit(++checkId, lastText, SnapshotApi(*registry, *engine));
+}
+
+void ScriptTools::TakeFinishedCheck() {
+    if (!checker) return;
+    std::optional<BackgroundCheck::Finished> done = checker->Take();
+    // The check of a text edited since is out of date: the next one follows the edit.
+    if (done && done->id == checkId && checkDue == 0) ShowCheck(std::move(done->check));
+}
+
+void ScriptTools::WaitForCheck() {
+    if (!checker) return;
+    checker->WaitIdle();
+    TakeFinishedCheck();
 }
 
 void ScriptTools::CheckScript() {
     if (!editor || registry == nullptr || engine == nullptr) return;
-    script::ScriptCheck check = script::CheckText(lastText, *registry, *engine);
+    ShowCheck(script::CheckText(lastText, *registry, *engine));
+}
+
+void ScriptTools::ShowCheck(script::ScriptCheck check) {
     problems = std::move(check.problems);
     apiUse = std::move(check.apiUse);
     editor->ClearSquiggles();

@@ -23,6 +23,7 @@
 #include "engine/foundation/file_dialog.h"
 #include "engine/script/api_scan.h"
 #include "engine/script/problems.h"
+#include "engine/script/tools/background_check.h"
 
 namespace vesk {
 class Settings;
@@ -99,10 +100,14 @@ public:
     void OpenScript(const std::filesystem::path& path);
     bool SaveScript(bool saveAs);
     void MoveToShared();
+    // Checks the script at once, on this thread.
     void CheckScript();
     void RefreshLineMarkers();
-    // Notices an edit of the editor's text and runs the check when it is due.
+    // Notices an edit of the editor's text, hands the check to the worker when it is due and
+    // shows the findings of a check the worker has finished.
     void TrackEdits();
+    // Waits for the worker's check under way and shows its findings (tests and tools).
+    void WaitForCheck();
     // Completion and the breakpoint gutter on the editor.
     void SetupEditorAssist();
     void CompleteAt(TextEditor::AutoCompleteState& state) const;
@@ -215,7 +220,11 @@ public:
     bool focusEditor = false;
     bool consoleShown = false;  // the console was drawn at the last frame
     std::string lastText;
+    static constexpr std::uint64_t kUnseen = ~std::uint64_t(0);
+    std::uint64_t seenVersion = kUnseen;  // the editor's version when its text was last read
     double checkDue = 0;
+    std::uint64_t checkId = 0;  // the last check handed to the worker
+    std::unique_ptr<BackgroundCheck> checker;
     std::vector<script::Diagnostic> problems;
     script::ApiUse apiUse;
     std::set<std::int32_t> breakpoints;
@@ -238,6 +247,9 @@ public:
     char newPluginName[64] = {};
 
 private:
+    void StartCheck();
+    void TakeFinishedCheck();
+    void ShowCheck(script::ScriptCheck check);
     void MakeEditor();
     void ReloadSavedPlugin(const std::filesystem::path& file);
     bool SharableFolder() const;

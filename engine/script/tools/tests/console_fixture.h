@@ -46,6 +46,7 @@ protected:
         tools.TrackEdits();
         now += 1;
         tools.TrackEdits();
+        tools.WaitForCheck();
     }
 
     // The console's lines as "kind text".

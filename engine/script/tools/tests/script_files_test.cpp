@@ -28,6 +28,7 @@ TEST_F(ScriptFiles, ANewScriptStartsUntitledAndIsCheckedSoonAfter) {
     EXPECT_FALSE(tools.apiUse.parsed);
     now += 0.3;
     tools.TrackEdits();
+    tools.WaitForCheck();
     EXPECT_TRUE(tools.apiUse.parsed);
     EXPECT_TRUE(tools.UsesEngineApiOnly());
 }
@@ -42,17 +43,38 @@ TEST_F(ScriptFiles, ChecksRunAQuarterSecondAfterTheLastEdit) {
         tools.editor->Type(static_cast<unsigned char>(c));
         now += 0.1;
         tools.TrackEdits();
+        tools.WaitForCheck();
     }
     EXPECT_TRUE(tools.modified);
     EXPECT_TRUE(tools.problems.empty());
     now += 0.2;
     tools.TrackEdits();
+    tools.WaitForCheck();
     EXPECT_TRUE(tools.problems.empty());  // 0.2 s after the last key: not yet
     now += 0.06;
     tools.TrackEdits();
+    tools.WaitForCheck();
     ASSERT_EQ(tools.problems.size(), 1u);
     EXPECT_EQ(tools.problems[0].line, 3);
     EXPECT_EQ(tools.problems[0].severity, 1);
+}
+
+TEST_F(ScriptFiles, TheFindingsOfATextEditedSinceItsCheckBeganAreNotShown) {
+    SetScript("print(1)\n");
+    ASSERT_TRUE(tools.problems.empty());
+    tools.editor->SetText("local unused = 1\n");
+    tools.TrackEdits();
+    now += 1;
+    tools.TrackEdits();  // handed to the worker
+    tools.editor->SetText("local other = 2\n");
+    tools.TrackEdits();  // edited while the worker checks
+    tools.WaitForCheck();
+    EXPECT_TRUE(tools.problems.empty());
+    now += 1;
+    tools.TrackEdits();
+    tools.WaitForCheck();
+    ASSERT_EQ(tools.problems.size(), 1u);
+    EXPECT_NE(tools.problems[0].message.find("other"), std::string::npos) << tools.problems[0].message;
 }
 
 TEST_F(ScriptFiles, ASyntaxErrorIsSquiggledAndMarkedAtItsLineAndColumn) {
@@ -158,6 +180,7 @@ TEST_F(ScriptFiles, SaveWritesOpenReadsAndBothResetTheScriptsState) {
     EXPECT_EQ(tools.errorLine, 0);
     EXPECT_TRUE(tools.focusEditor);
     tools.TrackEdits();  // checked at once, and opening is not a change
+    tools.WaitForCheck();
     EXPECT_FALSE(tools.modified);
     EXPECT_TRUE(tools.apiUse.parsed);
 }
