@@ -179,7 +179,6 @@ void ScriptTools::MoveToShared() {
 
 void ScriptTools::TrackEdits() {
     if (!editor) return;
-    TakeFinishedCheck();
     // The text is read again only after an edit, so a long script isn't copied every frame.
     if (editor->Version() != seenVersion) {
         seenVersion = editor->Version();
@@ -190,6 +189,8 @@ void ScriptTools::TrackEdits() {
             checkDue = Clock() + kCheckDelay;
         }
     }
+    // After the edits are seen: the findings of a text edited since are not shown.
+    TakeFinishedCheck();
     if (checkDue > 0 && Clock() >= checkDue) {
         checkDue = 0;
         StartCheck();

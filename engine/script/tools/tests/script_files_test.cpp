@@ -66,6 +66,7 @@ TEST_F(ScriptFiles, TheFindingsOfATextEditedSinceItsCheckBeganAreNotShown) {
     tools.TrackEdits();
     now += 1;
     tools.TrackEdits();  // handed to the worker
+    tools.checker->WaitIdle();  // and checked by it
     tools.editor->SetText("local other = 2\n");
     tools.TrackEdits();  // edited while the worker checks
     tools.WaitForCheck();
