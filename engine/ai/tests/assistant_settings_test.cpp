@@ -52,7 +52,7 @@ TEST_F(AssistantTest, SavingAKey) {
             EXPECT_EQ(window.keyInput[0], c.typed[0]) << "an unsaved short key stays typed";
         } else {
             EXPECT_EQ(std::string(window.keyInput.data()), "") << "the typed key is wiped either way";
-            if (c.refuse) EXPECT_EQ(window.settingsStatus, c.status);
+            if (c.refuse) { EXPECT_EQ(window.settingsStatus, c.status); }
         }
     }
 }

@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -13,6 +12,7 @@
 #include "engine/app/tests/test_home.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/product_info.h"
+#include "engine/foundation/regex.h"
 #include "engine/foundation/user_folders.h"
 
 namespace vesk::app {
@@ -60,7 +60,7 @@ TEST(CrashReport, AChildThatWritesToAnUnmappedAddressLeavesItsReport) {
                               " crashed at \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC");
         EXPECT_TRUE(std::regex_match(lines[0], head)) << lines[0];
         size_t at = 1;
-        if (status[0]) EXPECT_EQ(lines[at++], status);
+        if (status[0]) { EXPECT_EQ(lines[at++], status); }
         EXPECT_TRUE(std::regex_match(lines[at++], std::regex("Signal 11 \\(SIGSEGV\\) at 0x[0-9a-f]+ \\(exe\\+0x[0-9a-f]+\\)")))
             << lines[at - 1];
         EXPECT_EQ(lines[at++], "Writing address 0x8");

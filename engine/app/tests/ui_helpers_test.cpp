@@ -137,7 +137,7 @@ TEST_F(IconDrawing, AMenuItemsIconTakesTheRulesColourOrGreyWhenDisabled) {
         bool drewAtlas = false;
         for (const ImDrawCmd& cmd : list->CmdBuffer) drewAtlas |= cmd.TextureId == UiAtlasTexture && cmd.ElemCount > 0;
         EXPECT_EQ(drewAtlas, c.icon != 0) << c.label;
-        if (c.icon) EXPECT_EQ(LastColour(*list), c.icon) << c.label;
+        if (c.icon) { EXPECT_EQ(LastColour(*list), c.icon) << c.label; }
         EXPECT_GT(list->VtxBuffer.Size, before);
         ImGui::End();
         ImGui::EndFrame();
@@ -173,7 +173,7 @@ TEST(OpenUrl, OnlyWebAndFileAddressesReachTheBrowser) {
     for (const Case& c : cases) {
         const std::vector<std::string> command = UrlOpenCommand(c.url);
         EXPECT_EQ(!command.empty(), c.opened) << c.url;
-        if (c.opened) EXPECT_EQ(command, (std::vector<std::string>{"xdg-open", c.url}));
+        if (c.opened) { EXPECT_EQ(command, (std::vector<std::string>{"xdg-open", c.url})); }
     }
 }
 

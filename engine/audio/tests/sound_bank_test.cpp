@@ -165,7 +165,7 @@ TEST(SoundBankTest, AttenuationAndPan) {
     for (const Case& c : cases) {
         float gain = -5, pan = -5;
         def.Attenuate(c.x, c.y, c.z, listener, gain, pan);
-        if (c.gain >= 0) EXPECT_NEAR(gain, c.gain, 1e-5f) << c.x << "," << c.y << "," << c.z;
+        if (c.gain >= 0) { EXPECT_NEAR(gain, c.gain, 1e-5f) << c.x << "," << c.y << "," << c.z; }
         EXPECT_NEAR(pan, c.pan, 1e-5f) << c.x << "," << c.y << "," << c.z;
         EXPECT_GE(gain, 0);
         EXPECT_LE(gain, 1);

@@ -152,7 +152,7 @@ TEST(TrackDirectorTest, RadioPlaysEachRoundWithGapsThatStopWhilePaused) {
             EXPECT_EQ(cue.fade, 0);
             // The first track starts at once; every later one after the 1.2 s gap (the
             // paused frames before did not count).
-            if (round + track > 0) EXPECT_FLOAT_EQ(waited, 10 * 0.125f);
+            if (round + track > 0) { EXPECT_FLOAT_EQ(waited, 10 * 0.125f); }
             files.insert(cue.file);
             for (int frame = 0; frame < 10; ++frame) EXPECT_EQ(stage.Step(0.1f).kind, MusicCue::None);
             stage.End();

@@ -22,7 +22,7 @@ inline void ExpectReplies(Registry& registry, const std::vector<ReplyCase>& case
         Result r = registry.RunLine(c.line);
         EXPECT_EQ(r.ok, c.ok) << c.line;
         EXPECT_EQ(r.text, c.text) << c.line;
-        if (c.data) EXPECT_EQ(json::ToText(r.data), c.data) << c.line;
+        if (c.data) { EXPECT_EQ(json::ToText(r.data), c.data) << c.line; }
     }
 }
 

@@ -75,7 +75,7 @@ protected:
     // runs after the store has been updated.
     void Happen(const std::string& name, std::vector<json::Value> values) {
         for (const Trigger& t : host.store.RecordEvent(name, values)) {
-            if (!t.run.empty()) EXPECT_TRUE(registry.RunLine(t.run).ok) << t.run;
+            if (!t.run.empty()) { EXPECT_TRUE(registry.RunLine(t.run).ok) << t.run; }
         }
     }
 
@@ -159,7 +159,7 @@ TEST_F(TriggerCommandsTest, WhenRepliesAndRefusals) {
         EXPECT_EQ(r.ok, c.ok) << c.line;
         EXPECT_EQ(r.text, c.text) << c.line;
         EXPECT_EQ(host.store.triggers.size(), c.ok ? 1u : 0u) << c.line;  // a refused when adds nothing
-        if (c.ok) EXPECT_EQ(json::ToText(r.data), R"({"id":1})") << c.line;
+        if (c.ok) { EXPECT_EQ(json::ToText(r.data), R"({"id":1})") << c.line; }
     }
 }
 

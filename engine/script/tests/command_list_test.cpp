@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 
 #include "engine/foundation/json.h"
+#include "engine/foundation/regex.h"
 #include "engine/script/reference/command_list.h"
 #include "engine/script/tests/reference_fixture.h"
 

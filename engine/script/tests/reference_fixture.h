@@ -4,12 +4,12 @@
 // list with engine and game helpers, events, plugin functions and a type.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "engine/commands/access_levels.h"
 #include "engine/commands/registry.h"
 #include "engine/foundation/product_info.h"
+#include "engine/foundation/regex.h"
 #include "engine/script/reference/reference_inputs.h"
 
 namespace vesk::script::testing {

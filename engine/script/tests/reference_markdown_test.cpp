@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
+#include "engine/foundation/regex.h"
 #include "engine/script/reference/markdown_html.h"
 #include "engine/script/reference/reference_labels.h"
 #include "engine/script/reference/reference_markdown.h"

@@ -42,8 +42,8 @@ TEST_F(ScriptTest, RunReportsValueErrorAndLine) {
         SCOPED_TRACE(c.script);
         const RunResult result = Run(c.script);
         EXPECT_EQ(result.ok, c.ok);
-        if (c.ok || c.message[0] != '\0') EXPECT_EQ(result.message, c.message);
-        if (!c.ok) EXPECT_FALSE(result.message.empty());
+        if (c.ok || c.message[0] != '\0') { EXPECT_EQ(result.message, c.message); }
+        if (!c.ok) { EXPECT_FALSE(result.message.empty()); }
         EXPECT_EQ(result.line, c.line);
         EXPECT_EQ(json::ToText(result.value), c.value);
         EXPECT_FALSE(result.keepsRunning);

@@ -61,7 +61,7 @@ TEST(FriendsEntries, ThisGamesLevelsAreTranslatedOthersAreNot) {
         ASSERT_EQ(entry.games.size(), 1u) << c.game;
         EXPECT_EQ(entry.games[0].level, c.shown) << c.game;
         EXPECT_EQ(entry.games[0].score, 0);
-        if (c.shown == 0) EXPECT_FALSE(asked);
+        if (c.shown == 0) { EXPECT_FALSE(asked); }
     }
 }
 
@@ -241,9 +241,9 @@ TEST(FriendsSide, JoinAndChangeAskForPublicOnlyWhenAllowed) {
         ASSERT_EQ(bodies.size(), 2u);
         const vesk::json::Value join = Json(bodies[0].c_str());
         const vesk::json::Value change = Json(bodies[1].c_str());
-        if (!c.child) EXPECT_EQ(join.Find("visibility").AsString(), c.visibility);
+        if (!c.child) { EXPECT_EQ(join.Find("visibility").AsString(), c.visibility); }
         EXPECT_EQ(join.Find("over13").AsBool(), c.over13);
-        if (c.over13) EXPECT_EQ(change.Find("visibility").AsString(), c.visibility);
+        if (c.over13) { EXPECT_EQ(change.Find("visibility").AsString(), c.visibility); }
         EXPECT_EQ(vesk::json::ToText(change, -1).substr(0, 40), R"({"name":"Kim","initial":"L","avatar":3,")");
     }
 }

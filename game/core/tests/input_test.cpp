@@ -29,7 +29,7 @@ TEST(Queue, RefusalsInOrder) {
         std::string why;
         const std::size_t before = c.world->queue.size();
         EXPECT_EQ(c.world->QueueTouch(c.x, c.y, why), *c.touch == 0) << c.x << "," << c.y;
-        if (*c.touch) EXPECT_EQ(why, c.touch);
+        if (*c.touch) { EXPECT_EQ(why, c.touch); }
         why.clear();
         EXPECT_EQ(c.world->QueueRelease(c.x, c.y, why), *c.release == 0) << c.x << "," << c.y;
         EXPECT_EQ(why, c.release);

@@ -248,8 +248,8 @@ TEST(Session, ReplayLogSortsStablyAndSeedsRead) {
         std::uint64_t seed = 0;
         std::string why;
         EXPECT_EQ(ReadSeed(c.text, seed, why), c.ok) << vesk::json::ToText(c.text);
-        if (c.ok) EXPECT_EQ(seed, c.seed);
-        if (!c.ok) EXPECT_EQ(why, "invalid stoull argument");
+        if (c.ok) { EXPECT_EQ(seed, c.seed); }
+        if (!c.ok) { EXPECT_EQ(why, "invalid stoull argument"); }
     }
 }
 

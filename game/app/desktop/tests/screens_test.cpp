@@ -500,7 +500,7 @@ TEST_F(ScreensTest, TheTitleButtonsTakeThePlayerWhereTheySay) {
                        column.y + float(c.button) * (column.height + column.gap) + column.height / 2));
         EXPECT_EQ(app.screen, c.screen) << c.name;
         EXPECT_EQ(app.optionsOpen, c.optionsOpen) << c.name;
-        if (c.name == std::string("Continue goes back to the game")) EXPECT_EQ(app.session.speed, 1) << c.name;
+        if (c.name == std::string("Continue goes back to the game")) { EXPECT_EQ(app.session.speed, 1) << c.name; }
     }
 }
 
