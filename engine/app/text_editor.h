@@ -222,7 +222,7 @@ public:
 private:
     struct Line {
         std::string text;
-        std::vector<Colour> colours;  // one per byte
+        std::vector<Colour> colours{};  // one per byte
         int startState = -1;          // the colouring state at the line's start
         bool dirty = true;
     };

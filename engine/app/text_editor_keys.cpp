@@ -58,7 +58,8 @@ void TextEditor::Type(std::uint32_t codepoint) {
             SetSelection({start.line, start.column + 1}, PositionAfter({start.line, start.column + 1}, inner));
             return;
         }
-        const bool isCloser = codepoint == ')' || codepoint == ']' || codepoint == '}' || closer == codepoint;
+        const bool isCloser = codepoint == ')' || codepoint == ']' || codepoint == '}' ||
+                              std::uint32_t(static_cast<unsigned char>(closer)) == codepoint;
         if (isCloser && !HasSelection() && next == static_cast<char>(codepoint)) {
             MoveCursor({cursor_.line, cursor_.column + 1}, false);
             return;

@@ -15,7 +15,7 @@ namespace vesk::app {
 struct UiSprite {
     ImVec2 uv0;         // texture coordinates of the top-left corner
     ImVec2 uv1;         // and of the bottom-right one
-    std::string id;     // such as "ui/icons/menu/open"; a tinted form adds "_tinted"
+    std::string id{};   // such as "ui/icons/menu/open"; a tinted form adds "_tinted"
     int32_t width = 0;  // pixels on the page
     int32_t height = 0;
     float scale = 2;    // the drawing scale

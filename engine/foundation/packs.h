@@ -25,7 +25,7 @@ namespace vesk {
 struct PackHeader {
     std::string name;               // the file name without ".dat" (and without ".new")
     std::int32_t version = 0;       // "version" of the pack's "packs/<name>.json", else 0
-    std::filesystem::path path;     // the pack file
+    std::filesystem::path path{};   // the pack file
     std::uint64_t entries = 0;      // files in it; filled when mounted, 0 from ReadPackHeader
     std::uint64_t size = 0;         // the file's size in bytes
 };

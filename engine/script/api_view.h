@@ -19,10 +19,10 @@ using GlobalTableMap = std::map<std::string, std::vector<std::string>>;
 struct ApiView {
     const cmd::Registry& registry;
     const std::vector<api::Item>& items;
-    std::vector<std::string> events;  // the event items' names, in list order
-    std::string global = "vx";        // the script global's name
-    GlobalTableMap tables;
-    std::string productTitle;         // the game's display title, for help tags
+    std::vector<std::string> events{};  // the event items' names, in list order
+    std::string global = "vx";          // the script global's name
+    GlobalTableMap tables{};
+    std::string productTitle{};         // the game's display title, for help tags
 };
 
 // Whether the name reaches the script global: the global itself, or "jx" while the global

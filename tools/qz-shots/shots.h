@@ -32,7 +32,7 @@ struct Shot {
     std::function<void(Driver&)> setup;
     int settleFrames = 30;  // frames drawn after the setup before the picture is taken
     // Draws the frame that is taken; empty: a game frame. A loading frame draws itself.
-    std::function<void(Driver&)> frame;
+    std::function<void(Driver&)> frame{};
 };
 
 // A player part of the way up the map: the pack's first levels won with one to three stars.

@@ -44,7 +44,7 @@ struct Case {
     std::vector<std::pair<std::string, std::vector<Value>>> events;
     std::vector<std::string> sounds;
     int word = -1;
-    std::string text;
+    std::string text{};
 };
 
 TEST(PlayCues, SoundsAndCallouts) {
