@@ -126,7 +126,9 @@ TEST(CheckValueTest, RefusalsNameTheSettingAndTheText) {
         std::string reason;
         bool ok = CheckValue(c.setting, c.text, reason);
         EXPECT_EQ(ok, *c.reason == '\0') << c.setting.name << " = " << c.text;
-        if (!ok) EXPECT_EQ(reason, c.reason);
+        if (!ok) {
+            EXPECT_EQ(reason, c.reason);
+        }
     }
 }
 

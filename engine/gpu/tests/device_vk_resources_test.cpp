@@ -26,8 +26,8 @@ TEST_F(VulkanResources, TexturesAreMadeOrRefusedByTheirDescription) {
         const char* name;
         TextureDesc desc;
         bool made;
-        int32_t width, height, samples;
-        bool uiTexture;
+        int32_t width = 0, height = 0, samples = 0;
+        bool uiTexture = false;
     };
     auto with = [](TextureDesc d, auto change) {
         change(d);

@@ -75,7 +75,9 @@ TEST(MakeDevice, TriesTheWantedApiThenFallsBackInOrder) {
         std::unique_ptr<Device> device = MakeDeviceWith(MakersFor(c, journal), c.wanted, WindowTarget{}, message);
         EXPECT_EQ(message, c.message);
         ASSERT_EQ(device != nullptr, c.made);
-        if (device) EXPECT_EQ(device->Info().api, c.madeApi);
+        if (device) {
+            EXPECT_EQ(device->Info().api, c.madeApi);
+        }
         EXPECT_EQ(*journal, c.journal);
     }
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include "engine/foundation/regex.h"
 
 #include "engine/gpu/tests/log_file.h"
 
@@ -57,7 +57,8 @@ TEST_F(VulkanLogFile, LinesCarryRightAlignedSecondsAndNoDate) {
 }
 
 TEST_F(VulkanLogFile, ValidationMessagesStopAfterThe300th) {
-    VkDebugUtilsMessengerCallbackDataEXT data{VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CALLBACK_DATA_EXT};
+    VkDebugUtilsMessengerCallbackDataEXT data{};
+    data.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CALLBACK_DATA_EXT;
     data.pMessage = "bad thing";
     EXPECT_EQ(VulkanDebugCallback(VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT, 0, &data, nullptr), VK_FALSE);
     EXPECT_EQ(VulkanDebugCallback(VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT, 0, nullptr, nullptr), VK_FALSE);
