@@ -23,6 +23,7 @@ const std::vector<Credit>& Credits() {
         {"libsodium", "checking signatures", "ISC", "libsodium.txt", "libsodium23", "sodium"},
         {"zlib", "the data packs", "zlib", "zlib.txt", "zlib1g", "z"},
         {"libcurl", "updates, friends and the assistant on the web", "curl", "curl.txt", "libcurl4", "curl"},
+        {"OpenSSL", "secure connections on the web", "Apache-2.0", "openssl.txt", "libssl3", "crypto"},
         {"FAudio", "sound and music", "zlib", "faudio.txt", "libfaudio0", "FAudio"},
         {"stb", "reading and writing pictures", "MIT or public domain", "stb.txt", "libstb0", "stb"},
         {"libsecret", "keeping the assistant's key", "LGPL-2.1-or-later", "libsecret.txt", "libsecret-1-0",
