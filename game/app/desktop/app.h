@@ -220,6 +220,8 @@ public:
     // Shows the assistant with the keyboard in its input, or hides it.
     void ToggleAssistant();
     void Shortcuts();
+    // Fires "key" to the scripts for each key pressed this frame; true when a handler took one.
+    bool SendKeyEvents();
     void MessagePopup();
     void StatsOverlay();
     void PinGameWindow();
@@ -254,6 +256,8 @@ public:
     bool controlsRequested = false;
     bool resetLayoutRequested = false;
     bool pauseMenuOpen = false;
+    // On while the play screen has the keyboard: scripts hear its keys then.
+    bool keyEvents = false;
     bool optionsOpen = false;
     bool aboutOpen = false;
     std::uint8_t speedBeforeMenu = 1;

@@ -156,6 +156,7 @@ void App::Shortcuts() {
         if (Pressed(SDL_SCANCODE_L)) scriptTools.consoleOpen = !scriptTools.consoleOpen;
         if (Pressed(SDL_SCANCODE_A)) ToggleAssistant();
     }
+    keyEvents = false;
     if (io.WantTextInput || scriptTools.paletteOpen || ImGui::GetTopMostPopupModal() != nullptr || screen != 1 || optionsOpen ||
         result.resultShown) {
         return;
@@ -169,6 +170,8 @@ void App::Shortcuts() {
         return;
     }
     if (pauseMenuOpen) return;
+    keyEvents = true;
+    if (SendKeyEvents()) return;
     if (ctrl && Pressed(SDL_SCANCODE_Z) && !shift) {
         undo.Undo();
         return;

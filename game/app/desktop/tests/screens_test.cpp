@@ -163,6 +163,23 @@ TEST_F(ScreensTest, EscapeOpensAndClosesThePauseMenuResumingOnlyALevelInPlay) {
     }
 }
 
+TEST_F(ScreensTest, ScriptsHearThePlayScreensKeysAndMayTakeThem) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    Arrange(app, h, Start::kPlaying);
+    std::vector<std::string> heard;
+    app.scripts.printHook = [&heard](const std::string&, const std::string& text) { heard.push_back(text); };
+    ASSERT_TRUE(app.scripts.Run("qz.on('key', function(k) print('heard ' .. k) return k == 'P' end)", "keys", 1).ok);
+    h.Frame({SDL_SCANCODE_P});  // taken by the script: the game isn't paused
+    EXPECT_EQ(app.session.speed, 1);
+    h.Frame({SDL_SCANCODE_F});  // heard, not taken: the game speeds up
+    EXPECT_EQ(app.session.speed, 2);
+    app.pauseMenuOpen = true;  // the pause menu has the keys: the scripts hear nothing
+    h.Frame({SDL_SCANCODE_A});
+    EXPECT_EQ(heard, (std::vector<std::string>{"heard P", "heard F"}));
+}
+
 TEST_F(ScreensTest, F1OpensTheControlsAndEscapeClosesThem) {
     App app;
     Prepare(app);
