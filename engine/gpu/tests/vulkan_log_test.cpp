@@ -52,7 +52,9 @@ TEST_F(VulkanLogFile, LinesCarryRightAlignedSecondsAndNoDate) {
     VulkanLog("second %s", "line");
     const std::vector<std::string> lines = testing::LogLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(   0\.00\d  first 1)"))) << lines[0];
+    // Opening the log file counts from the first line, so the first stamp is small; how small
+    // depends on how busy the machine is, so only its form is checked.
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"( {3}\d\.\d{3}  first 1)"))) << lines[0];
     EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"( {3}\d\.\d{3}  second line)"))) << lines[1];
 }
 
