@@ -235,6 +235,41 @@ TEST_F(ScreensTest, TheNoticeIsDrawnOverEveryWindow) {
     EXPECT_GT(last->VtxBuffer.Size, 4 * int(app.notice.size() / 2)) << "the notice's text is on it";
 }
 
+// The message and the notice show texts from outside the game (pack file names, what a plugin
+// or a script says), which may hold '%'. Drawn as they are, a text of percent signs puts down
+// as many glyphs as a text of letters of the same length; read as a format, "%%" would be one.
+TEST_F(ScreensTest, TheMessageAndTheNoticeDrawOutsideTextsAsTheyAre) {
+    struct Surface {
+        const char* name;
+        void (*show)(App&, const std::string&);
+        const ImDrawList* (*list)();
+    };
+    const Surface surfaces[] = {
+        {"the Message popup", [](App& app, const std::string& text) { app.message = text; },
+         [] {
+             const ImGuiWindow* window = ScreenHarness::Shown("Message");
+             return window != nullptr ? static_cast<const ImDrawList*>(window->DrawList) : nullptr;
+         }},
+        {"the notice", [](App& app, const std::string& text) { app.Notice(text); },
+         [] { return static_cast<const ImDrawList*>(ImGui::GetForegroundDrawList()); }},
+    };
+    const auto verticesFor = [](const Surface& surface, const std::string& text) {
+        App app;
+        Prepare(app);
+        ScreenHarness h(app);
+        surface.show(app, text);
+        h.Settle(3);
+        const ImDrawList* list = surface.list();
+        return list != nullptr ? list->VtxBuffer.Size : -1;
+    };
+    for (const Surface& surface : surfaces) {
+        const int letters = verticesFor(surface, std::string(24, 'a'));
+        ASSERT_GT(letters, 4 * 24) << surface.name << " draws the text";
+        EXPECT_EQ(verticesFor(surface, std::string(24, '%')), letters) << surface.name;
+        EXPECT_EQ(verticesFor(surface, "%s%d%n%x%s%d%n%x%s%d%n%x"), letters) << surface.name;
+    }
+}
+
 TEST_F(ScreensTest, TheGameWindowFollowsAResizeAndTheMenuBar) {
     App app;
     Prepare(app);
