@@ -241,12 +241,10 @@ TEST_F(Listener, ConnectionsBeyondTheLimitAreTurnedAway) {
     a.Send(Post(kToken, kPing, "Connection: close\r\n"));
     ASSERT_TRUE(a.Read(r));
     ASSERT_TRUE(a.Closed());
-    bool served = false;
-    for (int attempt = 0; attempt < 200 && !served; ++attempt) {
+    EXPECT_TRUE(Eventually([&] {
         RawClient d(listener.Port());
-        served = d.Exchange(Post(kToken, kPing)).status == 200;
-    }
-    EXPECT_TRUE(served);
+        return d.Exchange(Post(kToken, kPing)).status == 200;
+    }));
 }
 
 TEST_F(Listener, StartFailures) {

@@ -11,6 +11,7 @@
 #include "engine/ai/ai_access.h"
 #include "engine/ai/http_request.h"
 #include "engine/ai/socket_io.h"
+#include "engine/foundation/tests/wait_until.h"
 
 namespace vesk::mcp::testing {
 
@@ -113,11 +114,7 @@ private:
 // Waits, for a bounded time, until the condition holds.
 template <typename Condition>
 bool Eventually(Condition condition) {
-    for (int i = 0; i < 2000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
+    return vesk::testing::WaitUntil(condition);
 }
 
 }  // namespace vesk::mcp::testing

@@ -16,6 +16,7 @@
 #include "engine/app/tests/test_home.h"
 #include "engine/app/tests/ui_context.h"
 #include "engine/app/ui_helpers.h"
+#include "engine/foundation/tests/wait_until.h"
 
 namespace vesk::app {
 namespace {
@@ -205,11 +206,13 @@ TEST_F(FakeOpener, TheOpenerGetsTheAddressAndIsNoZombieOfTheGame) {
     const std::string url = "https://example.org/a b'c\"$(x)";
     ASSERT_TRUE(OpenUrl(url));
     std::string text;
-    for (int i = 0; i < 500 && text.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(folder_ / "opened");
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    vesk::testing::WaitUntil(
+        [&] {
+            std::ifstream in(folder_ / "opened");
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            return !text.empty();
+        },
+        std::chrono::milliseconds(10));
     const size_t newline = text.find('\n');
     ASSERT_NE(newline, std::string::npos) << text;
     EXPECT_EQ(text.substr(newline + 1), url);

@@ -14,6 +14,7 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/tests/audio_fixtures.h"
+#include "engine/foundation/tests/wait_until.h"
 
 namespace vesk {
 namespace {
@@ -33,15 +34,10 @@ float Peak(const std::vector<float>& samples) {
     return peak;
 }
 
-// Waits (at most ten seconds) for a condition that the audio threads make true.
+// Waits for a condition that the audio threads make true.
 template <typename Condition>
 bool WaitFor(Condition condition) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > give_up) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return vesk::testing::WaitUntil(condition, std::chrono::milliseconds(1));
 }
 
 class DiskOutputTest : public ::testing::Test {

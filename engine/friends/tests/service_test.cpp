@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/tests/wait_until.h"
 #include "engine/friends/service.h"
 #include "engine/friends/tests/friends_test_support.h"
 
@@ -31,11 +32,12 @@ struct ServiceFixture {
     }
     // Frames until nothing is in flight (bounded: a stuck worker fails the test, not the run).
     void Settle() {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (service.pending.load() > 0 && std::chrono::steady_clock::now() < give_up) {
-            service.Drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        vesk::testing::WaitUntil(
+            [&] {
+                service.Drain();
+                return service.pending.load() == 0;
+            },
+            std::chrono::milliseconds(1));
         service.Drain();
         ASSERT_EQ(service.pending.load(), 0);
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/tests/pack_test_support.h"
+#include "engine/foundation/tests/wait_until.h"
 #include "engine/friends/client.h"
 #include "game/app/friends_boards.h"
 #include "game/app/friends_entries.h"
@@ -26,11 +27,12 @@ vesk::json::Value Json(const char* text) {
 
 // Frames until nothing is in flight (bounded, so a stuck worker fails the test rather than the run).
 void DrainAll(FriendsService& side) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (side.service.pending.load() > 0 && std::chrono::steady_clock::now() < give_up) {
-        side.service.Drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    vesk::testing::WaitUntil(
+        [&] {
+            side.service.Drain();
+            return side.service.pending.load() == 0;
+        },
+        std::chrono::milliseconds(1));
     side.service.Drain();
     ASSERT_EQ(side.service.pending.load(), 0);
 }
@@ -329,11 +331,12 @@ TEST(FriendsSide, TheFrameMarksTheFirstFriendAndFollowsResets) {
     f.side.Start();
     f.side.RefreshGameFriends(10);
     bool changed = false;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((f.side.service.pending.load() > 0 || !changed) && std::chrono::steady_clock::now() < give_up) {
-        changed = FriendsFrame(f.side, settings, 10) || changed;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    vesk::testing::WaitUntil(
+        [&] {
+            changed = FriendsFrame(f.side, settings, 10) || changed;
+            return changed && f.side.service.pending.load() == 0;
+        },
+        std::chrono::milliseconds(1));
     EXPECT_TRUE(changed);
     EXPECT_EQ(settings.GetText("hadFriend"), "1");
     EXPECT_EQ(settings.records.friendsReset, "2026-02-01T00:00:00Z");

@@ -19,6 +19,7 @@
 #include "engine/foundation/json.h"
 #include "engine/foundation/user_folders.h"
 #include "engine/foundation/tests/user_home_fixture.h"
+#include "engine/foundation/tests/wait_until.h"
 #include "engine/update/http.h"
 #include "engine/update/install.h"
 #include "engine/update/tests/release_fixture.h"
@@ -52,11 +53,13 @@ public:
         argv.push_back(nullptr);
         if (posix_spawnp(&pid_, "python3", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
         // It draws its picture pack before it listens: seconds on a busy machine.
-        for (int i = 0; i < 1200 && address.empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::string text;
-            if (fs::exists(ready) && vesk::ReadLooseFile(ready, text)) address = text;
-        }
+        vesk::testing::WaitUntil(
+            [&] {
+                std::string text;
+                if (fs::exists(ready) && vesk::ReadLooseFile(ready, text)) address = text;
+                return !address.empty();
+            },
+            std::chrono::milliseconds(50));
     }
     ~PlayerService() {
         if (pid_ <= 0) return;
@@ -69,7 +72,7 @@ public:
                            const std::string& body) const {
         vesk::HttpOptions options;
         options.allowLocalHttp = true;
-        options.timeout = 10;
+        options.timeout = 30;
         options.headers = "Content-Type: application/json\r\n";
         if (!token.empty()) options.headers += "Authorization: Bearer " + token + "\r\n";
         const vesk::HttpResult result = vesk::HttpPerform(method, address + path, body, options);
@@ -171,10 +174,12 @@ TEST(StandInServices, TheGameFindsAnUpdateAtStartAndInstallsItOnlyWhenItMatches)
         app.settings.update_check = true;
         app.settings.update_last_check = 0;
         app.StartUpdates();
-        for (int i = 0; i < 1000 && !app.updates->updateAvailable; ++i) {
-            app.UpdatesFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        vesk::testing::WaitUntil(
+            [&] {
+                app.UpdatesFrame();
+                return app.updates->updateAvailable;
+            },
+            std::chrono::milliseconds(10));
         ASSERT_TRUE(app.updates->updateAvailable) << c.what << ": " << app.updates->updateStatus;
         EXPECT_EQ(app.updates->offeredRelease.version, "0.6.0");
         EXPECT_EQ(app.updates->offeredRelease.notes, "Faster boards.");
@@ -182,9 +187,7 @@ TEST(StandInServices, TheGameFindsAnUpdateAtStartAndInstallsItOnlyWhenItMatches)
 
         app.updates->updateWindowOpen = true;  // the menu bar's button
         app.updates->StartDownload();          // "Download and restart"
-        for (int i = 0; i < 1000 && app.updates->DownloadRunning(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        vesk::testing::WaitUntil([&] { return !app.updates->DownloadRunning(); }, std::chrono::milliseconds(10));
         app.UpdatesFrame();
         EXPECT_EQ(app.restartWanted, c.installed) << c.what;
         EXPECT_EQ(app.updates->updateStatus, c.status) << c.what;
@@ -225,10 +228,12 @@ TEST(StandInServices, AFirstStartWithoutItsDataDownloadsThePacksAndBoots) {
     ASSERT_TRUE(firstRun.Begin());
     EXPECT_EQ(firstRun.missingPacks, "rudarera_core, rudarera_audio, rudarera_art");
     bool booted = false;
-    for (int i = 0; i < 1000 && !booted && firstRun.dataError.empty(); ++i) {
-        booted = firstRun.FinishDataDownload();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    vesk::testing::WaitUntil(
+        [&] {
+            booted = firstRun.FinishDataDownload();
+            return booted || !firstRun.dataError.empty();
+        },
+        std::chrono::milliseconds(10));
     EXPECT_TRUE(booted) << firstRun.dataError;
     EXPECT_FALSE(firstRun.gettingData);
     EXPECT_EQ(firstRun.progress.dataFileCount.load(), 3);
@@ -237,15 +242,15 @@ TEST(StandInServices, AFirstStartWithoutItsDataDownloadsThePacksAndBoots) {
     ::unsetenv("VESK_UPDATE_KEY");
 }
 
-// Frames of the game until the test holds or ten seconds pass.
+// Frames of the game until the test holds and nothing is in flight.
 template <typename Test>
 bool Until(App& app, Test test) {
-    for (int i = 0; i < 1000; ++i) {
-        app.FriendsStep();
-        if (test() && app.friends.service.pending.load() == 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return vesk::testing::WaitUntil(
+        [&] {
+            app.FriendsStep();
+            return test() && app.friends.service.pending.load() == 0;
+        },
+        std::chrono::milliseconds(10));
 }
 
 TEST(StandInServices, JoinAddAFriendReportABestScoreAndSeeItOnTheBoard) {
