@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/foundation/tests/wait_until.h"
 #include "engine/friends/canned_transport.h"
 #include "engine/friends/friends_http.h"
 #include "engine/friends/service.h"
@@ -78,7 +79,8 @@ TEST(FriendsTransports, TheWebTransportCarriesHeadersBothWays) {
 
 TEST(FriendsTransports, EndingTheServiceStopsARequestItHolds) {
     // The service answers nothing for half a minute; ending the service must not wait for
-    // it (nor for the transport's own ten-second time-out).
+    // it (nor for the transport's own ten-second time-out). The request says which ended
+    // it, so the test needs no guess at how quickly a busy machine gets there.
     vesk::test::LocalServer server;
     std::atomic<bool> asked{false};
     server.Route("/v1/friends", [&](const vesk::test::ServerRequest&, vesk::test::ServerReply& reply) {
@@ -88,15 +90,15 @@ TEST(FriendsTransports, EndingTheServiceStopsARequestItHolds) {
     ScratchFolder folder;
     auto service = std::make_unique<Service>();
     service->Start(folder.Path(), "rudarera", vesk::app::FriendsHttp(true, service->StopFlag()), {});
+    std::string ended;
     service->Post([&](Client& client) -> Service::Completion {
         client.mainBase = client.fallbackBase = server.Url("");
-        client.transport("GET", server.Url("/v1/friends"), "", "");
+        ended = client.transport("GET", server.Url("/v1/friends"), "", "").error;
         return {};
     });
-    while (!asked.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(vesk::testing::WaitUntil([&] { return asked.load(); }));
     service.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));  // well below the time-out
+    EXPECT_EQ(ended, "stopped");  // not "no reply in time", nor the service's late answer
 }
 
 }  // namespace

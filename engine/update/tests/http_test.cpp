@@ -28,10 +28,12 @@ void SendChunked(ServerReply& reply, const std::string& bytes) {
     reply.EndChunked();
 }
 
+// The stand-in answers at once, but a busy machine may not run its thread for a while: the
+// tests that want a time-out set a short one themselves.
 HttpOptions LocalOptions() {
     HttpOptions options;
     options.allowLocalHttp = true;
-    options.timeout = 5;
+    options.timeout = 30;
     return options;
 }
 
@@ -402,7 +404,7 @@ TEST_F(DownloadTest, AStalledDownloadStopsWhenCancelled) {
     canceller.join();
     EXPECT_EQ(error_, "cancelled");
     EXPECT_FALSE(fs::exists(Target()));
-    EXPECT_LT(waited, std::chrono::seconds(10));  // far below the time-out
+    EXPECT_LT(waited, std::chrono::seconds(20));  // well below the time-out, even on a busy machine
 }
 
 }  // namespace

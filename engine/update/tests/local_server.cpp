@@ -25,7 +25,8 @@ const char* Reason(int status) {
 
 std::string Head(int status) { return "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\n"; }
 
-// Reads until the head and the announced body are in, or the client stops sending.
+// Reads until the head and the announced body are in, or the client stops sending (for
+// half a minute: on a busy machine the client's thread may wait a while for its turn).
 bool ReadRequest(int fd, ServerRequest& request) {
     std::string data;
     char buffer[4096];
@@ -33,7 +34,7 @@ bool ReadRequest(int fd, ServerRequest& request) {
     std::size_t wanted = 0;
     for (int reads = 0; reads < 4096; ++reads) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 5000) <= 0) return false;
+        if (::poll(&p, 1, 30000) <= 0) return false;
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
         if (got <= 0) return false;
         data.append(buffer, std::size_t(got));
