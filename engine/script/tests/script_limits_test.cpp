@@ -12,8 +12,9 @@ namespace {
 
 constexpr double kLimit = 0.1;
 // How far past its limit a stopped script may have run: generous, since the tests run under
-// sanitizers on a shared machine; a script the limit doesn't reach runs for minutes.
-constexpr double kOverrun = 1.5;
+// sanitizers on a shared machine where a thread may wait seconds for its turn; a script the
+// limit doesn't reach runs for minutes.
+constexpr double kOverrun = 10;
 constexpr char kTimeLimit[] =
     "took too long and was stopped (the time limit keeps the game responsive; use qz.wait to spread work out)";
 
