@@ -85,7 +85,7 @@ def node_script(name, args, node="node", env=None):
 
 
 server = subprocess.Popen([qz, "serve", "--pack", pack, "--token", TOKEN, "--port", "0", "--access", "1",
-                           "--seconds", "300"], stdout=subprocess.PIPE, text=True)
+                           "--seconds", "600"], stdout=subprocess.PIPE, text=True)
 try:
     port = int(server.stdout.readline().split(":")[2].split("/")[0])
     sdk_expected = ['server {"name":"rudarera","title":"Orbalune","version":"0.5.0"}', "info 3",

@@ -35,7 +35,8 @@ def post(port, message, token=TOKEN, headers=None):
         return error.code, None
 
 
-server = subprocess.Popen([qz, "serve", "--pack", pack, "--token", TOKEN, "--port", "0", "--access", "1", "--seconds", "60"],
+# The server outlives any run of the test (which ends it); a busy machine may take minutes.
+server = subprocess.Popen([qz, "serve", "--pack", pack, "--token", TOKEN, "--port", "0", "--access", "1", "--seconds", "600"],
                           stdout=subprocess.PIPE, text=True)
 try:
     first = server.stdout.readline()

@@ -24,8 +24,8 @@ def call(port, token, tool, arguments):
 
 def wait_for(failures, what, test, seconds=60):
     """True once the test holds; after `seconds` without it, a failure is noted and False."""
-    end = time.time() + seconds
-    while time.time() < end:
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
         if test():
             return True
         time.sleep(0.2)
