@@ -31,7 +31,8 @@ function(vesk_tests label)
     VESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VESK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     VESK_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label})
+  # Listing the tests starts the sanitized program, which a busy machine may take a while to do.
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
 endfunction()
 
 # Every library made by vesk_library, in the order they were made; tools and benchmarks link them.

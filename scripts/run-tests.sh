@@ -16,7 +16,8 @@ if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
     Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 50); do
+    # It is ready once its socket is there: a tenth of a second, or many on a busy machine.
+    for _ in $(seq 600); do
       [[ -e /tmp/.X11-unix/X$n ]] && break
       sleep 0.1
     done
