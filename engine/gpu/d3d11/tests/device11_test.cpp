@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/foundation/tests/wait_until.h"
 #include "engine/gpu/d3d11/device11.h"
 #include "engine/gpu/hlsl/hlsl_shaders.h"
 #include "engine/gpu/make_device.h"
@@ -313,15 +314,18 @@ TEST_F(Device11Test, DepthModesDecideWhatReachesTheTarget) {
 TEST_F(Device11Test, GpuTimerMeasuresRecordedWorkAFewFramesLate) {
     EXPECT_EQ(device_.GpuMilliseconds(), 0.0f);
     const float clear[4] = {0, 0, 0, 1};
-    // The ring holds four frames; results that aren't ready yet are dropped, never waited for.
-    for (int frame = 0; frame < 24 && device_.GpuMilliseconds() <= 0; ++frame) {
-        device_.BeginGpuTimer();
-        device_.BeginFrame(clear);
-        device_.EndGpuTimer();
-        device_.Present(false);
-        device_.Flush();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // The ring holds four frames; results that aren't ready yet are dropped, never waited for,
+    // so frames go on until one comes back: a slow chip or a busy machine takes more of them.
+    vesk::testing::WaitUntil(
+        [&] {
+            device_.BeginGpuTimer();
+            device_.BeginFrame(clear);
+            device_.EndGpuTimer();
+            device_.Present(false);
+            device_.Flush();
+            return device_.GpuMilliseconds() > 0;
+        },
+        std::chrono::milliseconds(20));
     EXPECT_GT(device_.GpuMilliseconds(), 0.0f);
 }
 
