@@ -19,7 +19,7 @@ void PressPlay(Driver& d) {
                    Add({"level-map", "the level map after a few levels won, the next level marked",
                         [](Driver& d) {
                             GiveRecords(d.app, 6);
-                            d.app.OpenLevelMap(0);  // what the Play bar's "Map" button does
+                            d.app.OpenLevelMap(0);  // on the next level to play, as the title's Play button opens it
                         },
                         45}) &&
                    Add({"level-panel", "the next level's panel, opened with the map's Next level button",

@@ -1,6 +1,6 @@
-// The level map joined to the application: opened from the "Play" bar or the level result,
-// it starts a chosen level as the player would and goes back to the game window. A player
-// who has joined Vesk Friends sees their friends on it.
+// The level map joined to the application: opened from the title's Play (or Map) button, the
+// pause menu's Map or the level result, it starts a chosen level as the player would and goes
+// back to the game window. A player who has joined Vesk Friends sees their friends on it.
 #include "game/app/desktop/app.h"
 
 namespace qz {
