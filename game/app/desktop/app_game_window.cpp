@@ -35,6 +35,9 @@ void App::DrawInterface() {
     if (screen == 1) {
         PinGameWindow();
         DrawPlayView();
+        // The play view has its own figure; the other screens' fades as the view's does there,
+        // so the overlay never shows the title's last time as part of a play frame.
+        screensMs *= 0.95f;
     } else {
         if (screen == 0) DrawTitleScreen();
         if (screen == 2) DrawFriendsWindow();

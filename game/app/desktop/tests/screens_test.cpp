@@ -270,6 +270,31 @@ TEST_F(ScreensTest, TheMessageAndTheNoticeDrawOutsideTextsAsTheyAre) {
     }
 }
 
+// The performance overlay splits the interface's time into the screens and the play view: the
+// figure of the part not drawn fades, so a slow title never shows as part of a play frame.
+TEST_F(ScreensTest, TheOverlaysFiguresOfTheScreenNotDrawnFade) {
+    struct Case {
+        const char* name;
+        Start start;
+        bool screensFade;
+    };
+    const Case cases[] = {
+        {"playing: the screens' time fades", Start::kPaused, true},
+        {"on the title: the play view's time fades", Start::kTitle, false},
+    };
+    for (const Case& c : cases) {
+        App app;
+        Prepare(app);
+        ScreenHarness h(app);
+        Arrange(app, h, c.start);
+        app.screensMs = 40;
+        app.view.drawMsAverage = 40;
+        h.Settle(30);
+        const float faded = c.screensFade ? app.screensMs : app.view.drawMsAverage;
+        EXPECT_LT(faded, 40 * 0.25f) << c.name;
+    }
+}
+
 TEST_F(ScreensTest, TheGameWindowFollowsAResizeAndTheMenuBar) {
     App app;
     Prepare(app);
