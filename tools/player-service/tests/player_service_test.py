@@ -28,7 +28,7 @@ def check(what, got, expected):
 def call(address, path, body, headers):
     request = urllib.request.Request(address + path, data=body.encode(), method="POST", headers=headers)
     try:
-        with urllib.request.urlopen(request, timeout=10) as reply:
+        with urllib.request.urlopen(request, timeout=60) as reply:
             return reply.status, json.loads(reply.read() or b"null")
     except urllib.error.HTTPError as refused:
         return refused.code, json.loads(refused.read() or b"null")

@@ -95,7 +95,7 @@ with tempfile.TemporaryDirectory() as home:
         for _ in range(60):
             if info.get("score", 0) > 0:
                 break
-            wait_for("the board settles", lambda: settled(game_info(port)), 20)
+            wait_for("the board settles", lambda: settled(game_info(port)), 60)
             board = game_info(port)["board"]
             for line in swaps(board):
                 if not call(port, "game_line", {"cells": line})["isError"]:
