@@ -1,12 +1,31 @@
 """What the window tests of the game share: a free loopback port, a tool call to the game's
 MCP server as an AI client makes it, and waiting for something to come true."""
 import json
+import random
 import socket
 import time
 import urllib.request
 
 
 def free_port():
+    """A loopback port nobody uses now. The game listens on it only once it has loaded, seconds
+    later, so it comes from below the range the system hands out for outgoing connections and
+    listeners on port 0: no other test's socket takes it in the meantime."""
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            lowest = int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        lowest = 0
+    if lowest > 20000:
+        chooser = random.Random()
+        for _ in range(100):
+            port = chooser.randrange(20000, lowest)
+            with socket.socket() as s:
+                try:
+                    s.bind(("127.0.0.1", port))
+                except OSError:
+                    continue
+                return port
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
