@@ -19,11 +19,11 @@ namespace vesk::dev {
 namespace {
 
 constexpr const char* kUsage =
-    "  friends canonical METHOD PATH TIME NONCE BODY|-   print the canonical text a request is signed over\n"
-    "  friends sign KEYHEX METHOD PATH TIME NONCE BODY|- print the request's signature (the key: 64 hex digits)\n"
-    "  friends fake REPLIES DIR OP [ARGS]               run one client operation against canned replies\n"
-    "      OP: me | friends | board [NAME] | top BY [NAME] | join NAME INITIAL | leave | ask CODE\n"
-    "          | played SCORE LEVEL [LEVELID] | pack | identity";
+    "vesk-dev friends canonical METHOD PATH TIME NONCE BODY|-   print the canonical text a request is signed over\n"
+    "vesk-dev friends sign KEYHEX METHOD PATH TIME NONCE BODY|- print the request's signature (the key: 64 hex digits)\n"
+    "vesk-dev friends fake REPLIES DIR OP [ARGS]               run one client operation against canned replies\n"
+    "             OP: me | friends | board [NAME] | top BY [NAME] | join NAME INITIAL | leave | ask CODE\n"
+    "                 | played SCORE LEVEL [LEVELID] | pack | identity";
 
 int Usage() {
     std::fprintf(stderr, "usage:\n%s\n", kUsage);

@@ -95,11 +95,11 @@ int RunLuau(const Args& args) {
 
 const Register kRegister({
     "luau",
-    "luau lower FILE            the Lua 5.4 text a Luau-syntax script runs as (same lines)\n"
-    "  luau check FILE            the script's problems, as the editor shows them\n"
-    "  luau uses FILE             which game, plugin and unknown commands and events it uses\n"
-    "  luau complete FILE OFFSET  the completions at a byte offset\n"
-    "  luau hover FILE LINE COL   the hover help at a line (from 1) and byte column (from 0)",
+    "vesk-dev luau lower FILE            the Lua 5.4 text a Luau-syntax script runs as (same lines)\n"
+    "vesk-dev luau check FILE            the script's problems, as the editor shows them\n"
+    "vesk-dev luau uses FILE             which game, plugin and unknown commands and events it uses\n"
+    "vesk-dev luau complete FILE OFFSET  the completions at a byte offset\n"
+    "vesk-dev luau hover FILE LINE COL   the hover help at a line (from 1) and byte column (from 0)",
     &RunLuau,
 });
 

@@ -70,8 +70,8 @@ int Run(const Args& args) {
 }
 
 const Register kPack({"pack",
-                      "  pack list FILE.dat        list a pack's entries (size, method, name)\n"
-                      "  pack cat FILE.dat NAME    write one entry's contents to standard output",
+                      "vesk-dev pack list FILE.dat        list a pack's entries (size, method, name)\n"
+                      "vesk-dev pack cat FILE.dat NAME    write one entry's contents to standard output",
                       Run});
 
 }  // namespace

@@ -24,15 +24,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "  update get URL [CAP]                       one web request: status, headers and body size\n"
-    "  update check DIR|URL [--key HEX]           read and verify the update information of a folder or site\n"
-    "  update fetch DIR|URL TARGET [--key HEX]    download the release's packs and program into TARGET\n"
-    "  update verify FILE SHA512                  whether a file has the SHA-512\n"
-    "  update keygen SEEDFILE                     make a signing key (its seed, private), print the public key\n"
-    "  update sign SEEDFILE VERSION PROGRAM NOTES [NAME:VERSION:FILE ...]\n"
-    "                                             print signed update information for a release\n"
-    "  update install PROGRAM NEWFILE             swap a new program in beside PROGRAM\n"
-    "  update remove-old PROGRAM                  delete PROGRAM's old copies";
+    "vesk-dev update get URL [CAP]                       one web request: status, headers and body size\n"
+    "vesk-dev update check DIR|URL [--key HEX]           read and verify the update information of a folder or site\n"
+    "vesk-dev update fetch DIR|URL TARGET [--key HEX]    download the release's packs and program into TARGET\n"
+    "vesk-dev update verify FILE SHA512                  whether a file has the SHA-512\n"
+    "vesk-dev update keygen SEEDFILE                     make a signing key (its seed, private), print the public key\n"
+    "vesk-dev update sign SEEDFILE VERSION PROGRAM NOTES [NAME:VERSION:FILE ...]\n"
+    "                                                    print signed update information for a release\n"
+    "vesk-dev update install PROGRAM NEWFILE             swap a new program in beside PROGRAM\n"
+    "vesk-dev update remove-old PROGRAM                  delete PROGRAM's old copies";
 
 int Usage() {
     std::fprintf(stderr, "usage:\n%s\n", kUsage);
