@@ -53,8 +53,10 @@ void App::DrawPlayView() {
         HandlePlayInput(input, in, layout, [this](const std::string& line) { RunLine(line); });
         medals.UpdatePlayMedals(session, FinishedGameReason(scoreBlock, session.world.level).empty());
     };
+    // Nothing is docked beside the game, so a title bar would only be an empty strip under the
+    // menu bar: the board fills the whole work area with the advanced menu on or off.
     frame.pinned = true;
-    frame.titleBar = AdvancedMenu();
+    frame.titleBar = false;
     view.DrawWindow(frame);
 }
 
