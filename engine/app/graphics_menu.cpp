@@ -2,6 +2,7 @@
 
 #include "engine/app/renderer.h"
 #include "engine/app/ui_helpers.h"
+#include "engine/app/visible_items.h"
 
 namespace vesk::app {
 namespace {
@@ -22,7 +23,7 @@ const char* KeyOf(gpu::Api api) {
 }  // namespace
 
 void DrawGraphicsMenu(Settings& settings, const Renderer& renderer) {
-    if (ImGui::BeginMenu("Graphics")) {
+    if (BeginNotedMenu("Graphics")) {
         const std::string chosen = settings.renderer.empty() ? KeyOf(gpu::kDefaultApi) : settings.renderer;
         for (const Choice& c : kChoices) {
             std::string label = gpu::ApiName(c.api);

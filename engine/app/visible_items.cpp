@@ -106,6 +106,27 @@ void NoteWindows() {
     g.CurrentWindow = before;
 }
 
+bool BeginNotedMenu(const char* label, bool enabled) {
+    const bool open = ImGui::BeginMenu(label, enabled);
+    if (!open) {
+        NoteLastItem(label);
+        return false;
+    }
+    // An open menu has begun its popup window; the menu's own item is the last one its parent
+    // window drew, kept on the window stack, and is reported as that window's.
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    ImGuiContext& g = *context;
+    const int depth = g.CurrentWindowStack.Size;
+    if (depth < 2) return true;
+    const ImGuiLastItemData item = g.CurrentWindowStack[depth - 1].ParentLastItemDataBackup;
+    ImGuiWindow* popup = g.CurrentWindow;
+    g.CurrentWindow = g.CurrentWindowStack[depth - 2].Window;
+    ItemAddedHook(context, item.ID, item.Rect, &item);
+    ItemInfoHook(context, item.ID, label, item.StatusFlags);
+    g.CurrentWindow = popup;
+    return true;
+}
+
 const VisibleItem* FindVisibleItem(std::string_view label) {
     for (const VisibleItem& item : VisibleItems().previous)
         if (item.label == label) return &item;

@@ -50,6 +50,9 @@ std::string ReadableLabel(std::string_view label);
 void NoteLastItem(const char* label);
 // Reports every window drawn this frame by its name and rectangle.
 void NoteWindows();
+// ImGui::BeginMenu that also reports the menu's own item (in its bar or its parent menu) by
+// its label, whether the menu is open or not, so that tools can find and click it.
+bool BeginNotedMenu(const char* label, bool enabled = true);
 
 // The item of that readable label in the last complete frame (the first one drawn), or null.
 const VisibleItem* FindVisibleItem(std::string_view label);

@@ -117,9 +117,7 @@ void TurnOnAdvancedMenu(App& app) {
          [](Driver& d) {
              TurnOnAdvancedMenu(d.app);
              PlayFirstLevel(d);
-             // The Game menu is the bar's first, at its left end.
-             const ImGuiViewport* main = ImGui::GetMainViewport();
-             d.ClickAt(int(main->Pos.x + 24), int(main->Pos.y + (main->WorkPos.y - main->Pos.y) / 2));
+             d.Click("Game");
          },
          10}) &&
     Add({"stats", "the performance overlay over level 1, turned on from the command line",

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/app/tests/ui_context.h"
 #include "engine/app/visible_items.h"
 
@@ -77,6 +80,56 @@ TEST_F(VisibleItemsFrames, ALabelReportedBeforeItsItemIsRecordedWhenTheItemComes
     EXPECT_EQ(VisibleItems().current[0].id, id);
     ImGui::End();
     ImGui::Render();
+}
+
+// A menu reports its own item in the bar (not its popup), closed or open, and so does an
+// open menu's submenu in its parent menu; a disabled menu is reported too.
+TEST_F(VisibleItemsFrames, MenusAreReportedInTheirBarOpenOrClosed) {
+    std::vector<std::string> opened;
+    const auto frame = [&opened](ImVec2 mouse, bool down) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = mouse;
+        io.MouseDown[0] = down;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(400, 300));
+        ImGui::Begin("Tool", nullptr, ImGuiWindowFlags_MenuBar);
+        if (ImGui::BeginMenuBar()) {
+            if (BeginNotedMenu("File")) {
+                opened.push_back("File");
+                if (BeginNotedMenu("Recent")) ImGui::EndMenu();
+                ImGui::EndMenu();
+            }
+            if (BeginNotedMenu("Edit", false)) ImGui::EndMenu();
+            ImGui::EndMenuBar();
+        }
+        ImGui::End();
+        NoteWindows();
+        ImGui::Render();
+    };
+    frame(ImVec2(-1, -1), false);
+    frame(ImVec2(-1, -1), false);
+    const VisibleItem* file = FindVisibleItem("File");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->window, "Tool");
+    ASSERT_NE(FindVisibleItem("Edit"), nullptr) << "a disabled menu is on screen too";
+    EXPECT_EQ(FindVisibleItem("Recent"), nullptr);
+    const ImRect closed = file->rect;
+
+    const ImVec2 at = closed.GetCenter();
+    frame(at, false);
+    frame(at, true);
+    frame(at, false);
+    frame(at, false);
+    ASSERT_FALSE(opened.empty()) << "the click opened the menu";
+    file = FindVisibleItem("File");
+    ASSERT_NE(file, nullptr) << "an open menu is still reported";
+    EXPECT_EQ(file->window, "Tool");
+    EXPECT_EQ(file->rect.Min.x, closed.Min.x);
+    EXPECT_EQ(file->rect.Max.y, closed.Max.y);
+    const VisibleItem* recent = FindVisibleItem("Recent");
+    ASSERT_NE(recent, nullptr) << "a submenu in the open menu";
+    EXPECT_GT(recent->rect.Min.y, closed.Max.y - 1) << "below the bar, in the menu's window";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/app/ui_helpers.h"
 #include "engine/app/ui_style.h"
+#include "engine/app/visible_items.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/text.h"
 #include "engine/foundation/user_folders.h"
@@ -106,7 +107,7 @@ void ScriptTools::ConsoleKeys() {
 void ScriptTools::ConsoleMenus() {
     const bool paused = engine != nullptr && engine->Paused().paused;
     const bool editable = editor && !editor->readOnly;
-    if (ImGui::BeginMenu("File")) {
+    if (BeginNotedMenu("File")) {
         if (MenuItemWithIcon("New", nullptr, false, true)) KeepChangesThen([this] { NewScript(); });
         if (MenuItemWithIcon("Open...", "Ctrl+O", false, true)) KeepChangesThen([this] { ChooseScriptToOpen(); });
         if (MenuItemWithIcon("Save", "Ctrl+S", false, true)) SaveScript(false);
@@ -121,7 +122,7 @@ void ScriptTools::ConsoleMenus() {
                                   : "Only scripts that use only the Engine API can be shared (see the badge under the "
                                     "editor).");
         ImGui::Separator();
-        if (ImGui::BeginMenu("Examples")) {
+        if (BeginNotedMenu("Examples")) {
             const std::filesystem::path folder = ExamplesFolder() / "scripts";
             for (const std::string& name : ListFiles(folder)) {
                 if (ImGui::MenuItem(name.c_str())) {
@@ -141,7 +142,7 @@ void ScriptTools::ConsoleMenus() {
         }
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("Edit")) {
+    if (BeginNotedMenu("Edit")) {
         if (MenuItemWithIcon("Undo", "Ctrl+Z", false, editable && editor->CanUndo())) editor->Undo();
         if (MenuItemWithIcon("Redo", "Ctrl+Y", false, editable && editor->CanRedo())) editor->Redo();
         ImGui::Separator();
@@ -158,7 +159,7 @@ void ScriptTools::ConsoleMenus() {
         ImGui::TextDisabled("Ctrl+Space: suggestions. Ctrl+D: select the next match.");
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("Debug")) {
+    if (BeginNotedMenu("Debug")) {
         if (MenuItemWithIcon(paused ? "Continue" : "Run", "F5 / Ctrl+Enter", false, true)) {
             paused ? ContinueConsoleScript(script::kStepNone) : RunConsoleScript(false);
         }
@@ -182,7 +183,7 @@ void ScriptTools::ConsoleMenus() {
         if (MenuItemWithIcon("Remove every breakpoint", nullptr, false, !breakpoints.empty())) RemoveEveryBreakpoint();
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("Options")) {
+    if (BeginNotedMenu("Options")) {
         if (MenuItemWithIcon("Word wrap", nullptr, editor && editor->wordWrap, true) && editor) {
             editor->wordWrap = !editor->wordWrap;
         }

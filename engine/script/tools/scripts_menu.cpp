@@ -73,9 +73,7 @@ std::string ChooseFile(const ScriptTools& tools, const FileDialogRequest& reques
 }  // namespace
 
 void ScriptTools::DrawScriptsMenu() {
-    const bool open = ImGui::BeginMenu("Scripts");
-    NoteLastItem("Scripts");  // so that tools can find it and click it
-    if (!open) return;
+    if (!BeginNotedMenu("Scripts")) return;
     const auto runScript = [this](const std::string& path) { RunMenuLine("script.run path=" + QuoteLuauString(path), false); };
     const unsigned long owner = reinterpret_cast<unsigned long>(window);
 
@@ -96,7 +94,7 @@ void ScriptTools::DrawScriptsMenu() {
         }
     }
     const bool anyRecent = settings != nullptr && !settings->recentScript.empty();
-    if (ImGui::BeginMenu("Run a recent script", anyRecent)) {
+    if (BeginNotedMenu("Run a recent script", anyRecent)) {
         const std::vector<std::string> recent = settings->recentScript;
         for (std::size_t i = 0; i < recent.size(); ++i) {
             ImGui::PushID(int(i));
@@ -105,7 +103,7 @@ void ScriptTools::DrawScriptsMenu() {
         }
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("My scripts")) {
+    if (BeginNotedMenu("My scripts")) {
         const std::vector<std::filesystem::path> mine = LuauFiles(ScriptsFolder());
         const std::vector<std::filesystem::path> shared = LuauFiles(MadeFolder(SharedScriptsFolder()));
         for (const std::filesystem::path& file : mine) {
@@ -125,7 +123,7 @@ void ScriptTools::DrawScriptsMenu() {
         }
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("Examples")) {
+    if (BeginNotedMenu("Examples")) {
         const std::filesystem::path folder = ExamplesFolder() / "scripts";
         for (const std::string& name : ListFiles(folder)) {
             if (ImGui::MenuItem(name.c_str())) {
@@ -141,7 +139,7 @@ void ScriptTools::DrawScriptsMenu() {
     ImGui::Separator();
 
     const std::vector<std::string> owners = engine != nullptr ? engine->Owners() : std::vector<std::string>();
-    if (ImGui::BeginMenu("Running", !owners.empty())) {
+    if (BeginNotedMenu("Running", !owners.empty())) {
         for (const std::string& running : owners) {
             if (ImGui::MenuItem(("Stop " + SourceLabel(running)).c_str())) engine->StopOwner(running);
         }
@@ -162,7 +160,7 @@ void ScriptTools::DrawScriptsMenu() {
     }
     ImGui::Separator();
 
-    if (ImGui::BeginMenu("Plugins")) {
+    if (BeginNotedMenu("Plugins")) {
         if (MenuItemWithIcon("Manage plugins...", nullptr, pluginsWindowOpen, true)) {
             pluginsWindowOpen = !pluginsWindowOpen;
         }
@@ -173,7 +171,7 @@ void ScriptTools::DrawScriptsMenu() {
             if (!plugin.loaded || (plugin.menuItems.empty() && plugin.panels.empty())) continue;
             any = true;
             ImGui::PushID(plugin.id.c_str());
-            if (ImGui::BeginMenu(plugin.name.c_str())) {
+            if (BeginNotedMenu(plugin.name.c_str())) {
                 std::string chosenLine;
                 for (const script::PluginMenuItem& item : plugin.menuItems) {
                     if (ImGui::MenuItem(item.label.c_str())) chosenLine = item.commandId;

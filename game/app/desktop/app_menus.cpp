@@ -11,6 +11,7 @@
 #include "engine/app/main_window.h"
 #include "engine/app/renderer.h"
 #include "engine/app/ui_helpers.h"
+#include "engine/app/visible_items.h"
 #include "engine/audio/imgui_sound_menu.h"
 #include "engine/foundation/product_info.h"
 #include "engine/foundation/user_folders.h"
@@ -42,7 +43,7 @@ void App::ToggleAssistant() {
 void App::MenuBar() {
     if (!ImGui::BeginMainMenuBar()) return;
     const std::uint8_t speed = session.speed;
-    if (ImGui::BeginMenu("Game")) {
+    if (vesk::app::BeginNotedMenu("Game")) {
         if (vesk::app::MenuItemWithIcon("Next level", "N", false, true)) StartLevel(NextLevelToPlay());
         if (vesk::app::MenuItemWithIcon("Start again", "R", false, Playing())) RunLine("game.restart");
         ImGui::Separator();
@@ -58,19 +59,19 @@ void App::MenuBar() {
         if (vesk::app::MenuItemWithIcon("Exit", "Alt+F4", false, true)) vesk::app::RequestQuit();
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("Edit")) {
+    if (vesk::app::BeginNotedMenu("Edit")) {
         const std::string undoLabel = "Undo " + undo.NextUndo().label;
         const std::string redoLabel = "Redo " + undo.NextRedo().label;
         if (vesk::app::MenuItemWithIcon(undoLabel.c_str(), "Ctrl+Z", false, undo.CanUndo())) undo.Undo();
         if (vesk::app::MenuItemWithIcon(redoLabel.c_str(), "Ctrl+Y", false, undo.CanRedo())) undo.Redo();
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("View")) {
-        if (ImGui::BeginMenu("Sound")) {
+    if (vesk::app::BeginNotedMenu("View")) {
+        if (vesk::app::BeginNotedMenu("Sound")) {
             vesk::app::DrawSoundMenu(settings, audio, &director, &musicList, displayScale);
             ImGui::EndMenu();
         }
-        if (ImGui::BeginMenu("Performance")) {
+        if (vesk::app::BeginNotedMenu("Performance")) {
             if (vesk::app::MenuItemWithIcon("Draw on a second core", nullptr, settings.renderThread, true)) {
                 settings.renderThread = !settings.renderThread;
                 renderThread.Start(settings.renderThread);
@@ -92,12 +93,12 @@ void App::MenuBar() {
             vesk::app::DrawGraphicsMenu(settings, renderer);
             ImGui::EndMenu();
         }
-        if (ImGui::BeginMenu("Appearance")) {
+        if (vesk::app::BeginNotedMenu("Appearance")) {
             if (vesk::app::MenuItemWithIcon("Panel tabs on several rows", nullptr, settings.tabRows, true)) {
                 settings.tabRows = !settings.tabRows;
                 settings.Save();
             }
-            if (ImGui::BeginMenu("Theme")) {
+            if (vesk::app::BeginNotedMenu("Theme")) {
                 const char* const names[] = {"System", "Light", "Dark"};
                 for (int theme = 0; theme < 3; ++theme) {
                     if (vesk::app::MenuItemWithIcon(names[theme], nullptr, settings.theme == theme, true)) {
@@ -132,7 +133,7 @@ void App::MenuBar() {
         ImGui::EndMenu();
     }
     scriptTools.DrawScriptsMenu();
-    if (ImGui::BeginMenu("Help")) {
+    if (vesk::app::BeginNotedMenu("Help")) {
         if (vesk::app::MenuItemWithIcon("Controls", "F1", false, true)) controlsRequested = true;
         if (vesk::app::MenuItemWithIcon("Assistant", "Ctrl+Shift+A", assistant.open, true)) ToggleAssistant();
         if (vesk::app::MenuItemWithIcon("Scripting reference", nullptr, false, true)) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/app/visible_items.h"
 #include "engine/foundation/tests/user_home_fixture.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/user_documents.h"
@@ -315,6 +316,61 @@ TEST_F(ScreensTest, TheGameWindowFollowsAResizeAndTheMenuBar) {
     EXPECT_EQ(game->Pos.y, main->WorkPos.y);
     EXPECT_EQ(game->Size.x, 700);
     EXPECT_EQ(game->Size.y + game->Pos.y, 500) << "the bottom row stays on screen";
+}
+
+// The board's canvas fills the work area from its top edge: no empty strip (a title bar
+// with nothing to drag or dock) between the menu bar and the play screen.
+TEST_F(ScreensTest, ThePlayScreenStartsRightUnderTheMenuBar) {
+    for (const char* advanced : {"0", "1"}) {
+        App app;
+        Prepare(app);
+        ScreenHarness h(app);
+        app.settings.values["advancedMenu"] = advanced;
+        Arrange(app, h, Start::kPlaying);
+        h.Settle(2);
+        const ImGuiViewport* main = ImGui::GetMainViewport();
+        const ImGuiWindow* game = ScreenHarness::Shown("Game");
+        ASSERT_NE(game, nullptr) << advanced;
+        EXPECT_EQ(game->TitleBarHeight(), 0) << "advanced menu " << advanced;
+        const PlayLayout& layout = app.view.layout;
+        EXPECT_EQ(layout.canvasY, main->WorkPos.y) << "advanced menu " << advanced;
+        EXPECT_EQ(layout.canvasHeight, main->WorkSize.y) << "advanced menu " << advanced;
+        EXPECT_EQ(layout.canvasWidth, main->WorkSize.x) << "advanced menu " << advanced;
+    }
+}
+
+// The on-screen items record (what tools click by label) holds the menu bar's menus, closed
+// and open, so a menu can be opened and its items chosen by their labels.
+TEST_F(ScreensTest, TheMenuBarsMenusAreFoundAndClickedByTheirLabels) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    app.settings.values["advancedMenu"] = "1";
+    Arrange(app, h, Start::kPlaying);
+    h.Settle(2);
+    const float barBottom = ImGui::GetMainViewport()->WorkPos.y;
+    ASSERT_GT(barBottom, 0);
+    for (const char* menu : {"Game", "Edit", "View", "Scripts", "Help"}) {
+        const vesk::app::VisibleItem* item = vesk::app::FindVisibleItem(menu);
+        ASSERT_NE(item, nullptr) << menu;
+        EXPECT_EQ(item->window, "MainMenuBar") << menu;
+        EXPECT_LE(item->rect.Max.y, barBottom) << menu << " lies in the bar";
+    }
+    const ImVec2 game = vesk::app::FindVisibleItem("Game")->rect.GetCenter();
+    EXPECT_LT(game.x, vesk::app::FindVisibleItem("Edit")->rect.Min.x) << "Game is the bar's first menu";
+    EXPECT_EQ(vesk::app::FindVisibleItem("Pause"), nullptr) << "its items show only once it is open";
+
+    h.Click(game);
+    h.Settle();
+    const vesk::app::VisibleItem* open = vesk::app::FindVisibleItem("Game");
+    ASSERT_NE(open, nullptr) << "an open menu is still found";
+    EXPECT_EQ(open->window, "MainMenuBar");
+    EXPECT_EQ(open->rect.GetCenter().x, game.x);
+    const vesk::app::VisibleItem* pause = vesk::app::FindVisibleItem("Pause");
+    ASSERT_NE(pause, nullptr) << "the Game menu is open";
+    h.lines.clear();
+    h.Click(pause->rect.GetCenter());
+    EXPECT_EQ(h.lines, std::vector<std::string>{"game.speed speed=pause"});
 }
 
 TEST_F(ScreensTest, ALayoutResetSendsFloatingWindowsBackAndForgetsTheFile) {
