@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "game/app/desktop/app.h"
+#include "game/screens/picture_in_disc.h"
 #include "game/screens/screen_layout.h"
 
 namespace qz {
@@ -16,6 +17,10 @@ namespace {
 
 constexpr double kToastSeconds = 4.2;
 constexpr double kToastSlide = 0.35;
+// The round medallion of the badge pictures, in half-sizes of a badge's square: its radius,
+// and how far its centre sits above the square's.
+constexpr float kMedallionRadius = 58.0f / 64;
+constexpr float kMedallionRise = 2.0f / 64;
 
 const Medal* FindMedal(const std::string& id) {
     for (const Medal& medal : MedalTable())
@@ -47,12 +52,12 @@ void App::DrawBadge(ImDrawList* list, const std::string& id, ImVec2 c, float e, 
         list->AddImage(uiArt.badges.Id(), min, max, ImVec2(column / columns, row / rows),
                        ImVec2((column + 1) / columns, (row + 1) / rows));
         if (shine >= 0 && shine <= 1 && uiArt.shine.Loaded() && settings.motion) {
+            // The light passes over the round medallion only, never over the square around it.
             const float d = (shine - 0.5f) * 0.9f * e;
             const auto alpha = static_cast<int>(std::sin(shine * 3.14159f) * 255);
-            list->PushClipRect(min, max, true);
-            list->AddImage(uiArt.shine.Id(), ImVec2(min.x + d, min.y - d), ImVec2(max.x + d, max.y - d), ImVec2(0, 0),
-                           ImVec2(1, 1), IM_COL32(255, 255, 255, std::clamp(alpha, 0, 255)));
-            list->PopClipRect();
+            AddImageInDisc(list, uiArt.shine.Id(), ImVec2(min.x + d, min.y - d), ImVec2(max.x + d, max.y - d),
+                           ImVec2(c.x, c.y - kMedallionRise * e), kMedallionRadius * e,
+                           IM_COL32(255, 255, 255, std::clamp(alpha, 0, 255)));
         }
         return;
     }
