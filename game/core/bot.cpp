@@ -240,12 +240,6 @@ double Progress(const World& before, const World& after, const Weights& w) {
     return value;
 }
 
-bool Settled(const World& world) {
-    for (const Piece& p : world.pieces)
-        if (p.falling || p.sliding || p.dying > 0 || p.marked || p.restDelay > 0) return false;
-    return true;
-}
-
 // Plays the move on a copy of the world and lets the board settle.
 World PlayOut(const World& world, const BotMove& move) {
     World copy = world;
@@ -256,7 +250,7 @@ World PlayOut(const World& world, const BotMove& move) {
     int quiet = 0;
     for (int i = 0; i < 240 && copy.outcome == 0 && copy.ending == 0 && quiet < 2; ++i) {
         copy.Tick();
-        quiet = Settled(copy) ? quiet + 1 : 0;
+        quiet = PiecesAtRest(copy) ? quiet + 1 : 0;
     }
     return copy;
 }
@@ -293,9 +287,15 @@ std::vector<Candidate> Candidates(const World& world, std::size_t lineCount, std
 
 }  // namespace
 
+bool PiecesAtRest(const World& world) {
+    for (const Piece& p : world.pieces)
+        if (p.falling || p.sliding || p.dying > 0 || p.marked || p.restDelay > 0) return false;
+    return true;
+}
+
 bool BoardIsStill(const World& world) {
     return world.running && world.outcome == 0 && world.ending == 0 && world.tutorialWait == 0 && !world.pressed &&
-           Settled(world);
+           PiecesAtRest(world);
 }
 
 bool QueueMove(World& world, const BotMove& move, std::string& why) {

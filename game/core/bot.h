@@ -65,6 +65,10 @@ BotMove ChooseMove(const World& world);
 // world's reason when it refuses one.
 bool QueueMove(World& world, const BotMove& move, std::string& why);
 
+// True when nothing on the board moves, waits to vanish or is about to slide (whether or
+// not the world takes input: also once a level is over).
+bool PiecesAtRest(const World& world);
+
 // True when nothing on the board moves, waits to vanish or is about to slide, and input
 // is accepted (the tutorial's wait is over, no decision is pending).
 bool BoardIsStill(const World& world);

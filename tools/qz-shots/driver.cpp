@@ -141,6 +141,15 @@ void Driver::ClickAt(int x, int y) {
     if (vesk::app::MainWindow == nullptr) return;
     SDL_WarpMouseInWindow(vesk::app::MainWindow, x, y);
     Frame();  // the pointer arrives and the item under it is hovered
+    // While a button is held the game reads the pointer from the window's motion events, which
+    // the display sends when it gets round to it: the press waits for the pointer to be there.
+    FramesUntil(
+        [x, y] {
+            int atX = 0, atY = 0;
+            SDL_GetMouseState(&atX, &atY);
+            return atX == x && atY == y;
+        },
+        60);
     for (const Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
         SDL_Event event{};
         event.type = type;

@@ -113,6 +113,14 @@ void TurnOnAdvancedMenu(App& app) {
              d.FramesUntil([&d] { return d.app.toastStart >= 0 && d.app.time.clock - d.app.toastStart > 1.5; }, 240);
          },
          0}) &&
+    Add({"medal-shine", "a medal's notice over the title with the shine half way over its round badge",
+         [](Driver& d) {
+             d.Frames(2);
+             d.app.medals.UnlockMedal("combo_5");
+             // The shine passes between 0.3 and 1.3 seconds after the notice appears.
+             d.FramesUntil([&d] { return d.app.toastStart >= 0 && d.app.time.clock - d.app.toastStart >= 0.7; }, 600);
+         },
+         0}) &&
     Add({"menu-bar", "the advanced menu's bar over level 1 with its Game menu open",
          [](Driver& d) {
              TurnOnAdvancedMenu(d.app);

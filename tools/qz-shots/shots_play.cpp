@@ -1,4 +1,8 @@
 // Shots of the play screen, its level result and the level map.
+#include <memory>
+#include <string>
+
+#include "engine/app/visible_items.h"
 #include "game/core/bot.h"
 #include "tools/qz-shots/shots.h"
 
@@ -10,6 +14,18 @@ namespace {
 void PressPlay(Driver& d) {
     d.app.StartLevel(d.app.NextLevelToPlay());
     d.FramesUntil([&d] { return d.app.Playing() && d.app.lastGameCounter == d.app.session.starts; }, 30);
+}
+
+// The first seed at which the game's own player wins the level with nothing left moving
+// when the result comes up. A level is decided the moment its target is reached and stops a
+// little later, so a board still falling then stays so behind the result; the seed makes
+// the picture the same every time.
+std::uint64_t SettledWinSeed(const Level& level) {
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        const BotPlay play = PlayLevel(level, seed);
+        if (play.outcome == 1 && PiecesAtRest(play.world)) return seed;
+    }
+    return 1;
 }
 
 [[maybe_unused]] const bool added = Add({"play", "level 1 with the tutorial hand showing the swap", [](Driver& d) {
@@ -26,19 +42,27 @@ void PressPlay(Driver& d) {
                         [](Driver& d) {
                             GiveRecords(d.app, 6);
                             d.app.OpenLevelMap(0);
-                            d.Frames(5);
+                            d.FramesUntil([] { return vesk::app::FindVisibleItem("Next level") != nullptr; }, 60);
                             d.Click("Next level");
+                            d.FramesUntil([&d] { return d.app.levelMap.panelLevel != 0; }, 60);
                         },
                         45}) &&
                    Add({"result", "the level result after level 1 is won", [](Driver& d) {
-                            PressPlay(d);
-                            // The game's own player plays the board through its inputs.
+                            // Started as the title's Play starts it, then again with the seed found,
+                            // as a player may type it, held still until the frame takes it up.
+                            const std::int32_t number = d.app.NextLevelToPlay();  // level 1
+                            const std::uint64_t seed = SettledWinSeed(d.app.levels[std::size_t(number - 1)]);
+                            d.app.StartLevel(number);
+                            d.Run("game.start level=" + std::to_string(number) + " seed=" + std::to_string(seed));
+                            d.Run("game.speed speed=pause");
+                            d.FramesUntil([&d] { return d.app.lastGameCounter == d.app.session.starts; }, 30);
+                            // The game's own player plays it through its inputs, tick by tick from
+                            // the start, so the game goes as it went when the seed was chosen.
                             auto bot = std::make_shared<BotPlayer>();
                             d.app.session.tickHook = [bot](World& world) { bot->BeforeTick(world); };
-                            for (int second = 0; second < 600 && d.app.session.world.outcome == 0; ++second) {
-                                d.app.session.Advance(1.0);
-                            }
+                            d.app.session.Step(std::uint32_t(kBotMaxTicks));
                             d.app.session.tickHook = nullptr;
+                            d.app.session.speed = 1;
                             d.FramesUntil([&d] { return d.app.resultShown; }, 60);
                         },
                         60});
