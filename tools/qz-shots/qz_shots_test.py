@@ -63,7 +63,7 @@ failures = []
 if listed.returncode != 0 or not names:
     failures.append(f"--list gave {listed.returncode} and {len(names)} names")
 for needed in ("play", "level-map", "result", "splash", "loading", "about", "credits", "title", "options", "pause",
-               "medals", "medal-toast", "controls", "message", "start-afresh", "menu-bar", "stats", "map"):
+               "medals", "medal-toast", "medal-shine", "controls", "message", "start-afresh", "menu-bar", "stats", "map"):
     if needed not in names:
         failures.append(f"--list lacks {needed}")
 
