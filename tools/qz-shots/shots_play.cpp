@@ -63,7 +63,9 @@ std::uint64_t SettledWinSeed(const Level& level) {
                             d.app.session.Step(std::uint32_t(kBotMaxTicks));
                             d.app.session.tickHook = nullptr;
                             d.app.session.speed = 1;
-                            d.FramesUntil([&d] { return d.app.resultShown; }, 60);
+                            // Winning level 1 earns medals; their notices, one after another, have
+                            // gone before the picture, so that only the result is over the board.
+                            d.FramesUntil([&d] { return d.app.resultShown && d.app.medals.toasts.empty(); }, 1200);
                         },
                         60});
 
