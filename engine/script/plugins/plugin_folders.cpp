@@ -1,6 +1,7 @@
 #include "engine/script/plugins/plugin_folders.h"
 
 #include <set>
+#include <system_error>
 
 #include "engine/foundation/user_folders.h"
 #include "engine/script/plugins/plugins.h"
@@ -23,6 +24,13 @@ std::string GameText(const char* word, const std::string& seriesWord) {
 std::filesystem::path ScriptsFolder() { return UserSubFolder("Scripts"); }
 
 std::filesystem::path PluginsFolder() { return UserSubFolder("Plugins"); }
+
+std::filesystem::path SeparateSharedScriptsFolder() {
+    const std::filesystem::path shared = SharedScriptsFolder();
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(shared, ScriptsFolder(), error);
+    return same || error ? std::filesystem::path() : shared;
+}
 
 void ReloadPlugins(script::Plugins& plugins, const Settings& settings) {
     const std::set<std::string> switchedOff(settings.disabledPlugin.begin(), settings.disabledPlugin.end());

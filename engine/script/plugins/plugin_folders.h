@@ -15,6 +15,10 @@ namespace vesk::app {
 std::filesystem::path ScriptsFolder();
 // "Plugins" in the user folder, made with any missing parents when missing.
 std::filesystem::path PluginsFolder();
+// The series' shared Scripts folder (made when missing) when it is a folder of its own; empty
+// when it is this game's own Scripts folder, as for a game of no series, which keeps its
+// shared folders inside its own: then there is nowhere else to share a script to.
+std::filesystem::path SeparateSharedScriptsFolder();
 
 // Scans this game's plugin folder and the series' shared one, leaving out the plugins the
 // player switched off in the settings.

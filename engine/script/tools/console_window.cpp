@@ -66,7 +66,7 @@ bool ScriptTools::ConsoleScriptRunning() const {
 }
 
 bool ScriptTools::SharableFolder() const {
-    if (scriptPath.empty()) return false;
+    if (scriptPath.empty() || SeparateSharedScriptsFolder().empty()) return false;
     std::error_code error;
     return std::filesystem::equivalent(scriptPath.parent_path(), ScriptsFolder(), error) && !error;
 }

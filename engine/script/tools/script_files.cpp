@@ -152,10 +152,11 @@ void ScriptTools::ReloadSavedPlugin(const std::filesystem::path& file) {
 }
 
 void ScriptTools::MoveToShared() {
-    if (scriptPath.empty() || !UsesEngineApiOnly()) return;
+    const std::filesystem::path shared = SeparateSharedScriptsFolder();
+    if (scriptPath.empty() || shared.empty() || !UsesEngineApiOnly()) return;
     if (modified && !SaveScript(false)) return;
     const std::string name = scriptPath.filename().string();
-    const std::filesystem::path target = SharedScriptsFolder() / scriptPath.filename();
+    const std::filesystem::path target = shared / scriptPath.filename();
     std::error_code error;
     if (std::filesystem::exists(target, error)) {
         if (host.showMessage) host.showMessage("The shared folder already has a script called " + name + ".");

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/app/text_editor.h"
@@ -179,6 +180,9 @@ public:
     void RunMenuLine(const std::string& line, bool pluginItem);
     // Puts a script file first in the recent list (at most ten, no two equal) and saves.
     void RememberRecentScript(const std::string& path);
+    // What "My scripts" lists, label and file: the ".luau" files of the Scripts folder, then
+    // those of the series' shared one marked "  (shared)" when that is a folder of its own.
+    std::vector<std::pair<std::string, std::filesystem::path>> MyScripts() const;
 
     Texts texts;
     Settings* settings = nullptr;

@@ -36,11 +36,6 @@ std::vector<std::filesystem::path> LuauFiles(const std::filesystem::path& folder
     return files;
 }
 
-std::filesystem::path MadeFolder(const std::filesystem::path& folder) {
-    MakeFolder(folder);
-    return folder;
-}
-
 }  // namespace
 
 void ScriptTools::RunMenuLine(const std::string& line, bool pluginItem) {
@@ -52,6 +47,20 @@ void ScriptTools::RunMenuLine(const std::string& line, bool pluginItem) {
     } else if (host.showNotice && (!pluginItem || !result.text.empty())) {
         host.showNotice(result.text);
     }
+}
+
+std::vector<std::pair<std::string, std::filesystem::path>> ScriptTools::MyScripts() const {
+    std::vector<std::pair<std::string, std::filesystem::path>> scripts;
+    for (const std::filesystem::path& file : LuauFiles(ScriptsFolder())) {
+        scripts.emplace_back(file.filename().string(), file);
+    }
+    const std::filesystem::path shared = SeparateSharedScriptsFolder();
+    if (!shared.empty()) {
+        for (const std::filesystem::path& file : LuauFiles(shared)) {
+            scripts.emplace_back(file.filename().string() + "  (shared)", file);
+        }
+    }
+    return scripts;
 }
 
 void ScriptTools::RememberRecentScript(const std::string& path) {
@@ -104,22 +113,22 @@ void ScriptTools::DrawScriptsMenu() {
         ImGui::EndMenu();
     }
     if (BeginNotedMenu("My scripts")) {
-        const std::vector<std::filesystem::path> mine = LuauFiles(ScriptsFolder());
-        const std::vector<std::filesystem::path> shared = LuauFiles(MadeFolder(SharedScriptsFolder()));
-        for (const std::filesystem::path& file : mine) {
-            if (ImGui::MenuItem(file.filename().string().c_str())) runScript(file.string());
+        const auto scripts = MyScripts();
+        for (std::size_t i = 0; i < scripts.size(); ++i) {
+            ImGui::PushID(int(i));
+            if (ImGui::MenuItem(scripts[i].first.c_str())) runScript(scripts[i].second.string());
+            ImGui::PopID();
         }
-        for (const std::filesystem::path& file : shared) {
-            if (ImGui::MenuItem((file.filename().string() + "  (shared)").c_str())) runScript(file.string());
-        }
-        if (mine.empty() && shared.empty()) ImGui::TextColored(Dimmed(), "No scripts yet: save one from the console.");
+        if (scripts.empty()) ImGui::TextColored(Dimmed(), "No scripts yet: save one from the console.");
         ImGui::Separator();
         if (MenuItemWithIcon("Open the scripts folder", nullptr, false, true)) OpenUrl(FileUrl(ScriptsFolder()));
-        if (MenuItemWithIcon("Open the shared scripts folder", nullptr, false, true)) {
-            OpenUrl(FileUrl(MadeFolder(SharedScriptsFolder())));
-        }
-        if (ImGui::IsItemHovered()) {
-            ImGui::SetTooltip("%s", ("Scripts that use only the Engine API, for " + app::EveryGameText(texts.seriesWord) + ".").c_str());
+        const std::filesystem::path shared = SeparateSharedScriptsFolder();
+        if (!shared.empty()) {
+            if (MenuItemWithIcon("Open the shared scripts folder", nullptr, false, true)) OpenUrl(FileUrl(shared));
+            if (ImGui::IsItemHovered()) {
+                ImGui::SetTooltip("%s", ("Scripts that use only the Engine API, for " +
+                                         app::EveryGameText(texts.seriesWord) + ".").c_str());
+            }
         }
         ImGui::EndMenu();
     }

@@ -1,6 +1,8 @@
 // The Scripts menu's runs and recent scripts, and the macro recorder as the menu switches it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/foundation/files.h"
 #include "engine/script/plugins/macro_recorder.h"
 #include "engine/script/tools/tests/plugin_tools_fixture.h"
@@ -67,6 +69,30 @@ TEST_F(PluginToolsTest, TheRecorderSavesAMacroThatPlaysBackTheSameLines) {
     starts.clear();
     EXPECT_TRUE(registry.RunMacro(text).ok);
     EXPECT_EQ(starts, std::vector<std::string>{"3"});
+}
+
+// A game of no series keeps its shared folders inside its own: "My scripts" lists each
+// script once, not a second time as shared, and there is no folder to move a script to.
+TEST_F(PluginToolsTest, MyScriptsListsEachScriptOnceWhenTheSharedFolderIsTheGamesOwn) {
+    ASSERT_TRUE(SeparateSharedScriptsFolder().empty()) << "the engine's own record names no series";
+    for (const char* name : {"tidy.luau", "count.luau", "old.lua", "notes.txt"}) {
+        WriteFile(ScriptsFolder() / name, "print(1)\n");
+    }
+    std::vector<std::string> labels;
+    for (const auto& [label, file] : tools.MyScripts()) {
+        labels.push_back(label);
+        EXPECT_EQ(file, ScriptsFolder() / label);
+    }
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::string>{"count.luau", "tidy.luau"}));
+
+    const std::filesystem::path file = ScriptsFolder() / "tidy.luau";
+    tools.OpenScript(file);
+    tools.apiUse.parsed = true;  // as its check finds: it names nothing but the Engine API
+    ASSERT_TRUE(tools.UsesEngineApiOnly());
+    tools.MoveToShared();
+    EXPECT_EQ(tools.scriptPath, file);
+    EXPECT_TRUE(messages.empty()) << "no talk of a name already taken in the shared folder";
 }
 
 }  // namespace
