@@ -62,8 +62,12 @@ names = [line.split()[0] for line in listed.stdout.splitlines() if line.strip()]
 failures = []
 if listed.returncode != 0 or not names:
     failures.append(f"--list gave {listed.returncode} and {len(names)} names")
-for needed in ("play", "level-map", "result", "splash", "loading", "about", "credits", "title", "options", "pause",
-               "medals", "medal-toast", "medal-shine", "controls", "message", "start-afresh", "menu-bar", "stats", "map"):
+# Every shot the game's areas promise: the front, pads, the scripting tools, AI access, updates and friends.
+for needed in ("play", "level-map", "level-panel", "result", "splash", "loading", "about", "credits", "title",
+               "options", "pause", "medals", "medal-toast", "medal-shine", "controls", "message", "start-afresh",
+               "menu-bar", "stats", "map", "joypad", "console", "editor", "debugger", "plugins", "palette",
+               "scripts-menu", "ai-access", "assistant", "away-report", "call-log", "updates", "first-run", "friends",
+               "join", "boards", "player-picture", "friends-map"):
     if needed not in names:
         failures.append(f"--list lacks {needed}")
 
