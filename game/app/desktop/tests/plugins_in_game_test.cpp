@@ -10,8 +10,10 @@
 #include <imgui_internal.h>
 
 #include "engine/app/tests/ui_context.h"
+#include "engine/foundation/files.h"
 #include "engine/foundation/tests/user_home_fixture.h"
 #include "engine/foundation/user_documents.h"
+#include "engine/script/live_api.h"
 #include "engine/script/plugins/plugin_folders.h"
 #include "game/app/desktop/app.h"
 #include "game/app/desktop/game_registration.h"
@@ -69,6 +71,53 @@ TEST_F(PluginsInGameTest, ThePluginTemplateLoadsAgainstTheGamesCommandsAndEvents
     const vesk::cmd::Result restart = app.registry.RunLine("plugin.board_watch_start_again");
     EXPECT_TRUE(restart.ok) << restart.text;
     EXPECT_EQ(app.session.starts, starts + 1);
+}
+
+// The examples the game ships (Scripts > Examples, and the Plugins window's "Add the examples")
+// pass the checks against the game's own commands and events, run, and load.
+TEST_F(PluginsInGameTest, TheShippedExamplesPassTheChecksRunAndLoad) {
+    Start(app);
+    ASSERT_TRUE(app.scriptTools.host.examplesFolder);
+    EXPECT_EQ(app.scriptTools.host.examplesFolder().filename(), "examples") << "the content root's examples";
+    const fs::path examples = fs::path(VESK_SOURCE_DIR) / "data" / "examples";
+    app.scriptTools.host.examplesFolder = [examples] { return examples; };
+    ASSERT_TRUE(app.registry.RunLine("game.start level=1").ok);
+
+    const auto expectNoProblems = [this](const std::string& where, const std::string& text) {
+        const vesk::script::ScriptCheck check = vesk::script::CheckText(text, app.registry, app.scripts);
+        for (const vesk::script::Diagnostic& problem : check.problems) {
+            ADD_FAILURE() << where << ":" << problem.line << ": " << problem.message;
+        }
+    };
+
+    const std::vector<std::string> scripts = vesk::ListFiles(examples / "scripts");
+    EXPECT_GE(scripts.size(), 3u);
+    for (const std::string& name : scripts) {
+        std::string text;
+        const fs::path file = examples / "scripts" / name;
+        ASSERT_TRUE(vesk::ReadFile(file, text)) << name;
+        expectNoProblems(name, text);
+        const std::string line = "script.run path=" + vesk::app::QuoteLuauString(file.string());
+        const vesk::cmd::Result ran = app.scriptTools.RunLine(line);
+        EXPECT_TRUE(ran.ok) << name << ": " << ran.text;
+        app.scripts.StopAll();
+    }
+
+    app.scriptTools.AddExamplePlugins();
+    const std::vector<std::string> plugins = vesk::ListFolders(examples / "plugins");
+    EXPECT_GE(plugins.size(), 1u);
+    for (const std::string& id : plugins) {
+        const vesk::script::Plugin* plugin = app.plugins.Find(id);
+        ASSERT_NE(plugin, nullptr) << id;
+        EXPECT_TRUE(plugin->loaded) << id << ": " << plugin->error;
+        std::string text;
+        ASSERT_TRUE(vesk::ReadFile(examples / "plugins" / id / "main.luau", text)) << id;
+        expectNoProblems(id + "/main.luau", text);
+        for (const vesk::script::PluginMenuItem& item : plugin->menuItems) {
+            const vesk::cmd::Result ran = app.scriptTools.RunLine(item.commandId);
+            EXPECT_TRUE(ran.ok) << item.commandId << ": " << ran.text;
+        }
+    }
 }
 
 // A plugin's whole life in the game: found at start-up beside a broken one, its menu item
