@@ -2,6 +2,8 @@
 // depth-only form, and the validation layer watching the draws.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/gpu/embedded_pipeline.h"
 #include "engine/gpu/shaders.h"
 #include "engine/gpu/tests/test_shaders.h"
@@ -116,6 +118,58 @@ TEST_F(VulkanPipelines, EmptySlotsShowTheDefaultTextureOfTheKindTheShaderDeclare
     ASSERT_TRUE(device_->ReadPixels(target, 32, 32, texels));
     for (size_t i = 0; i < texels.size(); ++i) ASSERT_EQ(texels[i], 255) << "byte " << i;
     EXPECT_EQ(CountMessagesStartingWith("validation ERROR"), 0);
+}
+
+TEST_F(VulkanPipelines, DrawsWithUnchangedResourcesShareOneDescriptorSetBinding) {
+    // Binding the same set again before every draw cost lavapipe milliseconds a draw; it is
+    // bound only when the set or its constant offsets change, and again after a submit.
+    setenv("VESK_VULKAN_VALIDATION", "1", 1);
+    Start();
+    PipelineRef first = device_->CreatePipeline(Desc("fullscreen.vert", "solid.frag"));
+    PipelineRef second = device_->CreatePipeline(Desc("fullscreen.vert", "solid.frag"));
+    ASSERT_TRUE(first && second);
+    TextureRef target = Target(*device_, Format::RGBA8);
+    const float red[4] = {1, 0, 0, 1};
+    const float green[4] = {0, 1, 0, 1};
+    device_->SetRenderTarget(target, nullptr);
+    device_->SetViewport(32, 32);
+    device_->SetPipeline(first);
+    device_->SetConstants(0, red, sizeof red);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        int draws;
+        uint64_t binds;  // new bindings the draws make
+    };
+    const Step steps[] = {
+        {"five draws of one state", [] {}, 5, 1},
+        {"another pipeline of the same layout", [&] { device_->SetPipeline(second); }, 3, 0},
+        {"new constants", [&] { device_->SetConstants(0, green, sizeof green); }, 2, 1},
+        {"the same target again", [&] { device_->SetRenderTarget(target, nullptr); }, 2, 1},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const uint64_t before = device_->DescriptorSetBinds();
+        for (int i = 0; i < step.draws; ++i) device_->Draw(3);
+        EXPECT_EQ(device_->DescriptorSetBinds() - before, step.binds) << step.name;
+    }
+    // The last draws filled the target with the new constants through the set bound before.
+    std::vector<uint8_t> texels;
+    ASSERT_TRUE(device_->ReadPixels(target, 32, 32, texels));
+    EXPECT_EQ(texels[0], 0);
+    EXPECT_EQ(texels[1], 255);
+    // The read-back submitted the commands: the next ones bind the set afresh.
+    device_->SetRenderTarget(target, nullptr);
+    device_->SetViewport(32, 32);
+    device_->SetPipeline(first);
+    device_->SetConstants(0, red, sizeof red);
+    const uint64_t before = device_->DescriptorSetBinds();
+    device_->Draw(3);
+    EXPECT_EQ(device_->DescriptorSetBinds() - before, 1u);
+    ASSERT_TRUE(device_->ReadPixels(target, 32, 32, texels));
+    EXPECT_EQ(texels[0], 255);
+    EXPECT_EQ(CountMessagesStartingWith("validation ERROR"), 0);
+    EXPECT_FALSE(device_->IsLost());
 }
 
 TEST_F(VulkanPipelines, TextureRegionsOutsideTheTextureAreRefused) {

@@ -212,6 +212,8 @@ public:
     }
     uint64_t ChunkSize(size_t i) const { return chunks_[i].size; }
     uint32_t DrawsSinceSubmit() const { return drawsSinceSubmit_; }
+    // Descriptor sets bound for draws since the device started.
+    uint64_t DescriptorSetBinds() const { return descriptorSetBinds_; }
     VkImageLayout LayoutOf(const TextureRef& texture) const;
     VkFormat WindowFormat() const { return windowFormat_; }
 
@@ -377,6 +379,11 @@ private:
     std::array<ConstantSlot, 6> constants_{};
     std::array<VkBuffer, 6> writtenUniforms_{};
     VkDescriptorSet currentSet_ = VK_NULL_HANDLE;
+    // The set and dynamic offsets bound in the command buffer being recorded.
+    bool setBound_ = false;
+    VkDescriptorSet boundSet_ = VK_NULL_HANDLE;
+    std::array<uint32_t, 6> boundOffsets_{};
+    uint64_t descriptorSetBinds_ = 0;
     std::array<VkBuffer, 2> vertexBuffers_{};
     std::array<uint64_t, 2> vertexOffsets_{};
     VkBuffer indexBuffer_ = VK_NULL_HANDLE;

@@ -2,6 +2,7 @@
 // their fragment shader declares, native pipelines made per target combination, the
 // render state with its dirty flags, and the preparation of each draw.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -367,10 +368,18 @@ bool DeviceVk::PrepareDraw() {
         if (!BuildDescriptorSet()) return false;
         descriptorsDirty_ = false;
     }
-    uint32_t offsets[6];
+    std::array<uint32_t, 6> offsets;
     for (int i = 0; i < 6; ++i) offsets[i] = static_cast<uint32_t>(constants_[i].offset);
-    vkCmdBindDescriptorSets(recording_, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelineLayout_, 0, 1, &currentSet_, 6,
-                            offsets);
+    // Every pipeline shares one layout, so a bound set stays bound across pipeline changes.
+    // Binding it again before each draw costs some drivers (lavapipe) milliseconds a draw.
+    if (!setBound_ || boundSet_ != currentSet_ || boundOffsets_ != offsets) {
+        vkCmdBindDescriptorSets(recording_, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelineLayout_, 0, 1, &currentSet_, 6,
+                                offsets.data());
+        setBound_ = true;
+        boundSet_ = currentSet_;
+        boundOffsets_ = offsets;
+        ++descriptorSetBinds_;
+    }
     return true;
 }
 

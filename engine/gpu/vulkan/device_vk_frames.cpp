@@ -447,6 +447,7 @@ void DeviceVk::BeginCommands(bool frameReset) {
     boundPipeline_ = VK_NULL_HANDLE;
     pipelineDirty_ = viewportDirty_ = descriptorsDirty_ = vertexBuffersDirty_ = indexBufferDirty_ = true;
     writtenUniforms_.fill(VK_NULL_HANDLE);
+    setBound_ = false;
 }
 
 void DeviceVk::Present(bool vsync) {

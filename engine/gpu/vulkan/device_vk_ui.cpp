@@ -231,6 +231,7 @@ void DeviceVk::RenderUi(ImDrawData* data) {
     currentUiDrawing = nullptr;
     viewportDirty_ = descriptorsDirty_ = vertexBuffersDirty_ = indexBufferDirty_ = pipelineDirty_ = true;
     boundPipeline_ = VK_NULL_HANDLE;
+    setBound_ = false;  // the interface bound its own sets with its own layout
 }
 
 void DeviceVk::UpdateUiTexture(UiTextureData& texture) {
