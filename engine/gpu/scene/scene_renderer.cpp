@@ -51,7 +51,10 @@ void SceneRenderer::DrawView(const SceneView& v, int32_t w, int32_t h, bool main
     stats_ = SceneStats{};
     for (const SceneItem& item : items) (item.visible ? stats_.visibleItems : stats_.hiddenItems) += 1;
     if (!targets.colour || w < 1 || h < 1) return;
-    if (!extra) frameBatches_.clear();
+    if (!extra) {
+        frameBatches_.clear();
+        frameSets_.clear();
+    }
     drawConstantsValid_ = false;
     if (main && batching && !extra) {
         const Clock::time_point start = Clock::now();
@@ -156,7 +159,7 @@ void SceneRenderer::ColourPass(const SceneView& v, int32_t w, int32_t h) {
     device_.SetTexture(0, shadowMap);
     device_.SetTexture(1, faceAtlas);
     if (instancesUploaded_) DrawOpaqueRuns();
-    if (!frameBatches_.empty()) DrawBatches();
+    if (!frameSets_.empty()) DrawBatchSets(true);
     if (screenAtlas && !screens.empty()) DrawScreens();
     if (instancesUploaded_) {
         auto firstWhere = [this](bool twoSidedOnly) {
@@ -222,21 +225,6 @@ void SceneRenderer::DrawOpaqueRuns() {
             stats_.triangles += mesh->indexCount / 3 * visible;
         }
         start = end;
-    }
-}
-
-void SceneRenderer::DrawBatches() {
-    const float constants[8] = {1, 1, 1, 1, 0, 0, 0, 0};
-    SetDrawConstants(constants);
-    for (size_t i = 0; i < frameBatches_.size(); ++i) {
-        const StaticBatch& batch = *frameBatches_[i];
-        const auto cached = batchCache_.find(batch.groupKey);
-        if (!batch.visible || cached == batchCache_.end()) continue;
-        device_.SetVertexBuffers(cached->second.vertices, kMeshVertexBytes, instanceBuffer_, kInstanceBytes);
-        device_.SetIndexBuffer(cached->second.indices);
-        device_.DrawIndexedInstanced(cached->second.indexCount, 1, static_cast<uint32_t>(items.size() + i), 0);
-        stats_.draws += 1;
-        stats_.triangles += cached->second.indexCount / 3;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/gpu/device.h"
+#include "engine/gpu/scene/batch_draw_sets.h"
 #include "engine/gpu/scene/scene_types.h"
 #include "engine/gpu/scene/static_batcher.h"
 
@@ -80,19 +81,27 @@ public:
     std::vector<ColourSwap> colourSwaps;
 
 private:
-    struct CachedBatch {
+    // The device mesh of a draw set, kept while the set's batches stay the same.
+    struct CachedSet {
+        std::vector<uint64_t> groupKeys;
         gpu::BufferRef vertices, indices;
         uint32_t indexCount = 0;
+    };
+    // A set drawn in this frame: one draw with the instance of its first batch.
+    struct FrameSet {
+        size_t firstBatch = 0;  // in this frame's batch list
+        gpu::BufferRef vertices, indices;
+        uint32_t indexCount = 0;
+        bool visible = false;
     };
 
     bool UploadInstances();
     void SetFrameConstants(const SceneView& view);
     void ShadowPass(const SceneView& view);
-    void DrawBatchShadows();
+    void DrawBatchSets(bool colour);
     void ColourPass(const SceneView& view, int32_t width, int32_t height);
     void DrawSky(const SceneView& view, const gpu::TextureRef& target, int32_t width, int32_t height);
     void DrawOpaqueRuns();
-    void DrawBatches();
     void DrawScreens();
     void DrawGrid(const SceneView& view);
     void SetDrawConstants(const float constants[8]);
@@ -105,7 +114,9 @@ private:
     bool instancesUploaded_ = false;
     StaticBatcher batcher_;
     std::vector<StaticBatch*> frameBatches_;
-    std::unordered_map<uint64_t, CachedBatch> batchCache_;
+    std::vector<FrameSet> frameSets_;
+    std::unordered_map<uint64_t, BatchMeshData> batchMeshes_;  // by group key
+    std::unordered_map<uint64_t, CachedSet> setCache_;         // by the first group key of the set
     uint64_t staticShadowHash_ = 0;
     bool staticShadowValid_ = false;
     float drawConstants_[8] = {};

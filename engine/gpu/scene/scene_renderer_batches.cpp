@@ -1,7 +1,9 @@
-// The scene renderer's static batches: the batcher's output turned into device meshes kept
-// per group, and the sun's shadow pass with the batches' shadows cached in their own map.
+// The scene renderer's static batches: the batcher's output turned into device meshes, one
+// per set of batches that look alike, and the sun's shadow pass with the batches' shadows
+// cached in their own map.
 #include <algorithm>
 #include <bit>
+#include <unordered_set>
 
 #include "engine/gpu/scene/scene_renderer.h"
 
@@ -32,43 +34,66 @@ void SceneRenderer::UpdateStaticBatches() {
     }
     std::vector<uint8_t> batched;
     BuildStaticBatches(batcher_, inputs, batchingMeshes, colourSwaps, batched);
-    frameBatches_ = batcher_.batchList;
 
-    std::unordered_map<uint64_t, CachedBatch> cache;
-    for (StaticBatch* batch : frameBatches_) {
-        const auto old = batchCache_.find(batch->groupKey);
-        if (old != batchCache_.end() && !batch->rebuilt) {
-            cache[batch->groupKey] = old->second;
-            continue;
+    // Each batch's mesh moves out of the batcher into the renderer's keeping, for as long as
+    // the batch stays the same. A batch without vertices or indices has nothing to draw.
+    std::unordered_map<uint64_t, BatchMeshData> kept;
+    std::vector<StaticBatch*> drawable;
+    for (StaticBatch* batch : batcher_.batchList) {
+        const auto old = batchMeshes_.find(batch->groupKey);
+        if (!batch->rebuilt && old != batchMeshes_.end()) {
+            kept[batch->groupKey] = std::move(old->second);
+        } else if (!batch->vertices.empty() && !batch->indices.empty()) {
+            kept[batch->groupKey] = {std::move(batch->vertices), std::move(batch->indices)};
         }
-        if (!batch->vertices.empty() && !batch->indices.empty()) {
-            const uint64_t vertexBytes = batch->vertices.size() * sizeof(float) / 4 * 4;
-            const uint64_t indexBytes = batch->indices.size() * sizeof(uint32_t) / 4 * 4;
-            CachedBatch entry;
-            entry.vertices = device_.CreateBuffer(gpu::BufferKind::Vertex, vertexBytes, batch->vertices.data(), false);
-            entry.indices = device_.CreateBuffer(gpu::BufferKind::Index, indexBytes, batch->indices.data(), false);
-            entry.indexCount = static_cast<uint32_t>(batch->indexCount);
-            if (entry.vertices && entry.indices) cache[batch->groupKey] = entry;
-        }
-        stats_.batchUploads += 1;
         batch->vertices = {};
         batch->indices = {};
+        if (kept.contains(batch->groupKey)) drawable.push_back(batch);
     }
-    batchCache_ = std::move(cache);
+    batchMeshes_ = std::move(kept);
 
-    // A batch whose mesh could not be uploaded is not drawn, so its members stay in the
-    // item list and are drawn one by one instead of vanishing.
-    std::vector<SceneItem> kept;
-    kept.reserve(items.size());
+    // Batches that look alike are drawn together; a set's device mesh is joined and made
+    // again only when its batches change.
+    const std::vector<BatchDrawSet> sets = GroupBatchesForDrawing(
+        drawable, [this](const StaticBatch& batch) { return batchMeshes_.at(batch.groupKey).vertices.size() / 12; });
+    std::unordered_map<uint64_t, CachedSet> cache;
+    for (const BatchDrawSet& set : sets) {
+        CachedSet entry;
+        const auto old = setCache_.find(set.groupKeys.front());
+        if (!set.rebuilt && old != setCache_.end() && old->second.groupKeys == set.groupKeys) {
+            entry = std::move(old->second);
+        } else {
+            const BatchMeshData joined = JoinBatchMeshes(set, batchMeshes_);
+            entry.groupKeys = set.groupKeys;
+            entry.vertices = device_.CreateBuffer(gpu::BufferKind::Vertex, joined.vertices.size() * sizeof(float),
+                                                  joined.vertices.data(), false);
+            entry.indices = device_.CreateBuffer(gpu::BufferKind::Index, joined.indices.size() * sizeof(uint32_t),
+                                                 joined.indices.data(), false);
+            entry.indexCount = static_cast<uint32_t>(joined.indices.size());
+            stats_.batchUploads += 1;
+            // A set whose mesh could not be made is not drawn, so its batches' members stay
+            // in the item list and are drawn one by one instead of vanishing.
+            if (!entry.vertices || !entry.indices) continue;
+        }
+        frameSets_.push_back({frameBatches_.size(), entry.vertices, entry.indices, entry.indexCount, set.visible});
+        frameBatches_.insert(frameBatches_.end(), drawable.begin() + static_cast<std::ptrdiff_t>(set.first),
+                             drawable.begin() + static_cast<std::ptrdiff_t>(set.first + set.count));
+        cache[set.groupKeys.front()] = std::move(entry);
+    }
+    setCache_ = std::move(cache);
+
+    std::unordered_set<uint64_t> drawn;
+    for (const StaticBatch* batch : frameBatches_) drawn.insert(batch->groupKey);
+    std::vector<SceneItem> unbatched;
+    unbatched.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        if (batched[i] && batchCache_.contains(BatchGroupKey(inputs[i]))) {
+        if (batched[i] && drawn.contains(BatchGroupKey(inputs[i]))) {
             stats_.batchedItems += 1;
         } else {
-            kept.push_back(items[i]);
+            unbatched.push_back(items[i]);
         }
     }
-    items = std::move(kept);
-    std::erase_if(frameBatches_, [this](const StaticBatch* batch) { return !batchCache_.contains(batch->groupKey); });
+    items = std::move(unbatched);
     stats_.batches = static_cast<uint32_t>(frameBatches_.size());
 }
 
@@ -87,18 +112,25 @@ uint64_t SceneRenderer::StaticShadowHash(const SceneView& v) const {
     return h * kHashPrime;
 }
 
-void SceneRenderer::DrawBatchShadows() {
-    for (size_t i = 0; i < frameBatches_.size(); ++i) {
-        const auto cached = batchCache_.find(frameBatches_[i]->groupKey);
-        if (cached == batchCache_.end()) continue;
-        device_.SetVertexBuffers(cached->second.vertices, kMeshVertexBytes, instanceBuffer_, kInstanceBytes);
-        device_.SetIndexBuffer(cached->second.indices);
-        device_.DrawIndexedInstanced(cached->second.indexCount, 1, static_cast<uint32_t>(items.size() + i), 0);
+void SceneRenderer::DrawBatchSets(bool colour) {
+    if (colour) {
+        const float constants[8] = {1, 1, 1, 1, 0, 0, 0, 0};
+        SetDrawConstants(constants);
+    }
+    for (const FrameSet& set : frameSets_) {
+        if (colour && !set.visible) continue;
+        device_.SetVertexBuffers(set.vertices, kMeshVertexBytes, instanceBuffer_, kInstanceBytes);
+        device_.SetIndexBuffer(set.indices);
+        device_.DrawIndexedInstanced(set.indexCount, 1, static_cast<uint32_t>(items.size() + set.firstBatch), 0);
+        if (colour) {
+            stats_.draws += 1;
+            stats_.triangles += set.indexCount / 3;
+        }
     }
 }
 
 void SceneRenderer::ShadowPass(const SceneView& v) {
-    const bool cached = staticShadowMap && !frameBatches_.empty();
+    const bool cached = staticShadowMap && !frameSets_.empty();
     if (cached) {
         const uint64_t hash = StaticShadowHash(v);
         if (!staticShadowValid_ || hash != staticShadowHash_) {
@@ -106,7 +138,7 @@ void SceneRenderer::ShadowPass(const SceneView& v) {
             device_.ClearDepth(staticShadowMap, 1.0f);
             device_.SetViewport(shadowSize, shadowSize);
             device_.SetPipeline(pipelines.shadow);
-            DrawBatchShadows();
+            DrawBatchSets(false);
             staticShadowHash_ = hash;
             staticShadowValid_ = true;
             stats_.shadowRebuilds += 1;
@@ -120,7 +152,7 @@ void SceneRenderer::ShadowPass(const SceneView& v) {
     }
     device_.SetViewport(shadowSize, shadowSize);
     device_.SetPipeline(pipelines.shadow);
-    if (!cached) DrawBatchShadows();
+    if (!cached) DrawBatchSets(false);
     for (size_t start = 0; start < items.size() && !items[start].transparent;) {
         const uint32_t meshIndex = items[start].meshIndex;
         size_t end = start;

@@ -214,6 +214,61 @@ TEST_F(SceneRendererTest, StaticBatchesDrawTheSameAndCacheTheirShadows) {
     ExpectColour(At(2, -2), first, "unbatched");
 }
 
+TEST_F(SceneRendererTest, BatchesThatLookAlikeAreDrawnWithOneDrawWhateverTheirCells) {
+    // Two boxes in each of the four cells around the origin: three quadrants with one tint,
+    // the fourth with another. Four batches, but only two looks, so two draws besides the
+    // ground where there used to be one draw a batch.
+    const Float4 orange = {1, 0.5f, 0.25f, 1};
+    const Float4 blue = {0.25f, 0.5f, 1, 1};
+    SceneItem ground;
+    ground.meshIndex = kGround;
+    ground.Place(kIdentity4, {1, 1, 1, 1});
+    std::vector<SceneItem> scene = {ground};
+    for (float x : {-1.0f, 1.0f}) {
+        for (float z : {-1.0f, 1.0f}) {
+            for (float d : {1.5f, 2.5f}) {
+                SceneItem box;
+                box.meshIndex = kBox;
+                box.Place(Placement({x * d, 0, z * d}, {1, 1, 1}, 0), x > 0 && z > 0 ? blue : orange);
+                scene.push_back(box);
+            }
+        }
+    }
+    struct Expect {
+        int frame;
+        uint32_t draws, batches, uploads;
+    };
+    // Unbatched, the eight boxes are one instanced draw; batched, one draw for each look.
+    const Expect expects[] = {{1, 2, 0, 0}, {kStableFrames, 3, 4, 2}, {kStableFrames + 1, 3, 4, 0}};
+    Rgb before[2] = {};
+    for (int frame = 1; frame <= kStableFrames + 1; ++frame) {
+        renderer->items = scene;
+        Frame();
+        if (frame == 1) before[0] = At(-2.5f, -2.5f), before[1] = At(2.5f, 2.5f);
+        for (const Expect& e : expects) {
+            if (e.frame != frame) continue;
+            SCOPED_TRACE(frame);
+            const SceneStats& s = renderer->Stats();
+            EXPECT_EQ(s.draws, e.draws);
+            EXPECT_EQ(s.batches, e.batches);
+            EXPECT_EQ(s.batchedItems, e.batches * 2);
+            EXPECT_EQ(s.batchUploads, e.uploads);
+            EXPECT_EQ(s.triangles, 2 + 8 * 12u);
+        }
+    }
+    ExpectColour(At(-2.5f, -2.5f), before[0], "an orange batched box");
+    ExpectColour(At(2.5f, 2.5f), before[1], "the blue batched box");
+    ExpectColour(At(2.5f, 2.5f), Lit({0.25f, 0.5f, 1}, 1), "the blue box's top");
+    // One box of an orange cell moves: its batch and the orange set are made again, the
+    // blue set is kept, and the moved box is drawn on its own.
+    scene[1].Place(Placement({-1.5f, 0, -3.5f}, {1, 1, 1}, 0), orange);
+    renderer->items = scene;
+    Frame();
+    EXPECT_EQ(renderer->Stats().batches, 3u);
+    EXPECT_EQ(renderer->Stats().batchUploads, 1u);
+    EXPECT_EQ(renderer->Stats().draws, 4u);
+}
+
 TEST_F(SceneRendererTest, MembersOfABatchThatCouldNotBeUploadedAreStillDrawn) {
     // The batching copy of the box has no indices, so its batches make no device mesh:
     // their members stay in the item list and are drawn one by one instead of vanishing.
