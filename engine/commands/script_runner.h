@@ -19,7 +19,7 @@ struct RunResult {
     std::string traceback;      // the failed thread's traceback
     json::Value value;          // the chunk's last returned value; null when none
     std::int32_t commands = 0;  // commands the code ran while it ran
-    double seconds = 0.0;       // wall time spent running it
+    double seconds = 0.0;       // time spent running it (wall time, unless a test gives the engine another clock)
     bool timedOut = false;      // it ran past its time limit
     bool stopped = false;       // it was stopped
 };

@@ -160,13 +160,15 @@ bool ScriptEngine::IsActive(lua_State* thread) const {
     return std::find(activeThreads_.begin(), activeThreads_.end(), thread) != activeThreads_.end();
 }
 
+double ScriptEngine::LimitNow() const { return limitClock ? limitClock() : SteadySeconds(); }
+
 int ScriptEngine::Resume(lua_State* thread, int argumentCount, double seconds, RunResult& result) {
     lua_State* const savedThread = currentThread_;
     const double savedDeadline = deadline_;
     const bool savedTimedOut = timedOut_;
     const std::string savedOwner = currentOwner_;
     const std::int32_t commandsBefore = commandCount_;
-    const double started = SteadySeconds();
+    const double started = LimitNow();
 
     currentThread_ = thread;
     deadline_ = started + seconds;
@@ -238,7 +240,7 @@ int ScriptEngine::Resume(lua_State* thread, int argumentCount, double seconds, R
         }
         lua_settop(thread, 0);
     }
-    result.seconds += SteadySeconds() - started;
+    result.seconds += LimitNow() - started;
     result.commands += commandCount_ - commandsBefore;
     currentOwner_ = savedOwner;
     return status;
@@ -494,7 +496,7 @@ void ScriptEngine::CheckLimits(lua_State* L) {
         lua_pushstring(L, kStopMarker);
         lua_error(L);
     }
-    if (SteadySeconds() > deadline_) {
+    if (LimitNow() > deadline_) {
         timedOut_ = true;
         lua_sethook(L, OnHook, lua_gethookmask(L), 1);
         RaiseHere(L, timeLimitMessage_.c_str());

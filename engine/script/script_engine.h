@@ -96,6 +96,10 @@ public:
     std::function<void(lua_State*)> globalsHook;
     std::function<bool()> stopPoll;
     std::function<bool()> pausePoll;
+    // The clock the time limits (and RunResult::seconds) are measured on, in seconds; when
+    // empty, the steady wall clock, which the game keeps. Tests give the thread's processor
+    // time, so that a machine too busy to run the thread never stops a script that did little.
+    std::function<double()> limitClock;
     // The registry the script global runs commands through.
     cmd::Registry* registry = nullptr;
     // The script API the preludes and the event names come from; null means ApiItems().
@@ -194,6 +198,8 @@ public:
     static ScriptEngine* From(lua_State* L);
 
 private:
+    // The time now on the clock the limits are measured on.
+    double LimitNow() const;
     friend struct EngineAccess;
 
     void Close();

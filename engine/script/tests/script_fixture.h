@@ -3,6 +3,7 @@
 // commands that record how they were run, and hooks that collect what scripts print and
 // the errors the engine reports.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <string>
 #include <vector>
@@ -52,12 +53,22 @@ inline std::vector<api::Item> QzApi(GameApiProvider game = &GameItemsOnce) {
     return list;
 }
 
+// The calling thread's processor time in seconds: the clock the tests' script limits are
+// measured on. It stands still while a busy machine keeps the thread waiting, so only a
+// script's own work counts against its limit.
+inline double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         productInfoProvider = &QzProduct;
         api = QzApi();
         engine.apiList = &api;
+        engine.limitClock = ThreadSeconds;
         engine.printHook = [this](const std::string& owner, const std::string& line) { printed.push_back(line); };
         engine.errorHook = [this](const std::string& owner, const std::string& message) {
             errors.push_back(owner + " " + message);

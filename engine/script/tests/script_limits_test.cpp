@@ -143,6 +143,22 @@ TEST_F(ScriptLimitsTest, AnEndlessFrameHandlerIsStoppedAndReported) {
     ExpectTheMachineStillWorks();
 }
 
+// The limits are kept on the engine's clock: one that runs a second ahead at every look stops
+// a loop of a few thousand steps under a three-second limit, and the run's time is read on it.
+TEST_F(ScriptLimitsTest, TheLimitIsKeptOnTheEnginesClock) {
+    double now = 0;
+    engine.limitClock = [&now] { return now += 1; };
+    const RunResult quick = Run("return 1", "quick", 3);
+    ASSERT_TRUE(quick.ok) << quick.message;
+    EXPECT_EQ(quick.seconds, 1);
+    const RunResult loop = Run("local n = 0\nfor i = 1, 20000 do n = n + i end\nreturn n", "loop", 3);
+    EXPECT_FALSE(loop.ok);
+    EXPECT_TRUE(loop.timedOut);
+    EXPECT_EQ(loop.line, 2);
+    engine.limitClock = ThreadSeconds;
+    ExpectTheMachineStillWorks();
+}
+
 TEST_F(ScriptLimitsTest, APluginsCodeMayAddOnlyItsOwnShareOfMemory) {
     engine.memoryLimit = std::size_t(64) << 20;
     engine.pluginMemoryLimit = std::size_t(4) << 20;
