@@ -9,9 +9,10 @@ if(VESK_TESTS)
 endif()
 
 # Every level of the pack passes the design checks and is won by the bot from its
-# default seed; a rule change that makes a level unwinnable fails here.
+# default seed; a rule change that makes a level unwinnable fails here. A minute and more
+# alone under the sanitizers, eight on a busy machine: it may take twenty.
 if(VESK_TESTS AND TARGET qz-headless)
   add_test(NAME levelgen.pack_is_won
            COMMAND qz-headless check-levels "${PROJECT_SOURCE_DIR}/data/levels/original.json")
-  set_tests_properties(levelgen.pack_is_won PROPERTIES LABELS levels)
+  set_tests_properties(levelgen.pack_is_won PROPERTIES LABELS levels TIMEOUT 1200)
 endif()

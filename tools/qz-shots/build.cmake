@@ -6,10 +6,10 @@ target_include_directories(qz-shots PRIVATE "${PROJECT_SOURCE_DIR}")
 target_link_libraries(qz-shots PRIVATE qz_desktop stb)
 if(VESK_TESTS)
   # Every shot at a small size under the tests' display: each picture decodes at that size
-  # and is not one flat colour. Skipped (77) without a display. A minute or two alone, three
-  # times that on a busy machine: the time-outs leave room for more.
+  # and is not one flat colour. Skipped (77) without a display. A minute or two alone, ten
+  # on a very busy machine: the time-outs leave room for more.
   add_test(NAME qz_shots_all
            COMMAND python3 "${CMAKE_CURRENT_LIST_DIR}/qz_shots_test.py" $<TARGET_FILE:qz-shots>)
-  set_tests_properties(qz_shots_all PROPERTIES LABELS tools TIMEOUT 900 SKIP_RETURN_CODE 77
+  set_tests_properties(qz_shots_all PROPERTIES LABELS tools TIMEOUT 1200 SKIP_RETURN_CODE 77
                        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()

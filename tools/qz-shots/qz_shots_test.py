@@ -77,7 +77,7 @@ if not os.environ.get("DISPLAY"):
 
 with tempfile.TemporaryDirectory() as out:
     ran = subprocess.run([tool, "--out", out, "--size", f"{WIDTH}x{HEIGHT}"], capture_output=True, text=True,
-                         timeout=840, env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
+                         timeout=1100, env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
     if ran.returncode != 0:
         failures.append(f"qz-shots ended with {ran.returncode}: {ran.stderr[-2000:]}")
     for name in names:

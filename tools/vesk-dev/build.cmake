@@ -7,11 +7,12 @@ set(vesk_dev_libs ${vesk_libs})
 list(REMOVE_ITEM vesk_dev_libs vesk_gpu)
 target_link_libraries(vesk-dev PRIVATE ${vesk_dev_libs})
 
-# The foundation's command-line tools (json, sha256) compared with the system's own tools.
+# The foundation's command-line tools (json, sha256) compared with the system's own tools:
+# some thirty starts of the sanitized tool, a minute alone and six on a busy machine.
 if(VESK_TESTS)
   add_test(NAME vesk_dev_foundation_tools
            COMMAND python3 "${CMAKE_CURRENT_LIST_DIR}/tests/foundation_tools_test.py" $<TARGET_FILE:vesk-dev>)
-  set_tests_properties(vesk_dev_foundation_tools PROPERTIES LABELS tools)
+  set_tests_properties(vesk_dev_foundation_tools PROPERTIES LABELS tools TIMEOUT 1200)
   # The engine's commands in "vesk-dev cmd", against a private settings file.
   add_test(NAME vesk_dev_cmd_engine
            COMMAND python3 "${CMAKE_CURRENT_LIST_DIR}/tests/cmd_engine_test.py" $<TARGET_FILE:vesk-dev>)

@@ -32,7 +32,7 @@ def call(port, tool, arguments):
     return game_mcp.call(port, TOKEN, tool, arguments)
 
 
-def wait_for(what, test, seconds=120):
+def wait_for(what, test, seconds=300):
     return game_mcp.wait_for(failures, what, test, seconds)
 
 
@@ -78,7 +78,7 @@ with tempfile.TemporaryDirectory() as home:
             if wait_for("loading finished", lambda: os.path.exists(log) and "in all" in open(log).read()):
                 found = play()
             process.send_signal(signal.SIGTERM)
-            code = process.wait(timeout=60)
+            code = process.wait(timeout=120)
             check("exit code", code, 0)
             if code != 0:
                 print(open(os.path.join(home, "stderr.txt")).read()[-3000:])

@@ -71,7 +71,7 @@ with tempfile.TemporaryDirectory() as home:
                                stderr=open(os.path.join(home, "stderr.txt"), "w"))
     try:
         log = os.path.join(user, "startup.log")
-        loaded = wait_for("loading finished", lambda: os.path.exists(log) and "in all" in open(log).read(), 120)
+        loaded = wait_for("loading finished", lambda: os.path.exists(log) and "in all" in open(log).read(), 300)
         if loaded:
             lines = open(log).read().splitlines()
             check("startup.log header", lines[0], "Orbalune 0.5.0")
@@ -85,7 +85,7 @@ with tempfile.TemporaryDirectory() as home:
             time.sleep(1)  # frames run and the world ticks
             check("still running", process.poll(), None)
         process.send_signal(signal.SIGTERM)
-        code = process.wait(timeout=60)
+        code = process.wait(timeout=120)
         check("exit code", code, 0)
         if code != 0:
             print(open(os.path.join(home, "stderr.txt")).read()[-3000:])
