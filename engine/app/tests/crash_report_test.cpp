@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <sys/mman.h>
@@ -33,6 +34,10 @@ std::vector<std::string> ReportLines(const std::filesystem::path& path) {
 
 __attribute__((noinline)) void WriteThroughNull(volatile int* where) { *where = 1; }
 
+// The address comes through a volatile so the optimiser cannot see the constant and
+// warn that the write falls outside every object (it is meant to).
+volatile std::uintptr_t unmappedAddress = 8;
+
 // Runs a child that installs the report and writes to an address near null; returns
 // the signal that ended it.
 int CrashAChild(const char* statusLine) {
@@ -40,7 +45,7 @@ int CrashAChild(const char* statusLine) {
     if (child == 0) {
         SetGraphicsStatusLine(statusLine);
         InstallCrashReport();
-        WriteThroughNull(reinterpret_cast<volatile int*>(8));
+        WriteThroughNull(reinterpret_cast<volatile int*>(unmappedAddress));
         _exit(0);
     }
     int status = 0;
