@@ -161,11 +161,11 @@ bool GameUpdates::DownloadRunning() const { return download.valid() && !Ready(do
 
 void GameUpdates::CheckForUpdatesAtStart(std::int32_t today, const std::string& dataNewerThanGame) {
     if (work_.removeOldFiles) work_.removeOldFiles();
-    if (!dataNewerThanGame.empty()) {
-        dataNewerAtStart = true;
-        StartUpdateCheck(false);
-    }
-    if (settings_.update_check && UpdateCheckDue(settings_.update_last_check, today)) StartUpdateCheck(false);
+    // Data newer than the game and a monthly check that is due lead to one check: a second
+    // start would run again whenever the first had already finished on its thread.
+    dataNewerAtStart = !dataNewerThanGame.empty();
+    const bool due = settings_.update_check && UpdateCheckDue(settings_.update_last_check, today);
+    if (dataNewerAtStart || due) StartUpdateCheck(false);
     if (!settings_.update_installed.empty()) {
         host_.showMessage(UpdatedMessage(settings_.update_installed, settings_.update_notes));
         settings_.update_installed.clear();
