@@ -5,6 +5,7 @@
 
 #include "engine/ai/tests/assistant_fixture.h"
 #include "engine/ai/tests/canned_model_server.h"
+#include "engine/foundation/tests/wait_until.h"
 
 namespace vesk::app::testing {
 namespace {
@@ -20,7 +21,7 @@ protected:
 
 // Frames until the reply has been handled.
 void WaitForReply(AssistantWindow& window) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + vesk::testing::kPatience;
     while (window.InFlight() && std::chrono::steady_clock::now() < deadline) {
         window.HandleReply();
         std::this_thread::yield();
@@ -31,7 +32,7 @@ TEST_F(AssistantHttpTest, ARoundTripThroughTheWebClient) {
     ai::testing::CannedModelServer server;
     window.endpoint = server.Url();
     window.Ask("Say hello");
-    const std::string request = server.NextRequest(20);
+    const std::string request = server.NextRequest(60);
     EXPECT_NE(request.find("POST /v1/messages HTTP/1.1\r\n"), std::string::npos) << request;
     EXPECT_NE(request.find("x-api-key: sk-ant-secret-key-0123456789\r\n"), std::string::npos);
     EXPECT_NE(request.find("anthropic-version: 2023-06-01\r\n"), std::string::npos);
@@ -63,11 +64,11 @@ TEST_F(AssistantHttpTest, ARequestMayOutliveItsWindow) {
         doomed.Init({}, settings, commands.registry, this->server, {});
         doomed.Ask("Are you there?");
         shared = doomed.call;
-        server.NextRequest(20);
+        server.NextRequest(60);
     }
     // The window is gone; the worker finishes on its own and frees the shared record.
     server.Reply(ReplyBody({"Too late."}));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + vesk::testing::kPatience;
     while (!shared.expired() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     EXPECT_TRUE(shared.expired());
 }

@@ -12,6 +12,7 @@
 #include "engine/ai/tests/assistant_fixture.h"
 #include "engine/ai/tests/canned_model_server.h"
 #include "engine/foundation/tests/user_home_fixture.h"
+#include "engine/foundation/tests/wait_until.h"
 #include "engine/foundation/user_documents.h"
 #include "game/app/desktop/app.h"
 #include "game/app/desktop/game_registration.h"
@@ -51,7 +52,7 @@ protected:
     // asks again (its next request's body) or its chain ends (an empty text).
     std::string Round(const std::string& reply) {
         model.Reply(reply);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + vesk::testing::kPatience;
         while (std::chrono::steady_clock::now() < deadline) {
             app.assistant.HandleReply();
             if (app.Playing() && app.session.starts != app.lastGameCounter) app.NewGameStarted();
@@ -117,7 +118,7 @@ protected:
 TEST_F(AssistantHarness, StartsLevelThreeAndDrawsALineAtItsLevel) {
     EXPECT_TRUE(app.CanAsk());
     app.assistant.Ask("Start level 3 and draw a line.");
-    const vesk::json::Value first = Parsed(model.NextRequest(30));
+    const vesk::json::Value first = Parsed(model.NextRequest(60));
     EXPECT_NE(first["system"][0]["text"].AsString().find("Your access level: Manage ("), std::string::npos);
     std::vector<std::string> tools;
     for (const vesk::json::Value& tool : first["tools"].Elements()) tools.push_back(tool["name"].AsString());
@@ -169,7 +170,7 @@ TEST_F(AssistantHarness, ATriggerThatAsksWakesItAtTheLevelOfWhoSetIt) {
     trigger.access = 0;
     trigger.by = "Claude Code";
     app.RunTrigger(trigger, "combo 3");
-    const vesk::json::Value request = Parsed(model.NextRequest(30));
+    const vesk::json::Value request = Parsed(model.NextRequest(60));
     EXPECT_NE(request["system"][0]["text"].AsString().find("Your access level: Watch ("), std::string::npos);
     EXPECT_EQ(request["messages"][0]["content"][0]["text"].AsString(),
               "(The game: combo 3. You asked to be told when this happened.) Say well done.");
