@@ -160,8 +160,8 @@ public:
     void WaitForSubmit(uint64_t n);
     uint64_t CompletedSubmit();
     bool GiveUp(const std::string& reason);
-    // On a device given up on: lets the chip finish what it was sent, for a second at most,
-    // before objects that work may use are destroyed.
+    // On a device given up on: lets the chip finish what it was sent, for as long as a frame
+    // waits before giving up at most, before objects that work may use are destroyed.
     void SettleAfterLoss();
     void DeferRelease(std::function<void()> release);
     void RunReleases(bool force);

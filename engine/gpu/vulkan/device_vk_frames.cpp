@@ -2,6 +2,7 @@
 // submissions on the timeline semaphore, waiting with its warning and give-up, the sticky
 // lost state, deferred releases and shut-down.
 #include <algorithm>
+#include <chrono>
 
 #include "engine/gpu/vulkan/device_vk.h"
 #include "engine/gpu/vulkan/swap_choice.h"
@@ -391,15 +392,28 @@ bool DeviceVk::GiveUp(const std::string& reason) {
 
 void DeviceVk::SettleAfterLoss() {
     // A chip that really stopped answers at once (or never); one that was only given up on
-    // (a time-out, a failed wait) may still be running what it was sent. The wait goes to
-    // the driver itself, not through the calls the frame cycle can have replaced.
+    // (a time-out, a failed wait) may still be running what it was sent, and a chip that is
+    // merely slow, such as a software one on a busy machine, can need more than a second to
+    // end it: destroying what that work uses under it would have the driver read freed
+    // memory. It gets as long as a frame waits before giving up. The wait goes to the driver
+    // itself, not through the calls the frame cycle can have replaced.
     const uint64_t last = lastSubmit_.load();
     if (!lost_ || !device_ || !timeline_ || last == 0) return;
     VkSemaphoreWaitInfo wait{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
     wait.semaphoreCount = 1;
     wait.pSemaphores = &timeline_;
     wait.pValues = &last;
-    vkWaitSemaphores(device_, &wait, kOneSecondNs);
+    const auto start = std::chrono::steady_clock::now();
+    int waits = 1;
+    VkResult r = vkWaitSemaphores(device_, &wait, kOneSecondNs);
+    while (r == VK_TIMEOUT && std::chrono::steady_clock::now() - start < kGiveUpAfter) {
+        r = vkWaitSemaphores(device_, &wait, kOneSecondNs);
+        ++waits;
+    }
+    if (waits > 1) {
+        VulkanLog("shut-down: the chip %s submit %llu after %d s", r == VK_SUCCESS ? "finished" : "still hasn't finished",
+                  static_cast<unsigned long long>(last), waits);
+    }
 }
 
 bool DeviceVk::IsLost(std::string* reason) {
