@@ -123,6 +123,54 @@ std::vector<FriendTag> FriendTags(const std::vector<MapFriend>& friends, const s
     return tags;
 }
 
+namespace {
+
+// The square a level's badge covers on the screen.
+Box BadgeBox(const Level& level, const MapGeometry& g, float scroll) {
+    const ImVec2 c = BadgeCentre(level, g, scroll);
+    const float r = g.hit / 2;
+    return Box{c.x - r, c.y - r, c.x + r, c.y + r};
+}
+
+}  // namespace
+
+void KeepTagsOffBadges(std::vector<FriendTag>& tags, const std::vector<float>& nameWidths, float halfHeight,
+                       const std::vector<MapFriend>& friends, const std::vector<Level>& levels, const MapGeometry& g,
+                       float scroll, std::int32_t nextToPlay, float left, float right) {
+    std::vector<Box> obstacles;
+    obstacles.reserve(levels.size() + 1);
+    for (const Level& level : levels) {
+        obstacles.push_back(BadgeBox(level, g, scroll));
+        // The player's marker bobs over the next level's badge.
+        if (level.number == nextToPlay) {
+            const ImVec2 c = BadgeCentre(level, g, scroll);
+            obstacles.push_back(Box{c.x - 0.45f * g.hit, c.y - 1.7f * g.hit, c.x + 0.45f * g.hit, c.y - 0.45f * g.hit});
+        }
+    }
+    const auto count = static_cast<std::int32_t>(levels.size());
+    std::vector<TagRequest> requests;
+    requests.reserve(tags.size());
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const FriendTag& tag = tags[i];
+        const std::int32_t number = std::min(friends[tag.index].level, count);
+        const Level* level = FindLevel(levels, number);
+        const float t = tag.size, h = std::max(t, halfHeight);
+        TagRequest request;
+        request.anchor = level != nullptr ? BadgeBox(*level, g, scroll) : Box{};
+        request.preferred = Box{tag.centre.x - t, tag.centre.y - h, tag.centre.x + t + nameWidths[i], tag.centre.y + h};
+        request.shortWidth = 2 * t;
+        request.gap = 0.15f * t;
+        request.lead = t;  // the picture right under or over the badge, the name after it
+        requests.push_back(request);
+    }
+    const std::vector<PlacedTag> placed = PlaceTags(requests, obstacles, left, right);
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const Box& box = placed[i].box;
+        tags[i].centre = ImVec2(box.x0 + tags[i].size, (box.y0 + box.y1) / 2);
+        tags[i].named = !placed[i].shortened;
+    }
+}
+
 const char* LevelKindText(std::uint8_t type) {
     if (type == kShield) return "Shield level: glorbits that stay still frost over behind glass and hide their colour.";
     if (type == kLogic || type == kLogic4)

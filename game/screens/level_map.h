@@ -13,6 +13,7 @@
 #include "game/core/level.h"
 #include "game/screens/play_art.h"
 #include "game/screens/screen_kit.h"
+#include "game/screens/tag_placement.h"
 #include "game/screens/ui_art.h"
 
 namespace qz {
@@ -97,6 +98,7 @@ struct FriendTag {
     std::size_t index = 0;
     ImVec2 centre;
     float size = 0;
+    bool named = true;  // the name shows beside the picture
 };
 
 // The tags of the friends who have reached a level (one past the last level counts as the
@@ -105,6 +107,16 @@ struct FriendTag {
 // height is left out.
 std::vector<FriendTag> FriendTags(const std::vector<MapFriend>& friends, const std::vector<Level>& levels,
                                   const MapGeometry& g, float scroll, float viewPixels, float scale);
+
+// Moves tags that would cover a level's badge, the player's marker over `nextToPlay` or another
+// tag to the nearest free spot around their own badge (beside it, below, to its left, above),
+// keeping them between `left` and `right`; a tag with no room for its name shows its picture
+// alone. A tag is its picture (a disc of its size around its centre) followed by its name band
+// of `nameWidths[i]` pixels beyond the picture's right edge, `halfHeight` above and below the
+// centre.
+void KeepTagsOffBadges(std::vector<FriendTag>& tags, const std::vector<float>& nameWidths, float halfHeight,
+                       const std::vector<MapFriend>& friends, const std::vector<Level>& levels, const MapGeometry& g,
+                       float scroll, std::int32_t nextToPlay, float left, float right);
 
 // What the panel tells of a level's kind; empty for a normal level.
 const char* LevelKindText(std::uint8_t type);

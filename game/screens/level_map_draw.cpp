@@ -66,21 +66,32 @@ void DrawMarker(ImDrawList* list, const LevelMapFrame& frame, const MapGeometry&
     list->AddImage(picture->Id(), ImVec2(c.x - w / 2, bottom - h), ImVec2(c.x + w / 2, bottom));
 }
 
-// Each friend's tag beside the level they have reached: their name on a dark band, their
-// picture at its start.
+// Each friend's tag beside the level they have reached: their picture with their name on a
+// dark band after it, moved off the badges when it would cover one.
 void DrawFriendTags(ImDrawList* list, const UiKit& kit, const LevelMapFrame& frame, const MapGeometry& g, float scroll,
-                    float viewPixels) {
+                    ImVec2 pos, ImVec2 size) {
     if (frame.friends.empty()) return;
     const float s = kit.scale;
     ImFont* font = ImGui::GetFont();
     const float f = ImGui::GetFontSize();
-    for (const FriendTag& tag : FriendTags(frame.friends, *frame.levels, g, scroll, viewPixels, s)) {
+    std::vector<FriendTag> tags = FriendTags(frame.friends, *frame.levels, g, scroll, size.y, s);
+    std::vector<float> bands;
+    bands.reserve(tags.size());
+    for (const FriendTag& tag : tags) {
+        const float name = font->CalcTextSizeA(f, 1e9f, 0, frame.friends[tag.index].name.c_str()).x;
+        bands.push_back(0.3f * tag.size + name + 8 * s);
+    }
+    KeepTagsOffBadges(tags, bands, 0.6f * f, frame.friends, *frame.levels, g, scroll, frame.nextToPlay, pos.x,
+                      pos.x + size.x);
+    for (const FriendTag& tag : tags) {
         const MapFriend& who = frame.friends[tag.index];
         const float x = tag.centre.x, y = tag.centre.y, t = tag.size;
-        const ImVec2 name = font->CalcTextSizeA(f, 1e9f, 0, who.name.c_str());
-        list->AddRectFilled(ImVec2(x + 0.6f * t, y - 0.6f * f), ImVec2(x + 1.3f * t + name.x + 8 * s, y + 0.6f * f),
-                            IM_COL32(0, 0, 0, 160), 0.6f * f);
-        list->AddText(font, f, ImVec2(x + 1.3f * t, y - name.y / 2), IM_COL32_WHITE, who.name.c_str());
+        if (tag.named) {
+            const ImVec2 name = font->CalcTextSizeA(f, 1e9f, 0, who.name.c_str());
+            list->AddRectFilled(ImVec2(x + 0.6f * t, y - 0.6f * f), ImVec2(x + 1.3f * t + name.x + 8 * s, y + 0.6f * f),
+                                IM_COL32(0, 0, 0, 160), 0.6f * f);
+            list->AddText(font, f, ImVec2(x + 1.3f * t, y - name.y / 2), IM_COL32_WHITE, who.name.c_str());
+        }
         if (frame.drawPicture) frame.drawPicture(list, who.picture, who.name, tag.centre, t);
     }
 }
@@ -209,7 +220,7 @@ void DrawLevelMap(UiKit& kit, LevelMapState& state, const LevelMapFrame& frame) 
         const bool locked = level.number > frame.furthestWon + 1;
         DrawBadge(list, kit, frame, level, c, r, locked);
     }
-    DrawFriendTags(list, kit, frame, g, state.scroll, size.y);
+    DrawFriendTags(list, kit, frame, g, state.scroll, pos, size);
     DrawMarker(list, frame, g, state.scroll);
     DrawStarsTotal(list, kit, frame, pos, size.x);
 

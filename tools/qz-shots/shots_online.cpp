@@ -194,6 +194,16 @@ void ServiceReady(Driver& d) {
     d.FramesUntil([&friends] { return !friends.pictures.empty(); }, 240);
 }
 
+// The medals the setup has earned have shown their notices and gone, so that none covers the
+// picture: the game looks for earned medals every two seconds of its clock.
+void MedalNoticesGone(Driver& d) {
+    App& app = d.app;
+    const double until = app.time.clock + 2.5;
+    d.FramesUntil([&app, until] { return app.time.clock > until; }, 100000);
+    app.medals.toasts.clear();
+    app.toastStart = -1;
+}
+
 // Joined as Robin T, with the Friends window open and its lists come.
 void JoinAndOpen(Driver& d) {
     App& app = d.app;
@@ -207,7 +217,7 @@ void JoinAndOpen(Driver& d) {
     app.OpenFriends();  // the title's Friends button
     d.FramesUntil([&app] { return !app.friends.friends.empty() && app.friends.service.pending.load() == 0; }, 240);
     app.friends.message.clear();  // "You're in Vesk Friends" has been read
-    d.Frames(2);
+    MedalNoticesGone(d);
 }
 
 // Clicks a tab of the Friends window and waits for its answers.
@@ -345,6 +355,7 @@ vesk::updater::DataFetch DownloadingPacks(vesk::updater::DataProgress& progress)
                  record.won = true;
                  record.stars = 1 + level.number % 3;
              }
+             MedalNoticesGone(d);
              app.OpenLevelMap(0);  // the title's Map button
          },
          45});

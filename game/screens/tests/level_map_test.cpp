@@ -329,5 +329,67 @@ TEST(LevelMapFriends, FriendsStandBesideTheirLevelStackedAndOnlyNearTheView) {
     EXPECT_FLOAT_EQ(small[0].size, 26);
 }
 
+// The box a tag covers: its picture, then its name band when the name shows.
+Box TagBox(const FriendTag& tag, float band, float halfHeight) {
+    const float h = std::max(tag.size, halfHeight);
+    return Box{tag.centre.x - tag.size, tag.centre.y - h, tag.centre.x + tag.size + (tag.named ? band : 0),
+               tag.centre.y + h};
+}
+
+TEST(LevelMapFriends, TagsOnARowOfBadgesCoverNoBadgeNoMarkerAndNoOtherTag) {
+    // A 1280 by 720 view (zoom 0.64, hit 46): levels 1 to 16 along a wavy row 100 map units
+    // apart, so a name beside a badge would reach over the next one. Friends stand on levels
+    // 3, 6 (two of them), 8 (where the player's marker is) and the last.
+    std::vector<Level> levels;
+    for (int n = 1; n <= 16; ++n) levels.push_back(MakeLevel(n, 150 + 100 * n, 3500 + (n % 2 == 0 ? 30 : -30)));
+    const MapGeometry g = MapGeometryFor(0, 0, 1280, 720, 1);
+    const float scroll = 3100, halfHeight = 8, band = 70;
+    const std::vector<MapFriend> friends = {
+        {"Maya K", 2, 3}, {"Theo R", 5, 6}, {"Ines P", 0, 6}, {"Sam W", 7, 8}, {"Jon D", 4, 99}};
+    std::vector<FriendTag> tags = FriendTags(friends, levels, g, scroll, 720, 1);
+    ASSERT_EQ(tags.size(), friends.size());
+    KeepTagsOffBadges(tags, std::vector<float>(tags.size(), band), halfHeight, friends, levels, g, scroll, 8, 0, 1280);
+
+    std::vector<Box> covered;
+    for (const Level& level : levels) {
+        const ImVec2 c = BadgeCentre(level, g, scroll);
+        covered.push_back({c.x - g.hit / 2, c.y - g.hit / 2, c.x + g.hit / 2, c.y + g.hit / 2});
+        if (level.number == 8) covered.push_back({c.x - 0.45f * g.hit, c.y - 1.7f * g.hit, c.x + 0.45f * g.hit, c.y});
+    }
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const Box box = TagBox(tags[i], band, halfHeight);
+        EXPECT_TRUE(tags[i].named) << friends[tags[i].index].name;
+        EXPECT_GE(box.x0, 0);
+        EXPECT_LE(box.x1, 1280);
+        for (const Box& other : covered)
+            EXPECT_FALSE(Overlaps(box, other)) << friends[tags[i].index].name << " covers a badge or the marker";
+        for (std::size_t j = i + 1; j < tags.size(); ++j)
+            EXPECT_FALSE(Overlaps(box, TagBox(tags[j], band, halfHeight)))
+                << friends[tags[i].index].name << " and " << friends[tags[j].index].name;
+        // Still next to its own level: the picture within three tag heights of the badge.
+        const Level& own = levels[std::size_t(std::min(friends[tags[i].index].level, 16) - 1)];
+        const ImVec2 c = BadgeCentre(own, g, scroll);
+        EXPECT_LT(std::hypot(tags[i].centre.x - c.x, tags[i].centre.y - c.y), g.hit / 2 + 3 * 2.3f * tags[i].size)
+            << friends[tags[i].index].name;
+    }
+}
+
+TEST(LevelMapFriends, TagsWithRoomBesideTheirBadgeStayWhereTheyStand) {
+    // Levels far apart up the map: every tag has room beside its badge, stacked as it stands.
+    std::vector<Level> levels;
+    for (int n = 1; n <= 8; ++n) levels.push_back(MakeLevel(n, 1000, 4000 - 400 * n));
+    const MapGeometry g = MapGeometryFor(0, 0, 2000, 900, 1);
+    const std::vector<MapFriend> friends = {{"Ann", 1, 7}, {"Cy", 2, 7}, {"Ed", 4, 7}, {"Gus", 6, 6}};
+    const std::vector<FriendTag> standing = FriendTags(friends, levels, g, 800, 900, 1);
+    std::vector<FriendTag> tags = standing;
+    KeepTagsOffBadges(tags, std::vector<float>(tags.size(), 60), 8, friends, levels, g, 800, 1, 0, 2000);
+    ASSERT_EQ(tags.size(), standing.size());
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        EXPECT_FLOAT_EQ(tags[i].centre.x, standing[i].centre.x) << i;
+        EXPECT_FLOAT_EQ(tags[i].centre.y, standing[i].centre.y) << i;
+        EXPECT_TRUE(tags[i].named) << i;
+    }
+}
+
 }  // namespace
 }  // namespace qz

@@ -1,0 +1,90 @@
+#include "game/screens/tag_placement.h"
+
+#include <gtest/gtest.h>
+
+namespace qz {
+namespace {
+
+// An anchor 40 pixels square at (100, 100) and a label 80 by 20 whose preferred spot is right
+// beside it; below or above the anchor it starts 10 pixels left of the anchor's centre.
+TagRequest Beside() {
+    TagRequest r;
+    r.anchor = {100, 100, 140, 140};
+    r.preferred = {140, 110, 220, 130};
+    r.shortWidth = 20;
+    r.gap = 2;
+    r.lead = 10;
+    return r;
+}
+
+const Box kRight{150, 105, 160, 135};   // covers the spots beside, and one step lower or higher
+const Box kBelow{115, 150, 125, 160};   // covers the spot just below
+const Box kLeft{50, 115, 60, 125};      // covers the spot to the left
+const Box kAbove{115, 80, 125, 90};     // covers the spot just above
+
+TEST(TagPlacement, ALabelTakesTheNearestSpotThatCoversNothing) {
+    struct Case {
+        const char* what;
+        std::vector<Box> obstacles;
+        float left, right;
+        Box expected;
+        bool shortened;
+    };
+    const Case cases[] = {
+        {"nothing in the way: the preferred spot", {}, 0, 1000, {140, 110, 220, 130}, false},
+        {"something beside: below, the label's lead under the centre", {kRight}, 0, 1000, {110, 142, 190, 162}, false},
+        {"beside and below taken: to the left", {kRight, kBelow}, 0, 1000, {18, 110, 98, 130}, false},
+        {"only above is free", {kRight, kBelow, kLeft}, 0, 1000, {110, 78, 190, 98}, false},
+        {"every near spot taken: a step further below", {kRight, kBelow, kLeft, kAbove}, 0, 1000,
+         {110, 164, 190, 184}, false},
+        {"the right edge leaves no room beside", {}, 0, 200, {110, 142, 190, 162}, false},
+        {"no room for the full label: the short one", {}, 95, 145, {110, 142, 130, 162}, true},
+        {"no room at all: the short one on its preferred spot", {}, 0, 10, {140, 110, 160, 130}, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<PlacedTag> placed = PlaceTags({Beside()}, c.obstacles, c.left, c.right);
+        ASSERT_EQ(placed.size(), 1u) << c.what;
+        EXPECT_FLOAT_EQ(placed[0].box.x0, c.expected.x0) << c.what;
+        EXPECT_FLOAT_EQ(placed[0].box.y0, c.expected.y0) << c.what;
+        EXPECT_FLOAT_EQ(placed[0].box.x1, c.expected.x1) << c.what;
+        EXPECT_FLOAT_EQ(placed[0].box.y1, c.expected.y1) << c.what;
+        EXPECT_EQ(placed[0].shortened, c.shortened) << c.what;
+    }
+}
+
+TEST(TagPlacement, LabelsPlacedEarlierAreInTheWayOfLaterOnes) {
+    // Three labels of one anchor: the second prefers the spot a step lower, which is free; the
+    // third prefers the first one's spot, which is taken, as are the spots beside and below it
+    // (the second reaches under the anchor), so it moves to the anchor's left.
+    TagRequest second = Beside();
+    second.preferred = {140, 132, 220, 152};
+    const std::vector<PlacedTag> placed = PlaceTags({Beside(), second, Beside()}, {}, 0, 1000);
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_FLOAT_EQ(placed[0].box.y0, 110);
+    EXPECT_FLOAT_EQ(placed[1].box.y0, 132);
+    EXPECT_FLOAT_EQ(placed[2].box.x0, 18);
+    EXPECT_FLOAT_EQ(placed[2].box.y0, 110);
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (std::size_t j = i + 1; j < placed.size(); ++j) EXPECT_FALSE(Overlaps(placed[i].box, placed[j].box)) << i << j;
+}
+
+TEST(TagPlacement, BoxesOverlapOnlyWhenTheyShareArea) {
+    struct Case {
+        Box a, b;
+        bool overlap;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 10}, {5, 5, 15, 15}, true},
+        {{0, 0, 10, 10}, {10, 0, 20, 10}, false},  // touching along an edge
+        {{0, 0, 10, 10}, {0, 10, 10, 20}, false},
+        {{0, 0, 10, 10}, {2, 2, 4, 4}, true},      // one inside the other
+        {{0, 0, 10, 10}, {20, 20, 30, 30}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Overlaps(c.a, c.b), c.overlap) << c.b.x0 << "," << c.b.y0;
+        EXPECT_EQ(Overlaps(c.b, c.a), c.overlap) << c.b.x0 << "," << c.b.y0;
+    }
+}
+
+}  // namespace
+}  // namespace qz
