@@ -77,10 +77,10 @@ std::string Game(const char* game, int level, int score, int daysAgo) {
            std::to_string(score) + R"(,"last":")" + DaysAgo(daysAgo) + R"("})";
 }
 
-std::string Row(const char* pid, const char* name, int avatar, int score, int level, bool me = false) {
+std::string Row(const char* pid, const char* name, int avatar, int score, int level, int daysAgo, bool me = false) {
     return std::string(R"({"pid":")") + pid + R"(","name":")" + name + R"(","avatar":)" + std::to_string(avatar) +
-           R"(,"score":)" + std::to_string(score) + R"(,"level":)" + std::to_string(level) +
-           (me ? R"(,"me":true)" : "") + "}";
+           R"(,"score":)" + std::to_string(score) + R"(,"level":)" + std::to_string(level) + R"(,"last":")" +
+           DaysAgo(daysAgo) + "\"" + (me ? R"(,"me":true)" : "") + "}";
 }
 
 constexpr int kMyPicture = 3;
@@ -96,17 +96,18 @@ void WriteReplies() {
         Player("p-ines", "Ines P", 0, Game("rudarera", 9, 51700, 20)) + "," + Player("p-sam", "Sam W", 7, "") +
         "],\"incoming\":[" + Player("p-jon", "Jon D", 4, "") + "],\"outgoing\":[" + Player("p-priya", "Priya S", 6, "") +
         "]}";
-    const std::string board = "{\"players\":[" + Row("p-ines", "Ines P", 0, 51700, 9) + "," +
-                              Row("p-maya", "Maya K", 2, 48210, 9) + "," +
-                              Row("p-robin", "Robin T", kMyPicture, 36400, 7, true) + "," +
-                              Row("p-theo", "Theo R", 5, 30950, 6) + "]}";
-    const std::string byScore = "{\"players\":[" + Row("w1", "Astrid L", 8, 98450, 24) + "," +
-                                Row("w2", "Kofi A", 1, 91200, 22) + "," + Row("w3", "Lena M", 6, 87730, 23) + "," +
-                                Row("w4", "Yusuf B", 0, 80110, 19) + "," + Row("w5", "Mei C", 4, 76500, 20) + "," +
-                                Row("p-robin", "Robin T", kMyPicture, 36400, 7, true) + "]}";
-    const std::string byLevel = "{\"players\":[" + Row("w1", "Astrid L", 8, 98450, 24) + "," +
-                                Row("w3", "Lena M", 6, 87730, 23) + "," + Row("w2", "Kofi A", 1, 91200, 22) + "," +
-                                Row("w5", "Mei C", 4, 76500, 20) + "]}";
+    const std::string board = "{\"players\":[" + Row("p-ines", "Ines P", 0, 51700, 9, 20) + "," +
+                              Row("p-maya", "Maya K", 2, 48210, 9, 1) + "," +
+                              Row("p-robin", "Robin T", kMyPicture, 36400, 7, 0, true) + "," +
+                              Row("p-theo", "Theo R", 5, 30950, 6, 4) + "]}";
+    const std::string byScore = "{\"players\":[" + Row("w1", "Astrid L", 8, 98450, 24, 0) + "," +
+                                Row("w2", "Kofi A", 1, 91200, 22, 2) + "," + Row("w3", "Lena M", 6, 87730, 23, 1) +
+                                "," + Row("w4", "Yusuf B", 0, 80110, 19, 9) + "," +
+                                Row("w5", "Mei C", 4, 76500, 20, 35) + "," +
+                                Row("p-robin", "Robin T", kMyPicture, 36400, 7, 0, true) + "]}";
+    const std::string byLevel = "{\"players\":[" + Row("w1", "Astrid L", 8, 98450, 24, 0) + "," +
+                                Row("w3", "Lena M", 6, 87730, 23, 1) + "," + Row("w2", "Kofi A", 1, 91200, 22, 2) +
+                                "," + Row("w5", "Mei C", 4, 76500, 20, 35) + "]}";
     std::ofstream file(online.Replies(), std::ios::trunc);
     file << "{\"POST /v1/players\":" << me << ",\"GET /v1/me\":" << me << ",\"GET /v1/friends\":" << friends
          << ",\"GET /v1/games/rudarera/friends\":" << board

@@ -547,8 +547,10 @@ void App::DrawBoardTable(const char* id, const std::vector<FriendEntry>& rows, b
     ImGui::TableSetupColumn("Player", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableSetupColumn("Score", ImGuiTableColumnFlags_WidthFixed, 110 * scale);
     ImGui::TableSetupColumn("Level", ImGuiTableColumnFlags_WidthFixed, 70 * scale);
-    ImGui::TableSetupColumn("Where", ImGuiTableColumnFlags_WidthFixed, 230 * scale);
+    // The service says nothing of where a player is; when they last played tells more.
+    ImGui::TableSetupColumn("Last played", ImGuiTableColumnFlags_WidthFixed, 230 * scale);
     ImGui::TableHeadersRow();
+    const std::int64_t today = TodayDays();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const FriendEntry& row = rows[i];
         ImGui::PushID(int(i + 1));
@@ -581,6 +583,8 @@ void App::DrawBoardTable(const char* id, const std::vector<FriendEntry>& rows, b
         ImGui::AlignTextToFramePadding();
         ImGui::Text("%d", row.level);
         ImGui::TableNextColumn();
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(RelativeDate(row.last, today).c_str());
         ImGui::PopID();
     }
     ImGui::EndTable();

@@ -65,7 +65,8 @@ TEST(TagPlacement, LabelsPlacedEarlierAreInTheWayOfLaterOnes) {
     EXPECT_FLOAT_EQ(placed[2].box.x0, 18);
     EXPECT_FLOAT_EQ(placed[2].box.y0, 110);
     for (std::size_t i = 0; i < placed.size(); ++i)
-        for (std::size_t j = i + 1; j < placed.size(); ++j) EXPECT_FALSE(Overlaps(placed[i].box, placed[j].box)) << i << j;
+        for (std::size_t j = i + 1; j < placed.size(); ++j)
+            EXPECT_FALSE(Overlaps(placed[i].box, placed[j].box)) << i << j;
 }
 
 TEST(TagPlacement, BoxesOverlapOnlyWhenTheyShareArea) {
