@@ -8,6 +8,7 @@
 // processor time), where the memory the reader asks for is new to the process.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -189,7 +190,16 @@ bool ReadRapidJson(const std::string& text) {
 
 using ReaderFn = bool (*)(const std::string&);
 
+// Warm reads keep the memory they free in the process. Without this the general allocator gives
+// the top of its heap back to the system after a read whenever nothing of its own lies above it,
+// which depends on what the benchmarks before left there, and the next read pays for new pages.
+void KeepFreedMemory() {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
 void BM_Read(benchmark::State& state, ReaderFn read, DocumentFn document) {
+    KeepFreedMemory();
     const std::string& text = document();
     for (auto _ : state) {
         if (!read(text)) state.SkipWithError("the reader refused the document");

@@ -106,6 +106,8 @@ private:
     bool AtEnd() const { return pos_ >= text_.size(); }
 
     void SkipWhitespace() {
+        // Compact text has none: every byte of whitespace is at most a space.
+        if (pos_ < text_.size() && text_[pos_] > ' ') return;
         while (pos_ < text_.size() && IsWhitespace(text_[pos_])) ++pos_;
     }
 
@@ -179,21 +181,27 @@ private:
             new (&out) Value(text_[start] == '-' ? -double(whole) : double(whole));
             return true;
         }
-        while (end < text_.size() && IsNumberByte(text_[end])) ++end;
+        // Anything else goes to from_chars, which reads as far as the number goes; a number byte
+        // right after what it read (as in "1e" or "1.2.3") makes the whole run invalid. A number
+        // byte must follow the sign, so that from_chars never reads "-inf" or "-nan".
         const char* first = text_.data() + start;
-        const char* last = text_.data() + end;
+        const char* const textEnd = text_.data() + text_.size();
+        const char* afterSign = first + (*first == '-' ? 1 : 0);
+        if (afterSign == textEnd || !IsNumberByte(*afterSign)) return FailAt(start, "invalid number");
         double number = 0.0;
-        auto [ptr, ec] = std::from_chars(first, last, number);
+        auto [ptr, ec] = std::from_chars(first, textEnd, number);
         if (ec == std::errc::result_out_of_range) {
             // The exponent is out of range: take what strtod gives (infinity or a value near 0).
+            const char* last = ptr;
+            while (last < textEnd && IsNumberByte(*last)) ++last;
             std::string run(first, last);
             char* stop = nullptr;
             number = StrtodC(run.c_str(), &stop);
             ptr = first + (stop - run.c_str());
             ec = std::errc();
         }
-        if (ec != std::errc() || ptr != last) return FailAt(start, "invalid number");
-        pos_ = end;
+        if (ec != std::errc() || (ptr < textEnd && IsNumberByte(*ptr))) return FailAt(start, "invalid number");
+        pos_ = std::size_t(ptr - text_.data());
         new (&out) Value(number);
         return true;
     }
@@ -286,7 +294,7 @@ private:
     }
 
     // Elements and members are gathered on the parser's stacks while a list is read, and the
-    // finished list is moved into a vector of exactly its size: one allocation per list.
+    // finished list is made in a vector of exactly its size: one allocation per list.
     // A list whose reading failed keeps what was read before the failure.
     void FinishArray(Value& out, std::size_t base) {
         new (&out) Value(Value::Array());
@@ -296,12 +304,71 @@ private:
         elementStack_.erase(elementStack_.begin() + std::ptrdiff_t(base), elementStack_.end());
     }
 
-    void FinishObject(Value& out, std::size_t base) {
+    // A member read but not yet placed: its key is the bytes in the text when it has no escapes,
+    // else the decoded text at keyIndex among the escaped keys.
+    struct PendingMember {
+        const char* key = nullptr;
+        std::size_t keySize = 0;
+        std::size_t keyIndex = kNoIndex;
+        Value value;
+    };
+    static constexpr std::size_t kNoIndex = SIZE_MAX;
+
+    std::string_view KeyOf(const PendingMember& m) const {
+        return m.keyIndex == kNoIndex ? std::string_view(m.key, m.keySize) : std::string_view(escapedKeys_[m.keyIndex]);
+    }
+
+    void FinishObject(Value& out, std::size_t base, std::size_t escapedBase) {
         new (&out) Value(Value::Object());
-        if (memberStack_.size() == base) return;
-        out.Members().assign(std::make_move_iterator(memberStack_.begin() + std::ptrdiff_t(base)),
-                             std::make_move_iterator(memberStack_.end()));
-        memberStack_.erase(memberStack_.begin() + std::ptrdiff_t(base), memberStack_.end());
+        if (memberStack_.size() > base) {
+            // The members are made empty in place and filled: each key is copied once.
+            std::vector<Member>& members = out.Members();
+            members.resize(memberStack_.size() - base);
+            for (Member& target : members) {
+                PendingMember& m = memberStack_[base++];
+                if (m.keyIndex == kNoIndex) {
+                    target.key.assign(m.key, m.keySize);
+                } else {
+                    target.key = std::move(escapedKeys_[m.keyIndex]);
+                }
+                // The new member's value is null, so the value can be made in its place.
+                new (&target.value) Value(std::move(m.value));
+            }
+            memberStack_.resize(memberStack_.size() - members.size());
+        }
+        escapedKeys_.resize(escapedBase);
+    }
+
+    // Reads a key into the member on top of the stack: in place when it has no escapes.
+    bool ParseKey(PendingMember& m) {
+        const char* const data = text_.data();
+        const char* const end = data + text_.size();
+        const char* const first = data + pos_ + 1;
+        const char* stop = FindQuoteOrBackslash(first, end);
+        if (stop < end && *stop == '"') {
+            m.key = first;
+            m.keySize = std::size_t(stop - first);
+            pos_ = std::size_t(stop - data) + 1;
+            return true;
+        }
+        m.keyIndex = escapedKeys_.size();
+        return ParseString(escapedKeys_.emplace_back());
+    }
+
+    // Stores the value of the member whose key was just read onto the stack (at the top): a key
+    // already read in this object keeps its place and takes the new value, as setting it would.
+    void StoreMember(std::size_t base, Value& value) {
+        const std::size_t top = memberStack_.size() - 1;
+        const std::string_view key = KeyOf(memberStack_[top]);
+        for (std::size_t i = base; i < top; ++i) {
+            if (KeyOf(memberStack_[i]) == key) {
+                memberStack_[i].value = std::move(value);
+                memberStack_.pop_back();
+                return;
+            }
+        }
+        // The top member's value is still null, so the value can be made in its place.
+        new (&memberStack_[top].value) Value(std::move(value));
     }
 
     bool ParseArray(Value& out, int depth) {
@@ -342,29 +409,14 @@ private:
         return ok;
     }
 
-    // Stores the value of the member whose key was just read onto the stack (at the top): a key
-    // already read in this object keeps its place and takes the new value, as setting it would.
-    void StoreMember(std::size_t base, Value& value) {
-        const std::size_t top = memberStack_.size() - 1;
-        const std::string& key = memberStack_[top].key;
-        for (std::size_t i = base; i < top; ++i) {
-            if (memberStack_[i].key == key) {
-                memberStack_[i].value = std::move(value);
-                memberStack_.pop_back();
-                return;
-            }
-        }
-        // The top member's value is still null, so the value can be made in its place.
-        new (&memberStack_[top].value) Value(std::move(value));
-    }
-
     bool ParseObject(Value& out, int depth) {
         ++pos_;
         const std::size_t base = memberStack_.size();
+        const std::size_t escapedBase = escapedKeys_.size();
         SkipWhitespace();
         if (!AtEnd() && text_[pos_] == '}') {
             ++pos_;
-            FinishObject(out, base);
+            FinishObject(out, base, escapedBase);
             return true;
         }
         bool ok = false;
@@ -376,7 +428,7 @@ private:
             }
             // The key is read straight into a new member on the stack; the value is read on its
             // own, since reading it may move the stack.
-            if (!ParseString(memberStack_.emplace_back().key)) {
+            if (!ParseKey(memberStack_.emplace_back())) {
                 memberStack_.pop_back();
                 break;
             }
@@ -410,7 +462,7 @@ private:
             }
             break;
         }
-        FinishObject(out, base);
+        FinishObject(out, base, escapedBase);
         return ok;
     }
 
@@ -418,7 +470,8 @@ private:
     std::size_t pos_ = 0;
     std::string error_;
     std::vector<Value> elementStack_;
-    std::vector<Member> memberStack_;
+    std::vector<PendingMember> memberStack_;
+    std::vector<std::string> escapedKeys_;
 };
 
 }  // namespace

@@ -165,6 +165,25 @@ TEST(JsonCompactTest, DeepValuesCopyMoveAndWriteWhole) {
     EXPECT_EQ(Read(ToText(deep, 2)), deep);
 }
 
+// Keys are kept as the text's bytes until their object is finished, and decoded apart when they
+// hold escapes: an escaped key and a plain one with the same text are one key, at every level.
+TEST(JsonCompactTest, EscapedAndPlainKeysAreTheSameKeyAtEveryLevel) {
+    struct Case {
+        const char* text;
+        const char* read;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"\u0061":2})", R"({"a":2})"},
+        {R"({"\u0061":1,"b":0,"a":2})", R"({"a":2,"b":0})"},
+        {R"({"\u0041":{"\u0042":1,"c":2,"B":3},"\u0043":{"\"":[{"\\":4}]},"C":5})",
+         R"({"A":{"B":3,"c":2},"C":5})"},
+        {R"({"x\ny":{"":1},"x\u000ay":2,"":3})", R"({"x\ny":2,"":3})"},
+        {R"([{"\u00e9":1},{"\u00e9":2,"\u00E9":3},{"k":{"\u00e9":4}}])",
+         "[{\"\xC3\xA9\":1},{\"\xC3\xA9\":3},{\"k\":{\"\xC3\xA9\":4}}]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ToText(Read(c.text)), c.read) << c.text;
+}
+
 // A failed read keeps the lists read so far at every level, each with what it held.
 TEST(JsonCompactTest, AFailedReadKeepsThePartsOfEveryOpenList) {
     struct Case {
@@ -178,6 +197,8 @@ TEST(JsonCompactTest, AFailedReadKeepsThePartsOfEveryOpenList) {
         {R"({"a":[1,2],"b":{"c":"long text that needs its own storage","d":tru)",
          R"({"a":[1,2],"b":{"c":"long text that needs its own storage","d":null}})"},
         {R"([[1],[2,3],[4,)", R"([[1],[2,3],[4,null]])"},
+        {R"({"\u0061":{"\u0062":[1,{"\u0063":)", R"({"a":{"b":[1,{"c":null}]}})"},
+        {R"({"\u0061":1,"\u0062)", R"({"a":1})"},
     };
     for (const Case& c : cases) {
         Value v("replaced");
