@@ -547,10 +547,8 @@ void App::DrawBoardTable(const char* id, const std::vector<FriendEntry>& rows, b
     ImGui::TableSetupColumn("Player", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableSetupColumn("Score", ImGuiTableColumnFlags_WidthFixed, 110 * scale);
     ImGui::TableSetupColumn("Level", ImGuiTableColumnFlags_WidthFixed, 70 * scale);
-    // The service says nothing of where a player is; when they last played tells more.
-    ImGui::TableSetupColumn("Last played", ImGuiTableColumnFlags_WidthFixed, 230 * scale);
+    ImGui::TableSetupColumn("Where", ImGuiTableColumnFlags_WidthFixed, 230 * scale);
     ImGui::TableHeadersRow();
-    const std::int64_t today = TodayDays();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const FriendEntry& row = rows[i];
         ImGui::PushID(int(i + 1));
@@ -582,9 +580,8 @@ void App::DrawBoardTable(const char* id, const std::vector<FriendEntry>& rows, b
         ImGui::TableNextColumn();
         ImGui::AlignTextToFramePadding();
         ImGui::Text("%d", row.level);
+        // The "Where" column stays empty: the service tells nothing of where a player is.
         ImGui::TableNextColumn();
-        ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted(RelativeDate(row.last, today).c_str());
         ImGui::PopID();
     }
     ImGui::EndTable();
