@@ -1,6 +1,8 @@
 // The assistant window's widgets drawn with the interface library.
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "engine/ai/assistant_ui.h"
 
 namespace vesk::app {
@@ -30,7 +32,16 @@ void Wrapped(const std::string& text, AssistantUi::Tone tone) {
 class ImGuiUi : public AssistantUi {
 public:
     bool BeginWindow(const char* title, float width, float height, bool* open) override {
-        ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_FirstUseEver);
+        // First shown at its own size, or less where the screen is smaller, and where the
+        // interface puts a new window (60 pixels in from the corner) unless that would leave
+        // part of it off the screen: the question box and Send are at its bottom.
+        const ImGuiViewport* viewport = ImGui::GetMainViewport();
+        const ImVec2 room = viewport->WorkSize;
+        const ImVec2 size(std::min(width, room.x), std::min(height, room.y));
+        ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
+        ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + std::min(60.0f, room.x - size.x),
+                                       viewport->WorkPos.y + std::min(60.0f, room.y - size.y)),
+                                ImGuiCond_FirstUseEver);
         return ImGui::Begin(title, open, ImGuiWindowFlags_MenuBar);
     }
     void EndWindow() override { ImGui::End(); }
