@@ -2,8 +2,12 @@
 // sun's shadow map, sky, grid, screens, transparent boxes, the view from above and the
 // capture) through the Vulkan device at 960x540, with the static batches and without.
 // The batched run first draws the 30 frames after which unchanged boxes are merged.
+// Counters: frames a second, the draws and batches of the last frame, the driver's GPU
+// milliseconds and the process's processor milliseconds a frame.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cstdlib>
 
@@ -14,9 +18,27 @@
 
 namespace {
 
+// SDL starts once for the whole run: started again after SDL_Quit it sometimes fails to
+// reach a busy X server and falls back to a video driver without Vulkan.
+bool VideoStarted() {
+    static const bool started = std::getenv("DISPLAY") && SDL_Init(SDL_INIT_VIDEO) == 0;
+    return started;
+}
+
+// Processor time of the whole process (every thread, the software driver's included), in
+// milliseconds: on a loaded machine a steadier measure of the work than the time elapsed.
+double ProcessMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const timeval& user = usage.ru_utime;
+    const timeval& system = usage.ru_stime;
+    return static_cast<double>(user.tv_sec + system.tv_sec) * 1000.0 +
+           static_cast<double>(user.tv_usec + system.tv_usec) / 1000.0;
+}
+
 void BM_SceneFrames(benchmark::State& state) {
     const bool batching = state.range(0) != 0;
-    if (!std::getenv("DISPLAY") || SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (!VideoStarted()) {
         state.SkipWithError("needs a display");
         return;
     }
@@ -43,8 +65,10 @@ void BM_SceneFrames(benchmark::State& state) {
                 device->Present(false);
             };
             for (int i = 0; i < vesk::kStableFrames; ++i) drawFrame();
+            const double work = ProcessMilliseconds();
             for (auto _ : state) drawFrame();
             device->Flush();
+            state.counters["cpu_ms"] = (ProcessMilliseconds() - work) / static_cast<double>(state.iterations());
             const vesk::SceneStats& s = renderer.Stats();
             state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
             state.counters["draws"] = s.draws;
@@ -54,7 +78,6 @@ void BM_SceneFrames(benchmark::State& state) {
     }
     device.reset();
     SDL_DestroyWindow(window);
-    SDL_Quit();
 }
 BENCHMARK(BM_SceneFrames)->ArgName("batches")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
