@@ -7,7 +7,6 @@
 
 #include "engine/app/ui_helpers.h"
 #include "engine/update/manifest.h"
-#include "game/screens/pack_titles.h"
 
 namespace qz {
 namespace {
@@ -42,7 +41,7 @@ std::string UpdateSizeLine(const vesk::updater::GameUpdates& updates) {
     double bytes = updates.offeredExeIsCurrent ? 0 : double(updates.offeredRelease.size);
     for (const vesk::update::PackFile& pack : updates.offeredPacks) {
         if (!list.empty()) list += ", ";
-        list += PackTitle(pack.name);
+        list += pack.name + " data";
         bytes += double(pack.size);
     }
     char size[64];
@@ -156,7 +155,7 @@ void DrawGettingDataWindow(vesk::updater::FirstRunData& data, float scale, const
             Coloured(kOrange, "The game's data isn't here yet.");
             ImGui::TextWrapped("%s", data.dataError.c_str());
             ImGui::Spacing();
-            Dimmed("Needed: " + PackTitles(data.missingPacks));
+            Dimmed("Needed: " + data.missingPacks);
             ImGui::Spacing();
             if (ImGui::Button("Try again", button)) data.StartDataDownload();
             ImGui::SameLine();

@@ -14,8 +14,7 @@
 
 namespace qz {
 
-// "the game, the pictures: 12.3 MB, signed by Vesk Games": what the offer brings, each pack
-// named for what it holds.
+// "the game, rudarera_art data: 12.3 MB, signed by Vesk Games": what the offer brings.
 std::string UpdateSizeLine(const vesk::updater::GameUpdates& updates);
 
 // The Help menu's item; true when it was chosen (the caller starts a check asked for by
