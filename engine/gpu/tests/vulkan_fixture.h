@@ -55,7 +55,14 @@ protected:
     void Start() {
         device_ = std::make_unique<DeviceVk>();
         std::string error;
-        ASSERT_TRUE(device_->Init(MakeWindowTarget(window_), error)) << error;
+        ASSERT_TRUE(device_->Init(MakeWindowTarget(window_), error)) << error << "\n" << LogText();
+    }
+
+    // The device's own log, which names the start-up step that went wrong and what led to it.
+    static std::string LogText() {
+        std::string text = "Vulkan log (" + VulkanLogPath() + "):";
+        for (const std::string& line : LogLines()) text += "\n  " + line;
+        return text;
     }
 
     void Frame(const float colour[4] = kBlue, bool vsync = true) {

@@ -172,7 +172,10 @@ bool DeviceVk::Init(const WindowTarget& target, std::string& error) {
         }
     }
 
-    if (!CreateSurface(target, vulkanWindow, error)) return false;
+    if (!CreateSurface(target, vulkanWindow, error)) {
+        VulkanLog("%s", error.c_str());
+        return false;
+    }
 
     if (!ChooseChip(error) || !CreateLogicalDevice(error)) {
         VulkanLog("no device: %s", error.c_str());
@@ -180,6 +183,7 @@ bool DeviceVk::Init(const WindowTarget& target, std::string& error) {
     }
     if (!CreateFixedObjects() || !CreateFrames()) {
         error = "no descriptor layout or frames";
+        VulkanLog("%s", error.c_str());
         return false;
     }
     link_ = std::make_shared<Link>();
@@ -197,6 +201,7 @@ bool DeviceVk::Init(const WindowTarget& target, std::string& error) {
     }
     if (!CreateDefaultTextures()) {
         error = "no default textures";
+        VulkanLog("%s", error.c_str());
         return false;
     }
     BeginCommands(true);
