@@ -80,7 +80,9 @@ TEST_F(AssistantImGuiTest, TheWindowFirstOpensWhollyOnTheScreen) {
         EXPECT_LE(pos.x + size.x, c.width) << c.width << "x" << c.height;
         EXPECT_LE(pos.y + size.y, c.height) << c.width << "x" << c.height;
         EXPECT_FLOAT_EQ(size.x, std::min(460 * c.scale, c.width)) << c.width << "x" << c.height;
-        if (c.height >= 60 + 560 * c.scale) EXPECT_FLOAT_EQ(pos.y, 60);  // where it always opened
+        if (c.height >= 60 + 560 * c.scale) {
+            EXPECT_FLOAT_EQ(pos.y, 60);  // where it always opened
+        }
         ImGui::DestroyContext(context);
         ImGui::SetCurrentContext(outer);
     }
