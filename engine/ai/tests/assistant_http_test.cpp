@@ -1,7 +1,6 @@
 // The assistant's requests through the real web client, against a canned model on the
 // loopback interface (plain http is allowed to this computer in tests only).
 #include <chrono>
-#include <thread>
 
 #include "engine/ai/tests/assistant_fixture.h"
 #include "engine/ai/tests/canned_model_server.h"
@@ -21,11 +20,12 @@ protected:
 
 // Frames until the reply has been handled.
 void WaitForReply(AssistantWindow& window) {
-    const auto deadline = std::chrono::steady_clock::now() + vesk::testing::kPatience;
-    while (window.InFlight() && std::chrono::steady_clock::now() < deadline) {
-        window.HandleReply();
-        std::this_thread::yield();
-    }
+    EXPECT_TRUE(vesk::testing::WaitUntil(
+        [&] {
+            window.HandleReply();
+            return !window.InFlight();
+        },
+        std::chrono::milliseconds(1)));
 }
 
 TEST_F(AssistantHttpTest, ARoundTripThroughTheWebClient) {
@@ -68,9 +68,7 @@ TEST_F(AssistantHttpTest, ARequestMayOutliveItsWindow) {
     }
     // The window is gone; the worker finishes on its own and frees the shared record.
     server.Reply(ReplyBody({"Too late."}));
-    const auto deadline = std::chrono::steady_clock::now() + vesk::testing::kPatience;
-    while (!shared.expired() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    EXPECT_TRUE(shared.expired());
+    EXPECT_TRUE(vesk::testing::WaitUntil([&] { return shared.expired(); }, std::chrono::milliseconds(1)));
 }
 
 }  // namespace
