@@ -75,19 +75,22 @@ void DrawFriendTags(ImDrawList* list, const UiKit& kit, const LevelMapFrame& fra
     ImFont* font = ImGui::GetFont();
     const float f = ImGui::GetFontSize();
     std::vector<FriendTag> tags = FriendTags(frame.friends, *frame.levels, g, scroll, size.y, s);
+    std::vector<ImVec2> names;
     std::vector<float> bands;
+    names.reserve(tags.size());
     bands.reserve(tags.size());
     for (const FriendTag& tag : tags) {
-        const float name = font->CalcTextSizeA(f, 1e9f, 0, frame.friends[tag.index].name.c_str()).x;
-        bands.push_back(0.3f * tag.size + name + 8 * s);
+        names.push_back(font->CalcTextSizeA(f, 1e9f, 0, frame.friends[tag.index].name.c_str()));
+        bands.push_back(0.3f * tag.size + names.back().x + 8 * s);
     }
     KeepTagsOffBadges(tags, bands, 0.6f * f, frame.friends, *frame.levels, g, scroll, frame.nextToPlay, pos.x,
                       pos.x + size.x);
-    for (const FriendTag& tag : tags) {
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const FriendTag& tag = tags[i];
         const MapFriend& who = frame.friends[tag.index];
         const float x = tag.centre.x, y = tag.centre.y, t = tag.size;
         if (tag.named) {
-            const ImVec2 name = font->CalcTextSizeA(f, 1e9f, 0, who.name.c_str());
+            const ImVec2 name = names[i];
             list->AddRectFilled(ImVec2(x + 0.6f * t, y - 0.6f * f), ImVec2(x + 1.3f * t + name.x + 8 * s, y + 0.6f * f),
                                 IM_COL32(0, 0, 0, 160), 0.6f * f);
             list->AddText(font, f, ImVec2(x + 1.3f * t, y - name.y / 2), IM_COL32_WHITE, who.name.c_str());
