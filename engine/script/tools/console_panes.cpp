@@ -195,20 +195,30 @@ void ScriptTools::OutputTab() {
             const ConsoleLine& line = consoleLines[static_cast<std::size_t>(i)];
             const int number = line.kind == kError ? LineNumberOf(line.text) : 0;
             if (number >= 1) {
+                // The line is drawn as text over a selectable without a label: the interface
+                // would read a "##" in the line as the end of a label and hide the rest.
                 ImGui::PushStyleColor(ImGuiCol_Text, kErrorColour);
                 ImGui::PushID(i);
-                if (NotedSelectable(line.text.c_str(), false, ImGuiSelectableFlags_SpanAllColumns) && editor) {
+                const ImVec2 at = ImGui::GetCursorPos();
+                const bool chosen = NotedSelectable("##errorLine", false,
+                                                    ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowItemOverlap);
+                const bool hovered = ImGui::IsItemHovered();
+                ImGui::SetCursorPos(at);
+                ImGui::TextUnformatted(line.text.data(), line.text.data() + line.text.size());
+                ImGui::PopID();
+                ImGui::PopStyleColor();
+                if (chosen && editor) {
                     editor->SetCursor({number - 1, 0});
                     editor->ScrollToLine(number - 1);
                     editor->RequestFocus();
                 }
-                ImGui::PopID();
-                ImGui::PopStyleColor();
-                if (ImGui::IsItemHovered()) ImGui::SetTooltip("Go to line %d", number);
+                if (hovered) ImGui::SetTooltip("Go to line %d", number);
             } else if (line.kind == kOutput) {
-                ImGui::TextUnformatted(line.text.c_str());
+                ImGui::TextUnformatted(line.text.data(), line.text.data() + line.text.size());
             } else {
-                ImGui::TextColored(line.kind == kError ? kErrorColour : dimmed, "%s", line.text.c_str());
+                ImGui::PushStyleColor(ImGuiCol_Text, line.kind == kError ? kErrorColour : dimmed);
+                ImGui::TextUnformatted(line.text.data(), line.text.data() + line.text.size());
+                ImGui::PopStyleColor();
             }
         }
     }

@@ -16,6 +16,23 @@ cmd::Result ScriptTools::RunLine(const std::string& line) {
     return result;
 }
 
+namespace {
+
+// A line as the console keeps it: within the bound, with each NUL byte (which would end the
+// line wherever it is drawn or copied as text) shown as a backslash and a 0.
+std::string ConsoleText(std::string_view line) {
+    std::string kept = script::BoundedText(line);
+    if (kept.find('\0') == std::string::npos) return kept;
+    std::string shown;
+    for (const char c : kept) {
+        if (c == '\0') shown += "\\0";
+        else shown += c;
+    }
+    return script::BoundedText(shown);
+}
+
+}  // namespace
+
 void ScriptTools::Print(const std::string& text, LineKind kind) {
     // Each line keeps a bounded start of itself, and the oldest lines go as new ones come, so
     // what the console holds stays bounded however much is printed at once.
@@ -23,7 +40,7 @@ void ScriptTools::Print(const std::string& text, LineKind kind) {
     while (true) {
         const std::size_t end = text.find('\n', start);
         const std::string_view line = std::string_view(text).substr(start, end == std::string::npos ? end : end - start);
-        consoleLines.push_back({script::BoundedText(line), kind});
+        consoleLines.push_back({ConsoleText(line), kind});
         if (consoleLines.size() > kMaxConsoleLines) consoleLines.pop_front();
         if (end == std::string::npos) break;
         start = end + 1;

@@ -120,6 +120,19 @@ TEST_F(ConsoleWindow, EscapeStopsEverythingOnlyWhenSomethingRuns) {
     EXPECT_FALSE(engine.HasRunning());
 }
 
+// An error line that leads to a line of the script is drawn in full, a "##" in it included
+// (the interface library would read "##" in a label as the start of a hidden id).
+TEST_F(ConsoleWindow, AnErrorLineHoldingTwoHashesIsDrawnInFull) {
+    const std::string tail(200, 'y');
+    tools.Print("line 2: x##" + tail, ScriptTools::kError);
+    Frames(2);
+    float drawnWidth = -1;
+    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (std::string_view(window->Name).find("##output") != std::string_view::npos) drawnWidth = window->ContentSize.x;
+    }
+    EXPECT_GT(drawnWidth, ImGui::CalcTextSize(tail.c_str()).x);
+}
+
 TEST_F(ConsoleWindow, AResetPutsTheOutputInFront) {
     tools.focusTab = 3;
     Frames(2);

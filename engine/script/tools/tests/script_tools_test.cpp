@@ -70,6 +70,8 @@ TEST(ScriptToolsPrint, SplitsAtLineFeedsKeepingEmptyPieces) {
         {"one\ntwo", {"one", "two"}},
         {"one\n", {"one", ""}},
         {"a\r\nb", {"a\r", "b"}},
+        // A NUL byte would end the line where it is drawn: it shows as "\0".
+        {std::string("a\0b\n\0", 5), {"a\\0b", "\\0"}},
     };
     for (const Case& c : cases) {
         ScriptTools tools;
