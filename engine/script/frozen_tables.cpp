@@ -14,6 +14,28 @@
 namespace vesk::script {
 namespace {
 
+char facesKey;  // weak-keyed table: a frozen table's real table -> the frozen table
+
+// Records that the table at realIndex holds the entries of the frozen table at frozenIndex.
+void RecordFace(lua_State* L, int realIndex, int frozenIndex) {
+    realIndex = lua_absindex(L, realIndex);
+    frozenIndex = lua_absindex(L, frozenIndex);
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &facesKey) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_createtable(L, 0, 1);
+        lua_pushliteral(L, "k");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &facesKey);
+    }
+    lua_pushvalue(L, realIndex);
+    lua_pushvalue(L, frozenIndex);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
 // Metamethods a frozen table does not take over from its metatable: the stand-in's own,
 // and those that only mean something to the collector.
 bool KeepsOwnMetamethod(const char* name) {
@@ -70,6 +92,7 @@ void FreezeInPlace(lua_State* L) {
         }
     }
     MakeFrozenStandIn(L, 1, 2, 4);
+    RecordFace(L, 2, 1);
     if (lua_istable(L, 3)) {
         lua_getmetatable(L, 1);  // 5: the stand-in's metatable, which takes over the others
         lua_pushnil(L);
@@ -147,7 +170,10 @@ int GetMetatable(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
-    if (luaL_getmetafield(L, 1, "__metatable") == LUA_TNIL) return 1;
+    if (luaL_getmetafield(L, 1, "__metatable") == LUA_TNIL) {
+        ShowFrozenFace(L);
+        return 1;
+    }
     // A buffer's metatable is the engine's; Luau shows buffers with none.
     if (lua_type(L, -1) == LUA_TBOOLEAN && LuauTypeName(L, 1) == kBufferType) lua_pushnil(L);
     return 1;
@@ -173,6 +199,18 @@ int RawLen(lua_State* L) {
 }
 
 }  // namespace
+
+void ShowFrozenFace(lua_State* L) {
+    if (!lua_istable(L, -1)) return;
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &facesKey) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushvalue(L, -2);
+    if (lua_rawget(L, -2) == LUA_TTABLE) lua_replace(L, -3);
+    else lua_pop(L, 1);
+    lua_pop(L, 1);
+}
 
 void AddFrozenTables(lua_State* L) {
     lua_getglobal(L, "table");

@@ -4,6 +4,8 @@
 // the same value are one object (interned_values.h), so they are equal, raw-equal and the
 // same table key, as Luau's integer values are. Sums, differences and products wrap around.
 #include <bit>
+#include <cctype>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -71,44 +73,32 @@ int Create(lua_State* L) {
     return Push(L, whole);
 }
 
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-    return 99;
-}
-
-// The text as a signed whole number in the base, with an optional sign and white space
-// around it; nil for anything else, a digit outside the base or a value outside the range.
+// integer.fromstring(text, base = 10), read as Luau reads it: in base 10 a signed number
+// (held at the range's ends past them) or a hexadecimal constant such as "0x10"; in the other
+// bases the 64 bits unsigned, so "ffffffffffffffff" in base 16 is -1 (a sign and, in base
+// 16, a "0x" are taken too). White space may come around it; anything else gives nil.
 int FromString(lua_State* L) {
-    std::size_t size = 0;
-    const char* text = luaL_checklstring(L, 1, &size);
+    const char* text = luaL_checkstring(L, 1);
     const lua_Integer base = luaL_optinteger(L, 2, 10);
     luaL_argcheck(L, 2 <= base && base <= 36, 2, "base out of range");
-    std::size_t at = 0;
-    const auto space = [&](std::size_t i) { return i < size && text[i] != 0 && std::strchr(" \t\n\v\f\r", text[i]); };
-    while (space(at)) ++at;
-    const bool negative = at < size && text[at] == '-';
-    if (at < size && (text[at] == '-' || text[at] == '+')) ++at;
-    const std::size_t first = at;
-    // The magnitude is gathered as unsigned; the most negative value is one past the largest.
-    const std::uint64_t limit = negative ? std::uint64_t(1) << 63 : std::uint64_t(INT64_MAX);
-    std::uint64_t magnitude = 0;
-    for (; at < size && DigitValue(text[at]) < base; ++at) {
-        const auto digit = static_cast<std::uint64_t>(DigitValue(text[at]));
-        if (magnitude > (limit - digit) / static_cast<std::uint64_t>(base)) {
-            lua_pushnil(L);
-            return 1;
-        }
-        magnitude = magnitude * static_cast<std::uint64_t>(base) + digit;
+    char* end = nullptr;
+    std::uint64_t bits = 0;
+    if (base == 10) {
+        bits = static_cast<std::uint64_t>(std::strtoll(text, &end, 10));
+        if (end != text && (*end == 'x' || *end == 'X')) bits = std::strtoull(text, &end, 16);
+    } else {
+        bits = std::strtoull(text, &end, int(base));
     }
-    const bool digits = at > first;
-    while (space(at)) ++at;
-    if (!digits || at != size) {
+    if (end == text) {
         lua_pushnil(L);
         return 1;
     }
-    return PushBits(L, negative ? ~magnitude + 1 : magnitude);
+    while (*end != '\0' && std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (*end != '\0') {
+        lua_pushnil(L);
+        return 1;
+    }
+    return PushBits(L, bits);
 }
 
 int ToNumber(lua_State* L) {

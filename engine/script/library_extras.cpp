@@ -24,7 +24,7 @@ std::uint32_t Bits(lua_State* L, int index) {
 }
 
 int PushBits(lua_State* L, std::uint32_t value) {
-    lua_pushinteger(L, lua_Integer(value));
+    lua_pushnumber(L, double(value));
     return 1;
 }
 
@@ -127,7 +127,7 @@ int MathTanh(lua_State* L) { return PushNumber(L, std::tanh(luaL_checknumber(L, 
 int MathFrexp(lua_State* L) {
     int exponent = 0;
     lua_pushnumber(L, std::frexp(luaL_checknumber(L, 1), &exponent));
-    lua_pushinteger(L, exponent);
+    lua_pushnumber(L, exponent);
     return 2;
 }
 int MathLdexp(lua_State* L) {
@@ -232,7 +232,7 @@ int TableFind(lua_State* L) {
         const bool same = lua_rawequal(L, -1, 2) != 0;
         lua_pop(L, 1);
         if (same) {
-            lua_pushinteger(L, i);
+            lua_pushnumber(L, double(i));
             return 1;
         }
     }
@@ -279,26 +279,26 @@ int SetMetatable(lua_State* L) {
     if (IsFrozenStandIn(L, 1)) return luaL_error(L, "attempt to modify a readonly table");
     if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL) return luaL_error(L, "cannot change a protected metatable");
     lua_settop(L, 2);
-    GuardEquality(L, 2);
+    // A frozen table's metamethods are in its real table, where the machine looks for them.
+    if (IsFrozenStandIn(L, 2) && PushRealTable(L, 2)) {
+        lua_replace(L, 2);
+    } else {
+        GuardEquality(L, 2);
+    }
     SetMetatableWithoutFinalizer(L, 1, 2);
     lua_settop(L, 1);
     return 1;
 }
 
+// collectgarbage("count") only, as Luau's sandbox has it: a full collection over a large
+// heap is host work no time limit could see, and the collector runs on its own anyway.
 int CollectGarbage(lua_State* L) {
     const char* option = luaL_optstring(L, 1, "collect");
-    if (std::strcmp(option, "count") == 0) {
-        const int kb = lua_gc(L, LUA_GCCOUNT, 0);
-        const int bytes = lua_gc(L, LUA_GCCOUNTB, 0);
-        lua_pushnumber(L, double(kb) + double(bytes) / 1024.0);
-        return 1;
-    }
-    if (std::strcmp(option, "collect") == 0) {
-        lua_gc(L, LUA_GCCOLLECT, 0);
-        lua_pushinteger(L, 0);
-        return 1;
-    }
-    return luaL_error(L, "collectgarbage must be called with 'count' or 'collect'");
+    if (std::strcmp(option, "count") != 0) return luaL_error(L, "collectgarbage must be called with 'count'");
+    const int kb = lua_gc(L, LUA_GCCOUNT, 0);
+    const int bytes = lua_gc(L, LUA_GCCOUNTB, 0);
+    lua_pushnumber(L, double(kb) + double(bytes) / 1024.0);
+    return 1;
 }
 
 // --- debug ---------------------------------------------------------------------------
@@ -348,13 +348,13 @@ int DebugInfo(lua_State* L) {
         luaL_checkstack(L, 2, "too many options");
         switch (*o) {
         case 's': lua_pushstring(L, ar.short_src); ++pushed; break;
-        case 'l': lua_pushinteger(L, isFunction ? ar.linedefined : ar.currentline); ++pushed; break;
+        case 'l': lua_pushnumber(L, isFunction ? ar.linedefined : ar.currentline); ++pushed; break;
         case 'n':
             if (ar.name != nullptr) lua_pushstring(L, ar.name); else lua_pushnil(L);
             ++pushed;
             break;
         case 'a':
-            lua_pushinteger(L, ar.nparams);
+            lua_pushnumber(L, ar.nparams);
             lua_pushboolean(L, ar.isvararg);
             pushed += 2;
             break;

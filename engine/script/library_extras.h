@@ -20,7 +20,7 @@ const char* PushValueText(lua_State* L, int index, std::size_t* size);
 
 // Argument helpers of the library functions. A number given where text is wanted becomes the
 // text tostring gives it (the argument is replaced by that text); a number given where a
-// whole number is wanted is truncated toward zero.
+// whole number is wanted is truncated toward zero (NaN reads as -2^31, as in Luau).
 const char* CheckText(lua_State* L, int arg, std::size_t* size);
 const char* OptText(lua_State* L, int arg, const char* fallback, std::size_t* size);
 lua_Integer CheckWhole(lua_State* L, int arg);

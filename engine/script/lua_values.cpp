@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include <lua.hpp>
 
@@ -11,10 +13,11 @@
 namespace vesk::script {
 namespace {
 
-// Doubles hold every whole number up to this exactly.
-constexpr double kExactWhole = 9007199254740992.0;
-
-bool IsExactWhole(double v) { return std::isfinite(v) && std::fabs(v) <= kExactWhole && v == std::floor(v); }
+// "a table", "an integer".
+std::string WithArticle(const std::string& noun) {
+    const bool vowel = !noun.empty() && std::string_view("aeiou").find(noun[0]) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + noun;
+}
 
 json::Value TableToJson(lua_State* L, int index, int depth) {
     if (depth > kMaxJsonDepth || !lua_checkstack(L, 3)) return json::Value();
@@ -52,15 +55,9 @@ void PushJson(lua_State* L, const json::Value& value) {
     case json::Kind::Bool:
         lua_pushboolean(L, value.AsBool());
         return;
-    case json::Kind::Number: {
-        const double number = value.AsNumber();
-        if (IsExactWhole(number) && !(number == 0 && std::signbit(number))) {
-            lua_pushinteger(L, lua_Integer(number));
-        } else {
-            lua_pushnumber(L, number);
-        }
+    case json::Kind::Number:
+        lua_pushnumber(L, value.AsNumber());
         return;
-    }
     case json::Kind::String:
         lua_pushlstring(L, value.AsString().data(), value.AsString().size());
         return;
@@ -120,6 +117,8 @@ json::Value ToJson(lua_State* L, int index, int depth) {
 }
 
 std::string SettingNumberText(double value) {
+    // A NaN's sign bit means nothing; the C library would print "-nan" for most of them.
+    if (std::isnan(value)) return "nan";
     char text[64];
     const double whole = std::nearbyint(value);
     if (std::fabs(value - whole) < 1e-9 && std::fabs(value) < 1e15) {
@@ -163,8 +162,8 @@ bool ReadSettingsTable(lua_State* L, int index, cmd::SettingTexts& settings, std
             break;
         }
         default:
-            error = "setting `" + key + "` should be a number, a boolean or a string, not a " +
-                    LuauTypeName(L, -1);
+            error = "setting `" + key + "` should be a number, a boolean or a string, not " +
+                    WithArticle(LuauTypeName(L, -1));
             lua_settop(L, top);
             return false;
         }

@@ -14,8 +14,7 @@ namespace vesk::script {
 // Tables nested deeper than this below the converted value become null.
 inline constexpr int kMaxJsonDepth = 16;
 
-// Pushes one Lua value for the JSON value. Whole numbers that a double holds exactly are
-// pushed as Lua integers, so they print and join into text without a fraction.
+// Pushes one Lua value for the JSON value; numbers are doubles, as every number scripts see.
 void PushJson(lua_State* L, const json::Value& value);
 
 // The value at the stack index as JSON: a table with a length is an array of its elements

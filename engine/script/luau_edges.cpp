@@ -7,65 +7,37 @@
 
 #include <lua.hpp>
 
+#include "engine/script/kept_functions.h"
+
 namespace vesk::script {
 namespace {
 
 constexpr lua_Integer kMostCodePoint = 0x10FFFF;
 
-// math.max and math.min compare as numbers, so a numeric text counts as its number. The
-// result stays a whole number when every argument is one.
+// math.max and math.min compare as numbers, so a numeric text counts as its number.
 int Extreme(lua_State* L, bool most) {
     const int count = lua_gettop(L);
     double best = luaL_checknumber(L, 1);
-    bool whole = lua_isinteger(L, 1) != 0;
-    lua_Integer wholeBest = whole ? lua_tointeger(L, 1) : 0;
     for (int i = 2; i <= count; ++i) {
         const double value = luaL_checknumber(L, i);
-        const bool isWhole = lua_isinteger(L, i) != 0;
-        if (most ? value > best : value < best) {
-            best = value;
-            if (isWhole) wholeBest = lua_tointeger(L, i);
-        }
-        whole = whole && isWhole;
+        if (most ? value > best : value < best) best = value;
     }
-    if (whole) {
-        lua_pushinteger(L, wholeBest);
-    } else {
-        lua_pushnumber(L, best);
-    }
+    lua_pushnumber(L, best);
     return 1;
 }
 
 int MathMax(lua_State* L) { return Extreme(L, true); }
 int MathMin(lua_State* L) { return Extreme(L, false); }
 
-// A rounded number: whole when it fits, and a negative zero kept as one.
-int PushRounded(lua_State* L, double value) {
-    lua_Integer whole = 0;
-    if (value == 0 && std::signbit(value)) {
-        lua_pushnumber(L, value);
-    } else if (lua_numbertointeger(value, &whole)) {
-        lua_pushinteger(L, whole);
-    } else {
-        lua_pushnumber(L, value);
-    }
+// A rounded number stays a double, a negative zero kept as one.
+int MathFloor(lua_State* L) {
+    lua_pushnumber(L, std::floor(luaL_checknumber(L, 1)));
     return 1;
 }
 
-int MathFloor(lua_State* L) {
-    if (lua_isinteger(L, 1)) {
-        lua_settop(L, 1);
-        return 1;
-    }
-    return PushRounded(L, std::floor(luaL_checknumber(L, 1)));
-}
-
 int MathCeil(lua_State* L) {
-    if (lua_isinteger(L, 1)) {
-        lua_settop(L, 1);
-        return 1;
-    }
-    return PushRounded(L, std::ceil(luaL_checknumber(L, 1)));
+    lua_pushnumber(L, std::ceil(luaL_checknumber(L, 1)));
+    return 1;
 }
 
 // tonumber as the machine has it, and then a text naming infinity or nan ("inf", "-inf",
@@ -75,6 +47,7 @@ int ToNumber(lua_State* L) {
     lua_pushvalue(L, lua_upvalueindex(1));
     for (int i = 1; i <= count; ++i) lua_pushvalue(L, i);
     lua_call(L, count, 1);
+    ToFloat(L, -1);
     if (!lua_isnil(L, -1) || count != 1 || lua_type(L, 1) != LUA_TSTRING) return 1;
     const char* text = lua_tostring(L, 1);
     char* end = nullptr;
@@ -153,8 +126,8 @@ int Utf8CodesStep(lua_State* L) {
     if (DecodeUtf8(text + position - 1, size - std::size_t(position - 1), code) == 0) {
         return luaL_error(L, "invalid UTF-8 code");
     }
-    lua_pushinteger(L, position);
-    lua_pushinteger(L, code);
+    lua_pushnumber(L, double(position));
+    lua_pushnumber(L, double(code));
     return 2;
 }
 
@@ -163,7 +136,7 @@ int Utf8Codes(lua_State* L) {
     luaL_checkstring(L, 1);
     lua_pushcfunction(L, Utf8CodesStep);
     lua_pushvalue(L, 1);
-    lua_pushinteger(L, 0);
+    lua_pushnumber(L, 0);
     return 3;
 }
 

@@ -16,6 +16,12 @@ void OpenBufferLibrary(lua_State* L);    // buffer (buffer_library.cpp)
 void OpenVectorLibrary(lua_State* L);    // vector (vector_library.cpp)
 void OpenIntegerLibrary(lua_State* L);   // integer (integer_library.cpp)
 void AddFrozenTables(lua_State* L);      // table.freeze, isfrozen, clone and raw access (frozen_tables.cpp)
+
+// A frozen table set as a metatable works through its real table, which holds its entries
+// (the machine reads metamethods raw), so the metatable an object really has may be that
+// real table. Replaces the table on top of the stack with the frozen table it stands behind,
+// which is what scripts see; any other value stays.
+void ShowFrozenFace(lua_State* L);
 void AddOldTableFunctions(lua_State* L); // table.getn, foreach, foreachi (old_table_functions.cpp)
 void AddMathAdditions(lua_State* L);     // math.noise, isnan, isinf, isfinite and constants (math_additions.cpp)
 void AddBaseAdditions(lua_State* L);     // newproxy, gcinfo, type and typeof (base_additions.cpp)

@@ -2,6 +2,7 @@
 // table's entries like any other, and their loops count against the time limit.
 #include <lua.hpp>
 
+#include "engine/script/kept_functions.h"
 #include "engine/script/luau_libraries.h"
 #include "engine/script/machine_limits.h"
 #include "engine/script/sandbox.h"
@@ -59,6 +60,7 @@ int TableForeach(lua_State* L) {
     while (lua_next(L, 3) != 0) {
         meter.Step();
         lua_pushvalue(L, -2);
+        ToFloat(L, -1);  // the key the walk goes on from stays as the machine keeps it
         lua_insert(L, -2);
         if (CallStops(L)) return 1;
     }

@@ -280,7 +280,7 @@ std::ptrdiff_t GetCapture(MatchState& ms, int i, const char* s, const char* e, c
     const std::ptrdiff_t length = ms.capture[i].length;
     *text = ms.capture[i].start;
     if (length == kCaptureUnfinished) Fail(ms, "unfinished capture");
-    if (length == kCapturePosition) lua_pushinteger(ms.L, lua_Integer(ms.capture[i].start - ms.sourceStart + 1));
+    if (length == kCapturePosition) lua_pushnumber(ms.L, double(ms.capture[i].start - ms.sourceStart + 1));
     return length;
 }
 

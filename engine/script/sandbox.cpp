@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "engine/script/kept_functions.h"
 #include "engine/script/library_extras.h"
 #include "engine/script/luau_libraries.h"
 #include "engine/script/luau_edges.h"
@@ -48,7 +49,7 @@ int ReadOnlyPairs(lua_State* L) {
 
 int ReadOnlyLength(lua_State* L) {
     if (!PushRealTable(L, 1)) lua_pushvalue(L, 1);
-    lua_pushinteger(L, lua_Integer(lua_rawlen(L, -1)));
+    lua_pushnumber(L, double(lua_rawlen(L, -1)));
     return 1;
 }
 
@@ -129,7 +130,11 @@ int StandInNext(lua_State* L) {
         lua_pop(L, 1);
         if (PushRealTable(L, 1)) lua_replace(L, 1);
     }
-    if (lua_next(L, 1) != 0) return 2;
+    ToMachineKey(L, 2);
+    if (lua_next(L, 1) != 0) {
+        ToFloat(L, -2);
+        return 2;
+    }
     lua_pushnil(L);
     return 1;
 }
@@ -218,6 +223,7 @@ void OpenLibraries(lua_State* L) {
     ShapeLibraries(L);
     OpenLuauLibraries(L);
     AddLuauEdgeFunctions(L);
+    GuardKeptFunctions(L);
 }
 
 void PushSandboxedThread(lua_State* L) {

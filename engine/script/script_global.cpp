@@ -292,7 +292,7 @@ int GlobalOn(lua_State* L) {
         engine.ReleaseRef(ref);
         return RaiseOutOfMemory(L);
     }
-    lua_pushinteger(L, id);
+    lua_pushnumber(L, double(id));
     return 1;
 }
 
@@ -351,7 +351,7 @@ int GlobalSpawn(lua_State* L) {
         engine.ReleaseRef(ref);
         return RaiseOutOfMemory(L);
     }
-    lua_pushinteger(L, id);
+    lua_pushnumber(L, double(id));
     return 1;
 }
 
@@ -370,7 +370,8 @@ int GlobalWait(lua_State* L) {
             PushText(L, ScriptGlobalName() + ".wait can only be used in a script or a task");
             results = -1;
         } else {
-            task->wakeTime = engine.Clock() + std::max(seconds, 0.0);
+            // A NaN wait is no wait, as a negative one is.
+            task->wakeTime = engine.Clock() + (seconds > 0 ? seconds : 0.0);
             task->waitStart = engine.Clock();
         }
     }

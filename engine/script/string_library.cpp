@@ -38,7 +38,7 @@ lua_Integer EndPosition(lua_State* L, int arg, lua_Integer fallback, std::size_t
 int StringLength(lua_State* L) {
     std::size_t size = 0;
     CheckText(L, 1, &size);
-    lua_pushinteger(L, lua_Integer(size));
+    lua_pushnumber(L, double(size));
     return 1;
 }
 
@@ -66,7 +66,7 @@ int StringByte(lua_State* L) {
     if (end - start >= INT_MAX) return luaL_error(L, "string slice too long");
     const int count = int(end - start + 1);
     luaL_checkstack(L, count, "string slice too long");
-    for (int i = 0; i < count; ++i) lua_pushinteger(L, static_cast<unsigned char>(text[start + i - 1]));
+    for (int i = 0; i < count; ++i) lua_pushnumber(L, static_cast<unsigned char>(text[start + i - 1]));
     return count;
 }
 
@@ -172,8 +172,8 @@ int FindOrMatch(lua_State* L, bool find) {
             lua_pushnil(L);
             return 1;
         }
-        lua_pushinteger(L, lua_Integer(at - text) + 1);
-        lua_pushinteger(L, lua_Integer(at - text) + lua_Integer(patternSize));
+        lua_pushnumber(L, double(at - text) + 1);
+        lua_pushnumber(L, double(at - text) + double(patternSize));
         return 2;
     }
     const bool anchored = patternSize > 0 && *pattern == '^';
@@ -188,8 +188,8 @@ int FindOrMatch(lua_State* L, bool find) {
         ResetMatch(ms);
         if (const char* end = Match(ms, start, pattern)) {
             if (!find) return PushCaptures(ms, start, end);
-            lua_pushinteger(L, lua_Integer(start - text) + 1);
-            lua_pushinteger(L, lua_Integer(end - text));
+            lua_pushnumber(L, double(start - text) + 1);
+            lua_pushnumber(L, double(end - text));
             return PushCaptures(ms, nullptr, nullptr) + 2;
         }
     } while (start++ < ms.sourceEnd && !anchored);
@@ -345,7 +345,7 @@ int StringGsub(lua_State* L) {
         luaL_addlstring(&buffer, source, std::size_t(ms.sourceEnd - source));
         luaL_pushresult(&buffer);
     }
-    lua_pushinteger(L, replaced);
+    lua_pushnumber(L, double(replaced));
     return 2;
 }
 
@@ -513,8 +513,10 @@ const char* OptText(lua_State* L, int arg, const char* fallback, std::size_t* si
 lua_Integer CheckWhole(lua_State* L, int arg) {
     if (lua_isinteger(L, arg)) return lua_tointeger(L, arg);
     const lua_Number number = luaL_checknumber(L, arg);
-    // Truncated toward zero, and held inside the range a whole number can have.
-    if (!(number == number)) return 0;
+    // Truncated toward zero, and held inside the range a whole number can have. NaN reads as
+    // the most negative 32-bit number, as Luau converts it: a NaN size, count or offset is
+    // refused as out of range, never taken as 0.
+    if (!(number == number)) return INT_MIN;
     if (number >= 9.2e18) return LUA_MAXINTEGER;
     if (number <= -9.2e18) return LUA_MININTEGER;
     return lua_Integer(number);

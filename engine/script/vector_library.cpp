@@ -28,18 +28,21 @@ Vector CheckVector(lua_State* L, int arg) {
     return *static_cast<const Vector*>(luaL_checkudata(L, arg, kVectorType));
 }
 
-void PushVector(lua_State* L, const Vector& v) {
-    // A vector with a NaN component is equal to nothing, not even itself: it stays apart.
-    if (std::isnan(v[0]) || std::isnan(v[1]) || std::isnan(v[2])) {
-        PushApart(L, kVectorType, v.data(), sizeof(Vector));
-        return;
-    }
-    PushInterned(L, &cacheKey, kVectorType, v.data(), sizeof(Vector));
-}
-
 template <typename F>
 Vector Map(const Vector& v, F f) {
     return {f(v[0]), f(v[1]), f(v[2])};
+}
+
+void PushVector(lua_State* L, const Vector& given) {
+    // A vector with a NaN component is equal to nothing, not even itself: it stays apart.
+    if (std::isnan(given[0]) || std::isnan(given[1]) || std::isnan(given[2])) {
+        PushApart(L, kVectorType, given.data(), sizeof(Vector));
+        return;
+    }
+    // -0 and 0 are equal components, so their vectors must be one value (one table key):
+    // the zero kept is the positive one.
+    const Vector v = Map(given, [](float c) { return c == 0.0f ? 0.0f : c; });
+    PushInterned(L, &cacheKey, kVectorType, v.data(), sizeof(Vector));
 }
 
 template <typename F>
@@ -168,7 +171,8 @@ bool Operand(lua_State* L, int index, bool numberAllowed, Vector& out) {
         out = *v;
         return true;
     }
-    if (!numberAllowed || !lua_isnumber(L, index)) return false;
+    // Only a number: a numeric text is refused, as Luau refuses it.
+    if (!numberAllowed || lua_type(L, index) != LUA_TNUMBER) return false;
     const float n = float(lua_tonumber(L, index));
     out = {n, n, n};
     return true;

@@ -651,6 +651,14 @@ private:
             Put("}");
             return;
         case ExprKind::Unary:
+            if (e.text == "#") {
+                // The machine's length is an integer; dividing by one makes it the double
+                // Luau gives, so two lengths multiply and divide as numbers do.
+                Put("(#", e.location.begin);
+                EmitOperand(*e.object, e, false);
+                Put("/ 1)");
+                return;
+            }
             Put(e.text, e.location.begin);
             EmitOperand(*e.object, e, false);
             return;

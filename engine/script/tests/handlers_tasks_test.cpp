@@ -81,6 +81,14 @@ TEST_F(ScriptTest, WaitResumesOnTheFirstFrameAtItsWakeTime) {
     EXPECT_FALSE(engine.HasRunning());
 }
 
+// A wait of NaN seconds is no wait, as a negative one is: the script goes on at the next frame.
+TEST_F(ScriptTest, AWaitOfNanSecondsWakesAtTheNextFrame) {
+    ASSERT_TRUE(Run("qz.wait(0/0)\nprint('woke')").keepsRunning);
+    Frames(1);
+    EXPECT_EQ(printed, std::vector<std::string>{"woke"});
+    EXPECT_FALSE(engine.HasRunning());
+}
+
 TEST_F(ScriptTest, ATaskSpawnedDuringAnUpdateRunsInTheNextOne) {
     ASSERT_TRUE(Run("qz.spawn(function(a, b)\n"
                     "  print('outer', a, b)\n"

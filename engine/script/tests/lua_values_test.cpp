@@ -93,11 +93,12 @@ TEST_F(LuaValuesTest, JsonValuesArriveInLua) {
     const char* kind = "function(v) return type(v) .. ' ' .. tostring(v) end";
     EXPECT_EQ(Describe(json::Value(), kind), "nil nil");
     EXPECT_EQ(Describe(json::Value(false), kind), "boolean false");
-    EXPECT_EQ(Describe(json::Value(3), "function(v) return math.type(v) .. ' ' .. v end"), "integer 3");
+    // Every number arrives as a double, as scripts' numbers all are.
+    EXPECT_EQ(Describe(json::Value(3), "function(v) return math.type(v) .. ' ' .. v end"), "float 3.0");
     EXPECT_EQ(Describe(json::Value(2.5), "function(v) return math.type(v) .. ' ' .. v end"), "float 2.5");
     EXPECT_EQ(Describe(json::Value(1e300), "function(v) return math.type(v) end"), "float");
     EXPECT_EQ(Describe(json::Value(std::string("a\0b", 3)), "function(v) return tostring(#v) end"), "3");
-    EXPECT_EQ(Describe(duplicate, "function(v) return tostring(v.a) end"), "2");
+    EXPECT_EQ(Describe(duplicate, "function(v) return tostring(v.a == 2) end"), "true");
     EXPECT_EQ(Describe(list, "function(v) return #v .. ' ' .. v[1] .. ' ' .. tostring(v[2]) .. ' ' .. tostring(v[3]) end"),
               "3 x nil true");
 }
@@ -129,6 +130,9 @@ TEST_F(LuaValuesTest, SettingsTablesBecomeSettingTexts) {
         {"{n = 1e17}", "n", "1e+17"},
         {"{n = -3}", "n", "-3"},
         {"{n = 3.5}", "n", "3.5"},
+        {"{n = 0/0}", "n", "nan"},
+        {"{n = -(0/0)}", "n", "nan"},
+        {"{n = -1/0}", "n", "-inf"},
         {"{flag = true}", "flag", "true"},
         {"{flag = false}", "flag", "false"},
         {"{s = 'a b'}", "s", "a b"},

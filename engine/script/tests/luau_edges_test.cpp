@@ -77,6 +77,51 @@ TEST_F(LuauEdgesTest, EachScriptPrintsWhatLuauPrints) {
     }
 }
 
+// Numbers are doubles, as in Luau, wherever they come from: products of counts and times
+// don't wrap around, and a count divided by zero is infinite rather than an error (Lua's
+// integers would raise "attempt to perform 'n//0'").
+TEST_F(LuauEdgesTest, CountsAndMeasuresAreDoublesAsInLuau) {
+    const std::pair<const char*, const char*> cases[] = {
+        // Products that wrap around as integers.
+        {"print(bit32.bnot(0) * bit32.bnot(0) == 4294967295 * 4294967295)", "true"},
+        {"print(os.time() * os.time() * os.time() > 0)", "true"},
+        {"print(math.floor(2^40) * math.floor(2^40) == 2^80, math.ceil(2^40) * 2^40 == 2^80)", "true\ttrue"},
+        {"print(('3037000500' * '3037000500') == 3037000500 * 3037000500, -'5' // 0)", "true\t-inf"},
+        {"local n = #('x'):rep(3e6) print(n * n * n == 2.7e19)", "true"},
+        // Counts divided by zero.
+        {"print(#'abc' % #'', #'abc' // #'', #{1, 2} // 0)", "nan\tinf\tinf"},
+        {"print(select('#', 1, 2) // 0, table.pack(1, 2).n // 0)", "inf\tinf"},
+        {"print(('abc'):len() // 0, string.byte('a') // 0, ('abc'):find('b') // 0, ('x'):match('()') // 0)",
+         "inf\tinf\tinf\tinf"},
+        {"print(select(2, ('aa'):gsub('a', 'b')) // 0, table.find({4}, 4) // 0, rawlen({1}) // 0)", "inf\tinf\tinf"},
+        {"print(utf8.len('abc') // 0, utf8.codepoint('a') // 0, utf8.offset('abc', 2) // 0)", "inf\tinf\tinf"},
+        {"for _, c in utf8.codes('a') do print(c // 0) end", "inf"},
+        {"print(tonumber('7') // 0, tonumber('ff', 16) // 0, math.max(2, 1) // 0, math.random(3, 3) // 0)",
+         "inf\tinf\tinf\tinf"},
+        {"print(os.date('*t', 0).year // 0, debug.info(1, 'l') // 0, bit32.band(5, 3) // 0)", "inf\tinf\tinf"},
+        {"print(buffer.len(buffer.create(2)) // 0, buffer.readu8(buffer.create(2), 0) // 0)", "inf\tnan"},
+        // Keys and positions handed out by the walks.
+        {"print(next({7}) // 0)", "inf"},
+        {"for k in pairs({5}) do print(k // 0) end", "inf"},
+        {"for i in ipairs({5}) do print(i // 0) end", "inf"},
+        {"for k in {5} do print(k // 0) end", "inf"},
+        {"table.foreach({5}, function(k) print(k // 0) end)", "inf"},
+        {"local t = {4, 5, 6} local n = 0 for k, v in next, t do n += v end print(n)", "15"},
+        {"local t = {1, 2, 3} print(next(t, 1.0) // 0, next(t, 2) // 0)", "inf\tinf"},
+        // Numbers from the engine.
+        {"print(qz.info.game().score // 0, qz.spawn(print) // 0)", "inf\tinf"},
+        // math.random as Luau has it.
+        {"math.random(0)", "error: bad argument #1 to 'random' (interval is empty)"},
+        {"math.random(3, 2)", "error: bad argument #2 to 'random' (interval is empty)"},
+        {"math.random(1, 2^40)", "error: bad argument #2 to 'random' (interval is too large)"},
+        {"local r = math.random(5) print(r >= 1 and r <= 5 and r == math.floor(r), math.random() < 1)", "true\ttrue"},
+    };
+    for (const auto& [script, output] : cases) {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(Output(script), output);
+    }
+}
+
 TEST_F(LuauEdgesTest, ErrorsInsideLibraryFunctionsNameTheCallersLine) {
     const std::pair<const char*, int> cases[] = {
         {"local a = 1\nlocal b = math.max({}, 2)", 2},

@@ -108,6 +108,11 @@ TEST_F(LuauLibrariesTest, BufferAccessOutsideTheBlockFails) {
         {"buffer.writestring(buffer.create(4), 0, 'ab', 3)", "string length overflow"},
         {"buffer.readstring(buffer.create(4), 0, -1)", "bad argument #3 to 'readstring' (size)"},
         {"buffer.create(-1)", "bad argument #1 to 'create' (size)"},
+        // NaN is no size and no offset (Luau reads it as -2^31).
+        {"buffer.create(0/0)", "bad argument #1 to 'create' (size)"},
+        {"buffer.readu8(buffer.create(4), 0/0)", "buffer access out of bounds"},
+        {"buffer.writestring(buffer.create(4), 0/0, 'a')", "buffer access out of bounds"},
+        {"buffer.copy(buffer.create(4), 0, buffer.create(4), 0/0, 1)", "buffer access out of bounds"},
         {"buffer.create(2^31)", "memory allocation error: block too big"},
         {"buffer.len('x')", "bad argument #1 to 'len' (buffer expected, got string)"},
         {"buffer.readu8(buffer.create(1))", "missing argument #2 to 'readu8'"},
@@ -136,6 +141,8 @@ TEST_F(LuauLibrariesTest, VectorsComputeComponentWiseInSinglePrecision) {
         {"return vector.create(1, 2, 3) ~= vector.create(1, 2, 4)", "true"},
         {"return rawequal(vector.create(1, 2, 3), vector.create(1, 2, 3))", "true"},
         {"return vector.create(0, 0, 0) == vector.create(-0, 0, 0)", "true"},
+        {"local t = {[vector.create(0, 0, 0)] = 'a'} return t[vector.create(-0, 0, -0)]", "\"a\""},
+        {"return rawequal(vector.create(-0, 0, 0), vector.zero)", "true"},
         {"return vector.one == 1", "false"},
         {"local t = {} t[vector.create(1, 2, 3)] = 'a' return t[vector.create(1, 2, 3)]", "\"a\""},
         {"return vector.magnitude(vector.create(3, 4, 0))", "5"},
@@ -169,6 +176,8 @@ TEST_F(LuauLibrariesTest, VectorsRefuseWhatLuauRefuses) {
         {"return vector.one % vector.one", "attempt to perform arithmetic (mod) on vector and vector"},
         {"return vector.one ^ 2", "attempt to perform arithmetic (pow) on vector and number"},
         {"return vector.one * 'x'", "attempt to perform arithmetic (mul) on vector and string"},
+        {"return vector.one * '2'", "attempt to perform arithmetic (mul) on vector and string"},
+        {"return '2' / vector.one", "attempt to perform arithmetic (div) on string and vector"},
         {"return vector.one < vector.zero", "attempt to compare vector < vector"},
         {"return vector.one <= 1", "attempt to compare vector <= number"},
         {"return vector.one.w", "attempt to index vector with 'w'"},
@@ -238,10 +247,15 @@ TEST_F(LuauLibrariesTest, IntegersAreSixtyFourBitsSignedAndUnsigned) {
         {"return tostring(integer.replace(0, 5, 60, 4))", "\"5764607523034234880\""},
         {"return tostring(integer.countlz(1)) .. ' ' .. tostring(integer.countrz(0))", "\"63 64\""},
         {"return tostring(integer.bswap(1))", "\"72057594037927936\""},
-        // Text in a base, with a sign and white space around it.
+        // Text in a base, with a sign and white space around it, read as Luau reads it: base
+        // 10 signed (held at the range's ends) or a "0x" constant, other bases unsigned.
         {"return tostring(integer.fromstring(' -9223372036854775808 '))", "\"-9223372036854775808\""},
         {"return tostring(integer.fromstring('zz', 36))", "\"1295\""},
-        {"return integer.fromstring('9223372036854775808')", "null"},
+        {"return tostring(integer.fromstring('9223372036854775808'))", "\"9223372036854775807\""},
+        {"return tostring(integer.fromstring('ffffffffffffffff', 16))", "\"-1\""},
+        {"return tostring(integer.fromstring('0x10')) .. ' ' .. tostring(integer.fromstring(' 0x1F ', 16))",
+         "\"16 31\""},
+        {"return integer.fromstring('0x')", "null"},
         {"return integer.fromstring('12a')", "null"},
         {"return integer.fromstring('')", "null"},
         {"return integer.fromstring('19', 8)", "null"},
@@ -267,6 +281,8 @@ TEST_F(LuauLibrariesTest, IntegersRefuseWhatLuauRefuses) {
         {"return integer.create(1) < integer.create(2)", "attempt to compare integer < integer"},
         {"return integer.create(1).x", "attempt to index integer with 'x'"},
         {"integer.maxsigned = 1", "attempt to modify a readonly table"},
+        {"qz.game.start({level = integer.create(3)})",
+         "game.start: setting `level` should be a number, a boolean or a string, not an integer"},
         {"getmetatable(integer.create(1)).__add = nil", "attempt to modify a readonly table"},
     });
 }
@@ -306,6 +322,41 @@ TEST_F(LuauLibrariesTest, FrozenTablesKeepTheirIdentityEntriesAndMetatable) {
     });
     ASSERT_TRUE(Run("qz.game.start(table.freeze({level = 3}))").ok);
     EXPECT_EQ(starts, std::vector<std::string>{"3"});
+}
+
+// Luau's class pattern freezes the class table and sets it as its objects' metatable; every
+// metamethod in it works, and getmetatable shows the frozen table itself.
+TEST_F(LuauLibrariesTest, FrozenTablesWorkAsMetatables) {
+    ExpectValues({
+        {"local C = {} C.__index = C function C.hi() return 'hi' end table.freeze(C) "
+         "return setmetatable({}, C).hi()",
+         "\"hi\""},
+        {"local C = table.freeze({__index = function(_, k) return k .. '?' end}) return setmetatable({}, C).x",
+         "\"x?\""},
+        {"local C = table.freeze({__eq = function() return true end}) return setmetatable({}, C) == setmetatable({}, C)",
+         "true"},
+        {"local C = table.freeze({__tostring = function() return 'C' end}) return tostring(setmetatable({}, C))",
+         "\"C\""},
+        {"local C = table.freeze({__call = function(_, x) return x * 2 end}) return setmetatable({}, C)(21)", "42"},
+        {"local C = table.freeze({__add = function(a, b) return 7 end}) return setmetatable({}, C) + 1", "7"},
+        {"local C = table.freeze({__len = function() return 5 end}) return #setmetatable({}, C)", "5"},
+        {"local C = table.freeze({__newindex = function(t, k, v) rawset(t, k, v * 10) end}) "
+         "local o = setmetatable({}, C) o.x = 4 return o.x",
+         "40"},
+        {"local C = table.freeze({}) return getmetatable(setmetatable({}, C)) == C", "true"},
+        {"local C = table.freeze({}) local o = setmetatable({}, C) return table.isfrozen(getmetatable(o))", "true"},
+        {"local C = table.freeze({__index = {a = 1}}) return table.clone(setmetatable({}, C)).a", "1"},
+        {"local Base = {} Base.__index = Base function Base.name() return 'base' end "
+         "local Derived = setmetatable({}, Base) Derived.__index = Derived table.freeze(Derived) "
+         "return setmetatable({}, Derived).name()",
+         "\"base\""},
+    });
+    ExpectFailures({
+        {"local C = table.freeze({__index = {}}) getmetatable(setmetatable({}, C)).x = 1",
+         "attempt to modify a readonly table"},
+        {"local C = table.freeze({}) rawset(getmetatable(setmetatable({}, C)), 'x', 1)",
+         "attempt to modify a readonly table"},
+    });
 }
 
 TEST_F(LuauLibrariesTest, FrozenTablesRefuseEveryWrite) {

@@ -203,7 +203,12 @@ TEST_F(ScriptTest, ScriptsCannotReachOutsideOrChangeWhatOthersShare) {
         {"getmetatable('').__index.upper = nil", "attempt to modify a readonly table"},
         {"setmetatable(getmetatable(''), {})", "cannot change a protected metatable"},
         {"warn('@on')", "attempt to call a nil value"},
-        {"collectgarbage('stop')", "collectgarbage must be called with 'count' or 'collect'"},
+        // A full collection is host work the time limit can't see: only "count" is taken.
+        {"collectgarbage('stop')", "collectgarbage must be called with 'count'"},
+        {"collectgarbage('collect')", "collectgarbage must be called with 'count'"},
+        {"collectgarbage()", "collectgarbage must be called with 'count'"},
+        // os.date's format is bounded: each conversion may write dozens of bytes.
+        {"os.date(('%c'):rep(2e6))", "os.date's format is 4000000 bytes long; it may be at most 1024"},
         {"local _, real = pairs(string)\nreal.upper = nil", "attempt to modify a readonly table"},
         {"local _, real = pairs(_G)\nreal.print = nil", "attempt to modify a readonly table"},
     };
@@ -254,6 +259,8 @@ TEST_F(ScriptTest, LuauLibrariesAndNumbersBehaveAsInLuau) {
         {"local t = table.create(3, 'x')\nreturn #t", "3"},
         {"local t = {1, 2}\ntable.clear(t)\nreturn next(t)", "null"},
         {"return debug.info(1, 'sl')", "1"},
+        {"return collectgarbage('count') > 0", "true"},
+        {"return os.date('!%Y-%m', 0)", "\"1970-01\""},
     };
     for (const auto& [script, value] : cases) {
         SCOPED_TRACE(script);
@@ -266,12 +273,14 @@ TEST_F(ScriptTest, LuauLibrariesAndNumbersBehaveAsInLuau) {
 }
 
 TEST_F(ScriptTest, TablesWithFinalizersNeverRunThem) {
-    ASSERT_TRUE(Run("setmetatable({}, {__gc = function() print('gc') while true do end end})\n"
-                    "collectgarbage('collect')").ok);
+    // Scripts can't ask for a collection; the garbage they make brings cycles of the
+    // collector on, and closing the machine finalizes everything left.
+    constexpr char kChurn[] = "\nfor i = 1, 1e5 do local _ = {} end";
+    ASSERT_TRUE(Run(std::string("setmetatable({}, {__gc = function() print('gc') while true do end end})") + kChurn).ok);
     // A __gc added to a metatable after it was set, reaching a copy or a proxy.
     ASSERT_TRUE(Run("local mt = {}\nlocal t = setmetatable({}, mt)\nmt.__gc = function() print('gc') end\n"
-                    "table.clone(t)\ntable.clone(table.freeze(t))\ncollectgarbage('collect')").ok);
-    ASSERT_TRUE(Run("getmetatable(newproxy(true)).__gc = function() print('gc') end\ncollectgarbage('collect')").ok);
+                    "table.clone(t)\ntable.clone(table.freeze(t))" + std::string(kChurn)).ok);
+    ASSERT_TRUE(Run(std::string("getmetatable(newproxy(true)).__gc = function() print('gc') end") + kChurn).ok);
     engine.StopAll();
     std::string message;
     ASSERT_TRUE(engine.Start(message));

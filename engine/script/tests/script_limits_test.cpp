@@ -88,6 +88,12 @@ TEST_F(ScriptLimitsTest, HostileScriptsStopWithTheEnginesMessageAtTheirLine) {
          "stop me", 2},
         {"a 100 MB print", "print(('p'):rep(1e8))\nerror('printed')", "printed", 2, 5, 256},
         {"a 50 MB error", "local s = ('z'):rep(5e7)\nerror(s)", "zzz", 2, 5, 256},
+        // Host work the hook can't see between instructions is refused before it starts.
+        {"full collections over a large heap",
+         "local keep = {}\nfor i = 1, 1e5 do keep[i] = {} end\nwhile true do collectgarbage() end",
+         "collectgarbage must be called with 'count'", 3, 5, 64},
+        {"a long date format", "local f = ('%c'):rep(2e6)\nwhile true do os.date(f) end",
+         "os.date's format is 4000000 bytes long; it may be at most 1024", 2, 5, 64},
         {"%.3s of a long text", "local s = ('x'):rep(500)\nerror('[' .. string.format('%.3s', s) .. ']')", "[xxx]",
          2},
     };
@@ -179,6 +185,19 @@ TEST_F(ScriptLimitsTest, AnEndlessFrameHandlerIsStoppedAndReported) {
     ExpectTheMachineStillWorks();
 }
 
+// A "frame" handler that asks for full collections over a large heap every frame is refused
+// at its first, so the frame keeps its time.
+TEST_F(ScriptLimitsTest, AFrameHandlerIsRefusedHostWorkTheLimitCantSee) {
+    ASSERT_TRUE(Run("local keep = {}\nfor i = 1, 1e5 do keep[i] = {} end\n"
+                    "qz.on('frame', function()\n  for i = 1, 150 do collectgarbage() end\nend)",
+                    "heap")
+                    .ok);
+    Frames(2);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "script:heap on \"frame\": line 4: collectgarbage must be called with 'count'");
+    ExpectTheMachineStillWorks();
+}
+
 // The limits are kept on the engine's clock: one that runs a second ahead at every look stops
 // a loop of a few thousand steps under a three-second limit, and the run's time is read on it.
 TEST_F(ScriptLimitsTest, TheLimitIsKeptOnTheEnginesClock) {
@@ -217,6 +236,10 @@ TEST_F(ScriptLimitsTest, LongLibraryCallsAskTheClockBetweenTheirSteps) {
         {"clone", "local t = table.create(20000, 1)\nqz.test.tick()\ntable.clone(t)"},
         {"buffer fill", "local b = buffer.create(2^20)\nqz.test.tick()\nbuffer.fill(b, 0, 1)"},
         {"buffer copy", "local b = buffer.create(2^20)\nqz.test.tick()\nbuffer.copy(b, 0, b)"},
+        // Functions kept from Lua's libraries: a walk through a long text, a long list handed back.
+        {"utf8.len", "local s = ('x'):rep(2^20)\nqz.test.tick()\nutf8.len(s)"},
+        {"utf8.codepoint", "local s = ('x'):rep(2^20)\nqz.test.tick()\nutf8.codepoint(s, 1, 100)"},
+        {"unpack", "local t = table.create(20000, 1)\nqz.test.tick()\ntable.unpack(t)"},
     };
     for (const auto& [name, script] : cases) {
         SCOPED_TRACE(name);
