@@ -280,11 +280,7 @@ int SetMetatable(lua_State* L) {
     if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL) return luaL_error(L, "cannot change a protected metatable");
     lua_settop(L, 2);
     // A frozen table's metamethods are in its real table, where the machine looks for them.
-    if (IsFrozenStandIn(L, 2) && PushRealTable(L, 2)) {
-        lua_replace(L, 2);
-    } else {
-        GuardEquality(L, 2);
-    }
+    if (IsFrozenStandIn(L, 2) && PushRealTable(L, 2)) lua_replace(L, 2);
     SetMetatableWithoutFinalizer(L, 1, 2);
     lua_settop(L, 1);
     return 1;

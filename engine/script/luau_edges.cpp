@@ -8,6 +8,7 @@
 #include <lua.hpp>
 
 #include "engine/script/kept_functions.h"
+#include "engine/script/luau_libraries.h"
 
 namespace vesk::script {
 namespace {
@@ -140,40 +141,39 @@ int Utf8Codes(lua_State* L) {
     return 3;
 }
 
-int EqualityGuard(lua_State* L);
-
-// Pushes the __eq function the value's metatable holds, seen through its guard; nil when
-// there is none.
-void PushEquality(lua_State* L, int index) {
-    if (lua_getmetatable(L, index) == 0) {
-        lua_pushnil(L);
-        return;
-    }
-    lua_pushliteral(L, "__eq");
-    lua_rawget(L, -2);
-    lua_remove(L, -2);
-    if (lua_tocfunction(L, -1) == EqualityGuard) {
-        lua_getupvalue(L, -1, 1);
-        lua_remove(L, -2);
-    }
+int EqualResult(lua_State* L, int /*status*/, lua_KContext /*context*/) {
+    lua_pushboolean(L, lua_toboolean(L, -1));
+    return 1;
 }
 
-// Stands for a metatable's __eq: calls it only when both sides have that same function.
-int EqualityGuard(lua_State* L) {
+// a == b as Luau compares (the lowered text calls it for two values that may be tables or
+// userdata): the same object is equal to itself unless it is a vector with a NaN component;
+// two tables or two userdata are compared by an __eq only when both metatables hold that same
+// __eq; anything else is equal only when raw-equal.
+int LuauEqual(lua_State* L) {
     lua_settop(L, 2);
-    PushEquality(L, 1);
-    PushEquality(L, 2);
-    const bool same = !lua_isnil(L, -1) && lua_rawequal(L, -1, -2) != 0;
-    lua_pop(L, 2);
-    if (!same) {
+    if (lua_rawequal(L, 1, 2)) {
+        lua_pushboolean(L, !IsNanVector(L, 1));
+        return 1;
+    }
+    const int kind = lua_type(L, 1);
+    if (kind != lua_type(L, 2) || (kind != LUA_TTABLE && kind != LUA_TUSERDATA) || !lua_getmetatable(L, 1) ||
+        !lua_getmetatable(L, 2)) {
         lua_pushboolean(L, 0);
         return 1;
     }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 2, 1);
-    lua_pushboolean(L, lua_toboolean(L, -1));
-    return 1;
+    lua_pushliteral(L, "__eq");
+    lua_rawget(L, 3);
+    lua_pushliteral(L, "__eq");
+    lua_rawget(L, 4);
+    if (lua_isnil(L, 5) || !lua_rawequal(L, 5, 6)) {
+        lua_pushboolean(L, 0);
+        return 1;
+    }
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_callk(L, 2, 1, 0, EqualResult);
+    return EqualResult(L, LUA_OK, 0);
 }
 
 void SetFunction(lua_State* L, const char* table, const char* name, lua_CFunction function) {
@@ -197,21 +197,8 @@ void AddLuauEdgeFunctions(lua_State* L) {
     lua_setglobal(L, "tonumber");
     lua_pushliteral(L, "Luau");
     lua_setglobal(L, "_VERSION");
-}
-
-void GuardEquality(lua_State* L, int metatableIndex) {
-    if (lua_type(L, metatableIndex) != LUA_TTABLE) return;
-    metatableIndex = lua_absindex(L, metatableIndex);
-    lua_pushliteral(L, "__eq");
-    lua_rawget(L, metatableIndex);
-    if (lua_type(L, -1) != LUA_TFUNCTION || lua_tocfunction(L, -1) == EqualityGuard) {
-        lua_pop(L, 1);
-        return;
-    }
-    lua_pushcclosure(L, EqualityGuard, 1);
-    lua_pushliteral(L, "__eq");
-    lua_insert(L, -2);
-    lua_rawset(L, metatableIndex);
+    lua_pushcfunction(L, LuauEqual);
+    lua_setglobal(L, kEqualHelperName);
 }
 
 std::string InLuauWords(const std::string& message) {

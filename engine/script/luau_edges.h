@@ -12,9 +12,10 @@ namespace vesk::script {
 // Replaces those functions in the opened libraries of the main state.
 void AddLuauEdgeFunctions(lua_State* L);
 
-// Makes the __eq of the metatable at the index (when it has one) answer false unless both
-// sides have that same __eq, as Luau compares; the machine would call either side's.
-void GuardEquality(lua_State* L, int metatableIndex);
+// The global the lowered text compares two values that may be tables or userdata with, as
+// Luau compares them: an __eq only when both sides have that same one, and a vector with a
+// NaN component unequal even to itself. Scripts can't name it (the prefix is the engine's).
+inline constexpr char kEqualHelperName[] = "__vx_eq";
 
 // An error message of the machine in the dialect's words, as players see it: a missing
 // argument is named so rather than as a bad one, and a position past a text is out of range.

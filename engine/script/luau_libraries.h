@@ -44,6 +44,9 @@ int RefuseIndex(lua_State* L);
 // shows it ("1, 2, 3").
 bool VectorText(lua_State* L, int index, std::string& text);
 
+// Whether the value at the index is a vector with a NaN component, which is equal to nothing.
+bool IsNanVector(lua_State* L, int index);
+
 // Whether the value at the index is an integer; when it is, text receives its decimal digits.
 bool IntegerText(lua_State* L, int index, std::string& text);
 

@@ -222,8 +222,8 @@ void OpenLibraries(lua_State* L) {
     lua_pop(L, 7);
     ShapeLibraries(L);
     OpenLuauLibraries(L);
-    AddLuauEdgeFunctions(L);
     GuardKeptFunctions(L);
+    AddLuauEdgeFunctions(L);
 }
 
 void PushSandboxedThread(lua_State* L) {

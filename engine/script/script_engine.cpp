@@ -433,7 +433,8 @@ std::map<std::string, std::vector<std::string>> ScriptEngine::GlobalTables() con
         if (lua_type(L_, -2) == LUA_TSTRING) {
             const std::string key = lua_tostring(L_, -2);
             if (lua_isfunction(L_, -1)) {
-                functions.push_back(key);
+                // The front end's own helpers are no names for scripts.
+                if (key.rfind("__vx_", 0) != 0) functions.push_back(key);
             } else if (lua_istable(L_, -1) && key != "_G" && key != global && key != "jx") {
                 const bool standIn = PushRealTable(L_, -1);
                 std::vector<std::string>& keys = tables[key];

@@ -226,6 +226,12 @@ const luaL_Reg kMetamethods[] = {
 
 }  // namespace
 
+bool IsNanVector(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA) return false;
+    const Vector* v = ToVector(L, index);
+    return v != nullptr && (std::isnan((*v)[0]) || std::isnan((*v)[1]) || std::isnan((*v)[2]));
+}
+
 bool VectorText(lua_State* L, int index, std::string& text) {
     const Vector* v = ToVector(L, index);
     if (v == nullptr) return false;

@@ -21,6 +21,9 @@ constexpr std::string_view kIterHelper =
     "if type(f) ~= \"function\" then local m = getmetatable(f); if not (type(m) == \"table\" and rawget(m, \"__call\")) "
     "then error(\"attempt to iterate over a \" .. type(f) .. \" value\", 2) end end; return f, s, c end end; ";
 constexpr std::string_view kStringHelper = "local __vx_str = tostring; ";
+// Equality as Luau has it (the engine's __vx_eq): a metamethod only when both sides have the
+// same __eq, and a vector with a NaN component unequal even to itself.
+constexpr std::string_view kEqualHelper = "local __vx_eq = __vx_eq; ";
 // A numeric loop's limit as the machine's loop takes it: nan becomes the infinity no value
 // passes, so such a loop runs no step, as in Luau (the machine would run it once).
 constexpr std::string_view kLimitHelper =
@@ -99,6 +102,7 @@ public:
         if (usesLimit_) prelude += kLimitHelper;
         if (usesString_) prelude += kStringHelper;
         if (usesConcat_) prelude += kConcatHelper;
+        if (usesEqual_) prelude += kEqualHelper;
         return prelude + out_;
     }
 
@@ -569,6 +573,23 @@ private:
         Put("))");
     }
 
+    // A value written out that no metamethod compares: the machine's own == is Luau's for it.
+    static bool IsPlainValue(const Expr& e) {
+        return e.kind == ExprKind::Nil || e.kind == ExprKind::True || e.kind == ExprKind::False ||
+               e.kind == ExprKind::Number || IsText(e);
+    }
+
+    // a == b between two values that may be tables or userdata: the helper compares as Luau.
+    void EmitEquality(const Expr& e) {
+        usesEqual_ = true;
+        const bool unequal = e.text == "~=";
+        Put(unequal ? "(not __vx_eq(" : "__vx_eq(", e.location.begin);
+        EmitExpr(*e.object);
+        Put(",");
+        EmitExpr(*e.index);
+        Put(unequal ? "))" : ")");
+    }
+
     void EmitInterp(const Expr& e) {
         usesString_ = true;
         Put("(", e.location.begin);
@@ -667,6 +688,10 @@ private:
                 EmitConcat(e);
                 return;
             }
+            if ((e.text == "==" || e.text == "~=") && !IsPlainValue(*e.object) && !IsPlainValue(*e.index)) {
+                EmitEquality(e);
+                return;
+            }
             EmitOperand(*e.object, e, true);
             Put(e.text);
             EmitOperand(*e.index, e, false);
@@ -688,6 +713,7 @@ private:
     bool usesLimit_ = false;
     bool usesString_ = false;
     bool usesConcat_ = false;
+    bool usesEqual_ = false;
     std::vector<FunctionState> functions_;
 };
 

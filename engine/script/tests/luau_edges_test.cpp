@@ -63,6 +63,14 @@ TEST_F(LuauEdgesTest, EachScriptPrintsWhatLuauPrints) {
         {"local m = {__eq = function() return true end} print(setmetatable({}, m) == setmetatable({}, m), "
          "setmetatable({}, m) == {})",
          "true\tfalse"},
+        // setmetatable leaves the metatable's __eq as it was, and an __eq set afterwards
+        // counts only when both sides have it.
+        {"local f = function() return true end local m = {__eq = f} setmetatable({}, m) print(m.__eq == f, rawget(m, '__eq') == f)",
+         "true\ttrue"},
+        {"local m = {} local a, b = setmetatable({}, m), setmetatable({}, {}) m.__eq = function() return true end "
+         "print(a == b, b == a, a == setmetatable({}, m))",
+         "false\tfalse\ttrue"},
+        {"local v = vector.create(0/0, 1, 2) local t = {v} print(t[1] == v, v ~= t[1])", "false\ttrue"},
         // Error texts in Luau's words, at the script's line.
         {"for k in 42 do end", "error: attempt to iterate over a number value"},
         {"math.abs()", "error: missing argument #1 to 'abs'"},

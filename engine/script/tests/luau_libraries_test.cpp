@@ -142,6 +142,8 @@ TEST_F(LuauLibrariesTest, VectorsComputeComponentWiseInSinglePrecision) {
         {"return rawequal(vector.create(1, 2, 3), vector.create(1, 2, 3))", "true"},
         {"return vector.create(0, 0, 0) == vector.create(-0, 0, 0)", "true"},
         {"local t = {[vector.create(0, 0, 0)] = 'a'} return t[vector.create(-0, 0, -0)]", "\"a\""},
+        {"local v = vector.create(0/0, 0, 0) return {v == v, v ~= v, vector.create(1, 0/0, 0) == v}",
+         "[false,true,false]"},
         {"return rawequal(vector.create(-0, 0, 0), vector.zero)", "true"},
         {"return vector.one == 1", "false"},
         {"local t = {} t[vector.create(1, 2, 3)] = 'a' return t[vector.create(1, 2, 3)]", "\"a\""},
