@@ -38,11 +38,8 @@ void CheckRange(lua_State* L, lua_Integer offset, lua_Integer count, lua_Integer
     if (offset < 0 || count < 0 || count > size || offset > size - count) luaL_error(L, kOutOfBounds);
 }
 
-// Counts a copy or fill of that many bytes against the time limit: one step per 64 bytes.
-void CountBytes(lua_State* L, lua_Integer bytes) {
-    WorkMeter meter(L);
-    meter.Step(std::uint32_t(1 + std::min<lua_Integer>(bytes / 64, 1 << 30)));
-}
+// Counts a copy or fill of that many bytes against the time limit.
+void CountBytes(lua_State* L, lua_Integer bytes) { WorkMeter::CountBytes(L, std::size_t(std::max<lua_Integer>(bytes, 0))); }
 
 unsigned char* PushNewBuffer(lua_State* L, lua_Integer size) {
     if (size > kMaxBufferSize) luaL_error(L, "memory allocation error: block too big");

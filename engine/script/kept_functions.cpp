@@ -17,13 +17,13 @@
 namespace vesk::script {
 namespace {
 
-// A walk through a text counts one step of work per this many bytes.
+// Texts shorter than this are too short to count.
 constexpr std::size_t kStepBytes = 64;
 
 // The kept functions whose work grows with the text they are given: they walk all of it.
 bool ReadsWholeText(const char* library, const char* name) {
     const std::string full = std::string(library) + "." + name;
-    for (std::string_view reader : {"utf8.len", "utf8.codepoint", "utf8.offset", "string.char", "string.unpack"}) {
+    for (std::string_view reader : {"utf8.len", "utf8.codepoint", "utf8.offset", "string.pack", "string.unpack"}) {
         if (full == reader) return true;
     }
     return false;
@@ -31,15 +31,14 @@ bool ReadsWholeText(const char* library, const char* name) {
 
 // Runs the light C function kept as upvalue 1 in this very frame, so its errors name the
 // function as the script called it. When upvalue 2 is true the texts it is given are counted
-// against the time limit first (one step per 64 bytes); a long list of results is counted
-// after. What it returns becomes doubles.
+// against the time limit first; a long list of results is counted after. What it returns becomes doubles.
 int GuardedCall(lua_State* L) {
     if (lua_toboolean(L, lua_upvalueindex(2))) {
         std::size_t bytes = 0;
         for (int i = lua_gettop(L); i >= 1; --i) {
             if (lua_type(L, i) == LUA_TSTRING) bytes += lua_rawlen(L, i);
         }
-        if (bytes >= kStepBytes) WorkMeter(L).Step(std::uint32_t(std::min<std::size_t>(bytes / kStepBytes, 1u << 30)));
+        if (bytes >= kStepBytes) WorkMeter::CountBytes(L, bytes);
     }
     const lua_CFunction function = lua_tocfunction(L, lua_upvalueindex(1));
     const int count = function(L);

@@ -1,5 +1,6 @@
 #include "engine/script/machine_limits.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,6 +53,10 @@ MachineLimits* LimitsOf(lua_State* L) {
 }
 
 WorkMeter::WorkMeter(lua_State* L) : L_(L), limits_(LimitsOf(L)) {}
+
+void WorkMeter::CountBytes(lua_State* L, std::size_t bytes) {
+    WorkMeter(L).Step(std::uint32_t(1 + std::min<std::size_t>(bytes / 64, std::size_t(1) << 30)));
+}
 
 void WorkMeter::Check() {
     count_ = 0;

@@ -61,6 +61,10 @@ public:
     // The thread the work runs on, when it changes (an iterator called from another thread).
     void SetThread(lua_State* L) { L_ = L; }
 
+    // Counts one copy or walk of that many bytes as one call's work: a step per 64 bytes, so
+    // the clock is asked before a long one.
+    static void CountBytes(lua_State* L, std::size_t bytes);
+
 private:
     lua_State* L_;
     MachineLimits* limits_;

@@ -11,6 +11,7 @@
 #include "engine/script/bounded_text.h"
 #include "engine/script/library_extras.h"
 #include "engine/script/lua_values.h"
+#include "engine/script/machine_limits.h"
 #include "engine/script/sandbox.h"
 #include "engine/script/script_engine.h"
 
@@ -449,6 +450,10 @@ int Print(lua_State* L) {
         PushValueText(L, i, nullptr);
         if (i < count) lua_pushliteral(L, "\t");
     }
+    // The whole line is joined before it is cut, so joining it counts as work.
+    std::size_t total = 0;
+    for (int i = count + 1; i <= lua_gettop(L); ++i) total += lua_rawlen(L, i);
+    WorkMeter::CountBytes(L, total);
     lua_concat(L, count > 0 ? 2 * count - 1 : 0);
     size_t size = 0;
     const char* text = lua_tolstring(L, -1, &size);

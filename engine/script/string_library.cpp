@@ -48,6 +48,7 @@ int StringSub(lua_State* L) {
     const lua_Integer start = StartPosition(CheckWhole(L, 2), size);
     const lua_Integer end = EndPosition(L, 3, -1, size);
     if (start <= end) {
+        WorkMeter::CountBytes(L, std::size_t(end - start + 1));
         lua_pushlstring(L, text + start - 1, std::size_t(end - start + 1));
     } else {
         lua_pushliteral(L, "");
@@ -459,6 +460,7 @@ int StringFormat(lua_State* L) {
             if (lua_type(L, arg) == LUA_TNUMBER) CheckText(L, arg, nullptr);
             std::size_t textSize = 0;
             const char* text = luaL_checklstring(L, arg, &textSize);
+            meter.Step(std::uint32_t(std::min<std::size_t>(textSize / 64, std::size_t(1) << 30)));
             AddQuoted(buffer, text, textSize);
             continue;
         }
@@ -466,6 +468,7 @@ int StringFormat(lua_State* L) {
         case '*': {
             std::size_t textSize = 0;
             const char* text = PushValueText(L, arg, &textSize);
+            meter.Step(std::uint32_t(std::min<std::size_t>(textSize / 64, std::size_t(1) << 30)));
             if (conversion == '*' || length == 1) {
                 luaL_addvalue(&buffer);  // the whole value, however long
                 continue;

@@ -240,6 +240,9 @@ TEST_F(ScriptLimitsTest, LongLibraryCallsAskTheClockBetweenTheirSteps) {
         {"utf8.len", "local s = ('x'):rep(2^20)\nqz.test.tick()\nutf8.len(s)"},
         {"utf8.codepoint", "local s = ('x'):rep(2^20)\nqz.test.tick()\nutf8.codepoint(s, 1, 100)"},
         {"unpack", "local t = table.create(20000, 1)\nqz.test.tick()\ntable.unpack(t)"},
+        // Copies of a long text.
+        {"string.sub", "local s = ('x'):rep(2^20)\nqz.test.tick()\nlocal t = s:sub(2)"},
+        {"string.format", "local s = ('x'):rep(2^20)\nqz.test.tick()\nlocal t = ('%s|%q'):format(s, 'q')"},
     };
     for (const auto& [name, script] : cases) {
         SCOPED_TRACE(name);
