@@ -20,16 +20,7 @@ char facesKey;  // weak-keyed table: a frozen table's real table -> the frozen t
 void RecordFace(lua_State* L, int realIndex, int frozenIndex) {
     realIndex = lua_absindex(L, realIndex);
     frozenIndex = lua_absindex(L, frozenIndex);
-    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &facesKey) != LUA_TTABLE) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_createtable(L, 0, 1);
-        lua_pushliteral(L, "k");
-        lua_setfield(L, -2, "__mode");
-        lua_setmetatable(L, -2);
-        lua_pushvalue(L, -1);
-        lua_rawsetp(L, LUA_REGISTRYINDEX, &facesKey);
-    }
+    PushWeakKeyedTable(L, &facesKey);
     lua_pushvalue(L, realIndex);
     lua_pushvalue(L, frozenIndex);
     lua_rawset(L, -3);

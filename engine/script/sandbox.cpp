@@ -15,17 +15,6 @@ char proxiesKey;   // weak-keyed table: stand-in -> real table
 char threadsKey;   // weak-keyed table: sandboxed thread -> its globals
 char sealedKey;    // true once sealed
 
-void PushWeakKeyedTable(lua_State* L, const void* key) {
-    if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) == LUA_TTABLE) return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushvalue(L, -1);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, key);
-}
 
 int ReadOnlyNewIndex(lua_State* L) {
     if (IsSealed(L) || !PushRealTable(L, 1)) return luaL_error(L, "attempt to modify a readonly table");
@@ -88,6 +77,18 @@ void MakeStandIn(lua_State* L, int standIn, int realIndex, int indexIndex, lua_C
 }
 
 }  // namespace
+
+void PushWeakKeyedTable(lua_State* L, const void* key) {
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) == LUA_TTABLE) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, key);
+}
 
 void PushReadOnlyWith(lua_State* L, int realIndex, int indexIndex) {
     realIndex = lua_absindex(L, realIndex);

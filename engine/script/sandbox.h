@@ -11,6 +11,9 @@ namespace vesk::script {
 // Opens the libraries into the main state's global table.
 void OpenLibraries(lua_State* L);
 
+// Pushes the weak-keyed table kept in the registry under the address, made on first use.
+void PushWeakKeyedTable(lua_State* L, const void* key);
+
 // Pushes a read-only stand-in for the table at the index: reads go to the table, writes fail
 // with "attempt to modify a readonly table" once the machine is sealed (before that they
 // reach the table). `pairs` walks the table itself.
