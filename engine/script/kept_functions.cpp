@@ -23,7 +23,8 @@ constexpr std::size_t kStepBytes = 64;
 // The kept functions whose work grows with the text they are given: they walk all of it.
 bool ReadsWholeText(const char* library, const char* name) {
     const std::string full = std::string(library) + "." + name;
-    for (std::string_view reader : {"utf8.len", "utf8.codepoint", "utf8.offset", "string.pack", "string.unpack"}) {
+    for (std::string_view reader :
+         {"_G.tonumber", "utf8.len", "utf8.codepoint", "utf8.offset", "string.pack", "string.unpack"}) {
         if (full == reader) return true;
     }
     return false;

@@ -67,6 +67,7 @@ int StringByte(lua_State* L) {
     if (end - start >= INT_MAX) return luaL_error(L, "string slice too long");
     const int count = int(end - start + 1);
     luaL_checkstack(L, count, "string slice too long");
+    WorkMeter::CountBytes(L, std::size_t(count) * 64);  // a step for each value handed back
     for (int i = 0; i < count; ++i) lua_pushnumber(L, static_cast<unsigned char>(text[start + i - 1]));
     return count;
 }

@@ -242,6 +242,8 @@ TEST_F(ScriptLimitsTest, LongLibraryCallsAskTheClockBetweenTheirSteps) {
         {"unpack", "local t = table.create(20000, 1)\nqz.test.tick()\ntable.unpack(t)"},
         // Copies of a long text.
         {"string.sub", "local s = ('x'):rep(2^20)\nqz.test.tick()\nlocal t = s:sub(2)"},
+        {"string.byte", "local s = ('x'):rep(2^16)\nqz.test.tick()\nstring.byte(s, 1, -1)"},
+        {"tonumber", "local s = ('1'):rep(2^20)\nqz.test.tick()\ntonumber(s)"},
         {"string.format", "local s = ('x'):rep(2^20)\nqz.test.tick()\nlocal t = ('%s|%q'):format(s, 'q')"},
     };
     for (const auto& [name, script] : cases) {
