@@ -23,6 +23,10 @@ struct Presses {
     // Where a kept button went down and came up, in the window's logical pixels.
     std::array<ImVec2, kButtons> downAt{};
     std::array<ImVec2, kButtons> upAt{};
+    // Where the pointer last moved over the window, until it leaves. The platform back end
+    // reads the pointer only while the window has the keyboard's focus.
+    bool pointerInside = false;
+    ImVec2 pointerAt;
     // Keys and text since the last frame began, and those the current frame shows.
     std::vector<TypedInput> typedSince;
     std::vector<TypedInput> typedThisFrame;
@@ -89,6 +93,13 @@ void NotePressEvent(const SDL_Event& event) {
         }
         break;
     }
+    case SDL_MOUSEMOTION:
+        p.pointerInside = true;
+        p.pointerAt = ImVec2(float(event.motion.x), float(event.motion.y));
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_LEAVE) p.pointerInside = false;
+        break;
     case SDL_TEXTINPUT:
         NoteTyped(p, {-1, false, false, false, event.text.text});
         break;
@@ -127,6 +138,9 @@ void BeginPressFrame() {
     ApplyKeptModifiers(io, p.keptKeys);
     p.keptKeys &= ~seen;
     p.freshKeys.reset();
+    // A window without the keyboard's focus still shows what is under the pointer (items
+    // light up, menus open on hover), as windows do on every desktop.
+    if (p.pointerInside && !ImGui::IsMousePosValid(&io.MousePos)) io.MousePos = p.pointerAt;
     // The platform back end reads the buttons' state and the pointer at its new frame. A kept
     // button is down for this one frame whatever that state says, and up for the next; the
     // pointer stands where it went down and then where it came up, so the click lands on what

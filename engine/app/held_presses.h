@@ -2,7 +2,8 @@
 // Presses shorter than one interface frame. The interface reads the state of keys and mouse
 // buttons once a frame, so a key or button that went down and up between two frames would
 // never be seen. The platform layer keeps such a press down for the frame that first sees
-// it and lets it go at the start of the frame after.
+// it and lets it go at the start of the frame after. It also keeps the pointer's place over
+// the window for a window without the keyboard's focus, which the back end doesn't read.
 #include <string>
 #include <vector>
 

@@ -45,6 +45,7 @@ protected:
         ImGui::Begin("Presses");
         if (ImGui::Button("Go", ImVec2(120, 40))) ++clicks;
         button = ImGui::GetItemRectMin();
+        hovered = ImGui::IsItemHovered();
         ImGui::End();
         keyPressed = ImGui::IsKeyPressed(SDL_SCANCODE_A, false);
         keyDown = ImGui::IsKeyDown(SDL_SCANCODE_A);
@@ -101,7 +102,22 @@ protected:
         ImGui::EndFrame();
     }
 
+    static void PushMotion(int x, int y) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = x;
+        event.motion.y = y;
+        SDL_PushEvent(&event);
+    }
+    static void PushLeave() {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_LEAVE;
+        SDL_PushEvent(&event);
+    }
+
     int clicks = 0;
+    bool hovered = false;
     bool keyPressed = false;
     bool keyDown = false;
     ImVec2 button;
@@ -148,6 +164,24 @@ TEST_F(HeldPresses, AKeyHeldAcrossFramesIsLetGoWhenItsReleaseArrives) {
     Drain();
     Frame();
     EXPECT_FALSE(keyDown);
+}
+
+// The pointer over the window is seen whether or not the window has the keyboard's focus:
+// items light up under it and menus open, as on every desktop; once it leaves, nothing is.
+TEST_F(HeldPresses, ThePointerOverTheWindowHoversWithoutTheKeyboardFocus) {
+    Frame();
+    Frame();
+    ASSERT_FALSE(hovered);
+    PushMotion(int(button.x) + 20, int(button.y) + 10);
+    Drain();
+    Frame();
+    EXPECT_TRUE(hovered);
+    Frame();
+    EXPECT_TRUE(hovered) << "the pointer stays where it last moved";
+    PushLeave();
+    Drain();
+    Frame();
+    EXPECT_FALSE(hovered);
 }
 
 // Keys and text that come within one frame reach the editor in the order they came: select
