@@ -76,7 +76,7 @@ void AiAccessWindow::Draw(float scale) {
     if (host_.spentToday) {
         int cap = settings_->aiSpendCap;
         ImGui::SetNextItemWidth(160 * scale);
-        if (ImGui::InputInt("Spending limit a game day (0 = none)", &cap, 1000, 5000)) SetSpendCap(cap);
+        if (NotedInputInt("Spending limit a game day (0 = none)", &cap, 1000, 5000)) SetSpendCap(cap);
         const std::string spent = host_.spentToday();
         if (!spent.empty()) Coloured("Spent by AIs today: " + spent, Quiet());
     }
@@ -98,7 +98,7 @@ void AiAccessWindow::Draw(float scale) {
     // stored, so the field shows the stored one again once it is left.
     int port = settings_->aiPort;
     ImGui::SetNextItemWidth(120 * scale);
-    if (ImGui::InputInt("Port", &port, 0, 0)) TypePort(port);
+    if (NotedInputInt("Port", &port, 0, 0)) TypePort(port);
     if (ImGui::IsItemDeactivatedAfterEdit()) PortEdited();
     ImGui::TextUnformatted(TokenLine().c_str());
     ImGui::SameLine();

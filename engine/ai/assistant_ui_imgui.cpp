@@ -78,7 +78,7 @@ public:
         if (focus) ImGui::SetKeyboardFocusHere();
         const float height = ImGui::GetFrameHeight() * 1.9f;
         // Enter adds a line break; Ctrl+Enter ends the edit and is reported.
-        return ImGui::InputTextMultiline(id, buffer, size, ImVec2(ImGui::GetContentRegionAvail().x - widthLess, height),
+        return vesk::app::NotedInputTextMultiline(id, buffer, size, ImVec2(ImGui::GetContentRegionAvail().x - widthLess, height),
                                          ImGuiInputTextFlags_EnterReturnsTrue);
     }
     void BeginColumn(float width) override {
@@ -99,7 +99,7 @@ public:
     }
     void KeyField(const char* id, char* buffer, std::size_t size, float width, const std::string& hint) override {
         ImGui::SetNextItemWidth(width);
-        ImGui::InputTextWithHint(id, hint.c_str(), buffer, size, ImGuiInputTextFlags_Password);
+        vesk::app::NotedInputTextWithHint(id, hint.c_str(), buffer, size, ImGuiInputTextFlags_Password);
     }
     void Heading(const char* text) override {
         ImGui::Spacing();

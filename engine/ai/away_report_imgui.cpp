@@ -36,7 +36,7 @@ public:
         }
         ImGui::EndTable();
     }
-    bool TreeNode(const char* label) override { return ImGui::TreeNode(label); }
+    bool TreeNode(const char* label) override { return vesk::app::NotedTreeNode(label); }
     void Text(const std::string& text) override { ImGui::TextUnformatted(text.c_str()); }
     void TreePop() override { ImGui::TreePop(); }
     void Spacing() override { ImGui::Spacing(); }

@@ -21,7 +21,7 @@ const std::vector<Credit>& Credits() {
         {"Xlib", "the window on X11", "MIT", "libx11.txt", "libx11-6", "X11"},
         {"Vulkan loader", "the Vulkan graphics", "Apache-2.0", "vulkan-loader.txt", "libvulkan-dev", ""},
         {"volk", "finding Vulkan", "MIT", "volk.txt", "libvulkan-volk-dev", ""},
-        {"Lua", "scripts and plugins, under our Luau-syntax front end", "MIT", "lua.txt", "liblua5.4-0", "lua5.4"},
+        {"Lua", "running the scripts and plugins written in Luau", "MIT", "lua.txt", "liblua5.4-0", "lua5.4"},
         {"libsodium", "checking signatures", "ISC", "libsodium.txt", "libsodium23", "sodium"},
         {"zlib", "the data packs", "zlib", "zlib.txt", "zlib1g", "z"},
         {"libcurl", "updates, friends and the assistant on the web", "curl", "curl.txt", "libcurl4", "curl"},

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "engine/app/main_window.h"
 
 namespace vesk::app {
@@ -17,6 +19,9 @@ void ShowErrorBox(const std::string& title, const std::string& text) {
         Replacement()(title, text);
         return;
     }
+    // The box needs a display; where there is none (or the box can't be shown) the words still
+    // reach whoever started the game.
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), MainWindow);
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bitset>
+#include <utility>
 
 namespace vesk::app {
 namespace {
@@ -22,7 +23,25 @@ struct Presses {
     // Where a kept button went down and came up, in the window's logical pixels.
     std::array<ImVec2, kButtons> downAt{};
     std::array<ImVec2, kButtons> upAt{};
+    // Where the pointer last moved over the window, until it leaves. The platform back end
+    // reads the pointer only while the window has the keyboard's focus.
+    bool pointerInside = false;
+    ImVec2 pointerAt;
+    // Keys and text since the last frame began, and those the current frame shows.
+    std::vector<TypedInput> typedSince;
+    std::vector<TypedInput> typedThisFrame;
+    // The interface frame the platform layer fed (its context and number), so that frames fed
+    // some other way (tests that set the interface's keys themselves) see no list.
+    const ImGuiContext* typedContext = nullptr;
+    int typedFrame = -1;
 };
+
+// A bound on what one frame keeps: a stuck key repeats a few dozen times a second.
+constexpr std::size_t kMaxTypedInput = 256;
+
+void NoteTyped(Presses& p, TypedInput input) {
+    if (p.typedSince.size() < kMaxTypedInput) p.typedSince.push_back(std::move(input));
+}
 
 Presses& State() {
     static Presses presses;
@@ -63,6 +82,8 @@ void NotePressEvent(const SDL_Event& event) {
         const int key = event.key.keysym.scancode;
         if (key < 0 || key >= kKeys) break;
         if (event.type == SDL_KEYDOWN) {
+            const Uint16 mod = event.key.keysym.mod;
+            NoteTyped(p, {key, (mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0, (mod & KMOD_ALT) != 0, {}});
             p.freshKeys.set(key);
             p.keptKeys.reset(key);
         } else if (p.freshKeys[key]) {
@@ -72,6 +93,16 @@ void NotePressEvent(const SDL_Event& event) {
         }
         break;
     }
+    case SDL_MOUSEMOTION:
+        p.pointerInside = true;
+        p.pointerAt = ImVec2(float(event.motion.x), float(event.motion.y));
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_LEAVE) p.pointerInside = false;
+        break;
+    case SDL_TEXTINPUT:
+        NoteTyped(p, {-1, false, false, false, event.text.text});
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const int button = ButtonIndex(event.button.button);
@@ -94,6 +125,10 @@ void NotePressEvent(const SDL_Event& event) {
 void BeginPressFrame() {
     Presses& p = State();
     ImGuiIO& io = ImGui::GetIO();
+    p.typedThisFrame.swap(p.typedSince);
+    p.typedSince.clear();
+    p.typedContext = ImGui::GetCurrentContext();
+    p.typedFrame = ImGui::GetFrameCount() + 1;  // the frame about to begin
     // A kept key that is no longer fresh was seen by the last frame: let it go now.
     const std::bitset<kKeys> seen = p.keptKeys & ~p.freshKeys;
     for (int key = 0; key < kKeys; ++key) {
@@ -103,6 +138,9 @@ void BeginPressFrame() {
     ApplyKeptModifiers(io, p.keptKeys);
     p.keptKeys &= ~seen;
     p.freshKeys.reset();
+    // A window without the keyboard's focus still shows what is under the pointer (items
+    // light up, menus open on hover), as windows do on every desktop.
+    if (p.pointerInside && !ImGui::IsMousePosValid(&io.MousePos)) io.MousePos = p.pointerAt;
     // The platform back end reads the buttons' state and the pointer at its new frame. A kept
     // button is down for this one frame whatever that state says, and up for the next; the
     // pointer stands where it went down and then where it came up, so the click lands on what
@@ -117,6 +155,12 @@ void BeginPressFrame() {
         }
         p.freshButtons[button] = false;
     }
+}
+
+const std::vector<TypedInput>* FrameTypedInput() {
+    const Presses& p = State();
+    const bool fed = p.typedContext == ImGui::GetCurrentContext() && p.typedFrame == ImGui::GetFrameCount();
+    return fed ? &p.typedThisFrame : nullptr;
 }
 
 }  // namespace vesk::app

@@ -46,4 +46,41 @@ bool BeginNotedTabItem(const char* label, bool* open, ImGuiTabItemFlags flags) {
     return Noted(label, [&] { return ImGui::BeginTabItem(label, open, flags); });
 }
 
+bool NotedSliderFloat(const char* label, float* value, float minimum, float maximum, const char* format,
+                      ImGuiSliderFlags flags) {
+    return Noted(label, [&] { return ImGui::SliderFloat(label, value, minimum, maximum, format, flags); });
+}
+
+bool NotedSliderInt(const char* label, int* value, int minimum, int maximum, const char* format,
+                    ImGuiSliderFlags flags) {
+    return Noted(label, [&] { return ImGui::SliderInt(label, value, minimum, maximum, format, flags); });
+}
+
+bool NotedInputInt(const char* label, int* value, int step, int stepFast, ImGuiInputTextFlags flags) {
+    return Noted(label, [&] { return ImGui::InputInt(label, value, step, stepFast, flags); });
+}
+
+bool NotedInputText(const char* label, char* buffer, size_t size, ImGuiInputTextFlags flags,
+                    ImGuiInputTextCallback callback, void* user) {
+    return Noted(label, [&] { return ImGui::InputText(label, buffer, size, flags, callback, user); });
+}
+
+bool NotedInputTextWithHint(const char* label, const char* hint, char* buffer, size_t size, ImGuiInputTextFlags flags,
+                            ImGuiInputTextCallback callback, void* user) {
+    return Noted(label, [&] { return ImGui::InputTextWithHint(label, hint, buffer, size, flags, callback, user); });
+}
+
+bool NotedInputTextMultiline(const char* label, char* buffer, size_t size, const ImVec2& boxSize,
+                             ImGuiInputTextFlags flags, ImGuiInputTextCallback callback, void* user) {
+    return Noted(label, [&] { return ImGui::InputTextMultiline(label, buffer, size, boxSize, flags, callback, user); });
+}
+
+bool BeginNotedCombo(const char* label, const char* preview, ImGuiComboFlags flags) {
+    return Noted(label, [&] { return ImGui::BeginCombo(label, preview, flags); });
+}
+
+bool NotedTreeNode(const char* label) {
+    return Noted(label, [&] { return ImGui::TreeNode(label); });
+}
+
 }  // namespace vesk::app

@@ -17,5 +17,20 @@ bool NotedSelectable(const char* label, bool selected = false, ImGuiSelectableFl
                      const ImVec2& size = ImVec2(0, 0));
 bool NotedMenuItem(const char* label, const char* shortcut = nullptr, bool selected = false, bool enabled = true);
 bool BeginNotedTabItem(const char* label, bool* open = nullptr, ImGuiTabItemFlags flags = 0);
+bool NotedSliderFloat(const char* label, float* value, float minimum, float maximum, const char* format = "%.3f",
+                      ImGuiSliderFlags flags = 0);
+bool NotedSliderInt(const char* label, int* value, int minimum, int maximum, const char* format = "%d",
+                    ImGuiSliderFlags flags = 0);
+bool NotedInputInt(const char* label, int* value, int step = 1, int stepFast = 100, ImGuiInputTextFlags flags = 0);
+bool NotedInputText(const char* label, char* buffer, size_t size, ImGuiInputTextFlags flags = 0,
+                    ImGuiInputTextCallback callback = nullptr, void* user = nullptr);
+bool NotedInputTextWithHint(const char* label, const char* hint, char* buffer, size_t size,
+                            ImGuiInputTextFlags flags = 0, ImGuiInputTextCallback callback = nullptr,
+                            void* user = nullptr);
+bool NotedInputTextMultiline(const char* label, char* buffer, size_t size, const ImVec2& boxSize = ImVec2(0, 0),
+                             ImGuiInputTextFlags flags = 0, ImGuiInputTextCallback callback = nullptr,
+                             void* user = nullptr);
+bool BeginNotedCombo(const char* label, const char* preview, ImGuiComboFlags flags = 0);
+bool NotedTreeNode(const char* label);
 
 }  // namespace vesk::app

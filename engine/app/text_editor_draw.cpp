@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/app/held_presses.h"
 #include "engine/app/noted_widgets.h"
 #include "engine/app/text_editor.h"
 
@@ -128,6 +129,38 @@ void TextEditor::HandleInput() {
         {SDL_SCANCODE_LEFTBRACKET, Key::BracketLeft},
         {SDL_SCANCODE_RIGHTBRACKET, Key::BracketRight},
     };
+    // Keys and text in the order the player pressed and typed them, where the platform layer
+    // reports them: two keys within one frame (Ctrl+A, then Backspace) act in that order.
+    if (const std::vector<TypedInput>* typed = FrameTypedInput()) {
+        for (const TypedInput& input : *typed) {
+            if (input.scancode < 0) {
+                if (input.ctrl || input.alt) continue;
+                const char* end = input.text.data() + input.text.size();
+                for (const char* at = input.text.data(); at < end;) {
+                    unsigned int c = 0;
+                    at += std::max(1, ImTextCharFromUtf8(&c, at, end));
+                    if (c >= 32 && c != 127) Type(c);
+                }
+                ensureCursorVisible_ = true;
+                continue;
+            }
+            const Mods keyMods{input.ctrl, input.shift, input.alt};
+            for (const Named& named : kNamed) {
+                const bool letter = named.editorKey >= Key::A;
+                if (input.scancode == ImGui::GetKeyIndex(named.key) && (!letter || keyMods.ctrl) &&
+                    HandleKey(named.editorKey, keyMods)) {
+                    ensureCursorVisible_ = true;
+                }
+            }
+            for (const Coded& coded : kCoded) {
+                if (keyMods.ctrl && input.scancode == coded.scancode && HandleKey(coded.editorKey, keyMods)) {
+                    ensureCursorVisible_ = true;
+                }
+            }
+        }
+        io.InputQueueCharacters.resize(0);
+        return;
+    }
     for (const Named& named : kNamed) {
         const bool letter = named.editorKey >= Key::A;
         if ((!letter || mods.ctrl) && Pressed(named.key) && HandleKey(named.editorKey, mods)) ensureCursorVisible_ = true;
@@ -357,14 +390,14 @@ void TextEditor::DrawFindBar() {
         ImGui::SetKeyboardFocusHere();
         findFocus_ = false;
     }
-    if (ImGui::InputText("##find", findText_.data(), findText_.size(), ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (NotedInputText("##find", findText_.data(), findText_.size(), ImGuiInputTextFlags_EnterReturnsTrue)) {
         FindNext(findText_.data());
         findFocus_ = true;
     }
     ImGui::SameLine();
     if (NotedButton("Next")) FindNext(findText_.data());
     ImGui::SameLine();
-    ImGui::InputText("##replace", replaceText_.data(), replaceText_.size());
+    NotedInputText("##replace", replaceText_.data(), replaceText_.size());
     ImGui::SameLine();
     if (NotedButton("Replace") && !readOnly) {
         if (HasSelection() && SelectedText() == findText_.data()) InsertText(replaceText_.data());

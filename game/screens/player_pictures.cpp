@@ -118,7 +118,7 @@ bool DrawAvatarPicker(PictureCache& cache, const PictureSource& source, UiKit& k
     SameLineIfRoom(200 * scale + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(sizeLabel).x);
     ImGui::SetNextItemWidth(200 * scale);
     int size = avatarSize;
-    if (ImGui::SliderInt(sizeLabel, &size, 48, 160, "%d")) avatarSize = std::clamp(size, 48, 160);
+    if (vesk::app::NotedSliderInt(sizeLabel, &size, 48, 160, "%d")) avatarSize = std::clamp(size, 48, 160);
     if (ImGui::IsItemDeactivatedAfterEdit()) sizeChanged = true;
     const float o = float(avatarSize) * scale;
     const float spacing = ImGui::GetStyle().ItemSpacing.x;

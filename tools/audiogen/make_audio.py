@@ -4,6 +4,7 @@
 
     python3 tools/audiogen/make_audio.py [DATA_FOLDER]
 """
+import argparse
 import json
 import os
 import subprocess
@@ -65,7 +66,10 @@ def make_music(data):
 
 
 def main():
-    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "data")
+    parser = argparse.ArgumentParser(prog="make_audio.py", description=__doc__.strip().splitlines()[0])
+    parser.add_argument("data", nargs="?", default=os.path.join(HERE, "..", "..", "data"),
+                        help="the content root the sounds are written into (default: data/)")
+    data = parser.parse_args().data
     make_effects(data)
     make_music(data)
 

@@ -16,3 +16,12 @@ if(VESK_TESTS AND TARGET qz-headless)
            COMMAND qz-headless check-levels "${PROJECT_SOURCE_DIR}/data/levels/original.json")
   set_tests_properties(levelgen.pack_is_won PROPERTIES LABELS levels TIMEOUT 1200)
 endif()
+
+# Asking for help prints it and writes nothing (an argument that starts with "-" is never
+# taken for the output file).
+if(VESK_TESTS)
+  add_test(NAME levelgen.help_writes_nothing
+           COMMAND sh -c "d=$(mktemp -d) && cd \"$d\" && \"$0\" \"$1\" --help | grep -q '^usage: levelgen.py' && [ -z \"$(ls -A)\" ]; r=$?; rm -rf \"$d\"; exit $r"
+                   "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/levelgen.py")
+  set_tests_properties(levelgen.help_writes_nothing PROPERTIES LABELS levels)
+endif()

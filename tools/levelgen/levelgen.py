@@ -6,6 +6,7 @@
 The output depends on nothing but these files: the same sources always give the same
 bytes, so the committed pack can be checked by running this again and comparing.
 """
+import argparse
 import math
 import os
 import sys
@@ -360,7 +361,10 @@ def map_spot(chapter, step):
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     default = os.path.join(here, "..", "..", "data", "levels", "original.json")
-    path = argv[1] if len(argv) > 1 else default
+    parser = argparse.ArgumentParser(prog="levelgen.py", description=__doc__.splitlines()[0])
+    parser.add_argument("output", nargs="?", default=default,
+                        help="where the pack is written (default: data/levels/original.json)")
+    path = parser.parse_args(argv[1:]).output
     text = jsonout.to_text(build())
     with open(path, "w", encoding="utf-8", newline="\n") as out:
         out.write(text)

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/files.h"
 #include "engine/foundation/user_folders.h"
@@ -194,13 +196,27 @@ int KeyGen(const Args& args) {
 }
 
 // The size and SHA-512 of a file; false with a message when it can't be read.
+// The size and SHA-512 of a release's file, read in pieces: a program built with the
+// sanitizers is larger than any file the game itself reads whole.
 bool Measure(const std::string& file, std::uint64_t& size, std::string& sha512) {
-    std::string bytes;
-    if (!ReadInput(file, bytes)) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in || fs::is_directory(file)) {
+        std::fprintf(stderr, "vesk-dev: can't read %s\n", file.c_str());
+        return false;
+    }
     crypto_hash_sha512_state sha;
     crypto_hash_sha512_init(&sha);
-    crypto_hash_sha512_update(&sha, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    size = bytes.size();
+    std::vector<char> piece(1 << 20);
+    size = 0;
+    while (in.read(piece.data(), std::streamsize(piece.size())) || in.gcount() > 0) {
+        crypto_hash_sha512_update(&sha, reinterpret_cast<const unsigned char*>(piece.data()),
+                                  std::size_t(in.gcount()));
+        size += std::uint64_t(in.gcount());
+    }
+    if (in.bad()) {
+        std::fprintf(stderr, "vesk-dev: can't read %s\n", file.c_str());
+        return false;
+    }
     sha512 = update::Sha512Hex(sha);
     return true;
 }

@@ -190,6 +190,16 @@ TEST(CreditsTable, CreditsWhatTheGameIsLinkedWithAndNothingItIsNot) {
     }
 }
 
+// About is read by players: what each library does for the game, not how it was built.
+TEST(CreditsTable, SaysWhatEachLibraryDoesInThePlayersWords) {
+    for (const Credit& credit : Credits()) {
+        const std::string use = credit.usedFor;
+        for (const char* word : {"our ", "front end", "lavapipe", "lowered", "syntax"}) {
+            EXPECT_EQ(use.find(word), std::string::npos) << credit.name << ": " << use;
+        }
+    }
+}
+
 TEST(CreditsTable, WhatIsNotLinkedIsAPackageTheBuildInstalls) {
     const std::string packages = "\n" + ReadWhole(fs::path(VESK_SOURCE_DIR) / "scripts" / "packages.txt");
     for (const Credit& credit : Credits()) {

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 
 #include "engine/app/held_presses.h"
 #include "engine/app/main_window.h"
+#include "engine/app/text_editor.h"
 #include "engine/app/tests/recording_game.h"
 #include "engine/app/tests/ui_context.h"
 
@@ -42,6 +45,7 @@ protected:
         ImGui::Begin("Presses");
         if (ImGui::Button("Go", ImVec2(120, 40))) ++clicks;
         button = ImGui::GetItemRectMin();
+        hovered = ImGui::IsItemHovered();
         ImGui::End();
         keyPressed = ImGui::IsKeyPressed(SDL_SCANCODE_A, false);
         keyDown = ImGui::IsKeyDown(SDL_SCANCODE_A);
@@ -71,7 +75,49 @@ protected:
         SDL_PushEvent(&event);
     }
 
+    static void PushKeyWith(Uint32 type, SDL_Scancode key, Uint16 mod) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = key;
+        event.key.keysym.mod = mod;
+        SDL_PushEvent(&event);
+    }
+    static void PushText(const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+        SDL_PushEvent(&event);
+    }
+    // One interface frame with the editor in a window of its own.
+    static void EditorFrame(TextEditor& editor) {
+        ImGui_ImplSDL2_NewFrame();
+        BeginPressFrame();
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(400, 300));
+        ImGui::Begin("Editor");
+        editor.Render("##code", ImVec2(0, 0), false);
+        ImGui::End();
+        ImGui::EndFrame();
+    }
+
+    static void PushMotion(int x, int y) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = x;
+        event.motion.y = y;
+        SDL_PushEvent(&event);
+    }
+    static void PushLeave() {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_LEAVE;
+        SDL_PushEvent(&event);
+    }
+
     int clicks = 0;
+    bool hovered = false;
     bool keyPressed = false;
     bool keyDown = false;
     ImVec2 button;
@@ -118,6 +164,66 @@ TEST_F(HeldPresses, AKeyHeldAcrossFramesIsLetGoWhenItsReleaseArrives) {
     Drain();
     Frame();
     EXPECT_FALSE(keyDown);
+}
+
+// The pointer over the window is seen whether or not the window has the keyboard's focus:
+// items light up under it and menus open, as on every desktop; once it leaves, nothing is.
+TEST_F(HeldPresses, ThePointerOverTheWindowHoversWithoutTheKeyboardFocus) {
+    Frame();
+    Frame();
+    ASSERT_FALSE(hovered);
+    PushMotion(int(button.x) + 20, int(button.y) + 10);
+    Drain();
+    Frame();
+    EXPECT_TRUE(hovered);
+    Frame();
+    EXPECT_TRUE(hovered) << "the pointer stays where it last moved";
+    PushLeave();
+    Drain();
+    Frame();
+    EXPECT_FALSE(hovered);
+}
+
+// Keys and text that come within one frame reach the editor in the order they came: select
+// all, then delete, empties it (the other order deletes one letter and selects the rest), and
+// text typed around a key press lands on either side of it.
+TEST_F(HeldPresses, KeysAndTextWithinOneFrameReachTheEditorInTheirOrder) {
+    struct Case {
+        const char* name;
+        std::function<void()> push;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"select all, then backspace",
+         [] {
+             PushKeyWith(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_LCTRL);
+             PushKeyWith(SDL_KEYUP, SDL_SCANCODE_A, KMOD_LCTRL);
+             PushKeyWith(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, KMOD_NONE);
+             PushKeyWith(SDL_KEYUP, SDL_SCANCODE_BACKSPACE, KMOD_NONE);
+         },
+         ""},
+        {"type, go home, type",
+         [] {
+             PushText("x");
+             PushKeyWith(SDL_KEYDOWN, SDL_SCANCODE_HOME, KMOD_NONE);
+             PushKeyWith(SDL_KEYUP, SDL_SCANCODE_HOME, KMOD_NONE);
+             PushText("y");
+         },
+         "yabcx"},
+    };
+    for (const Case& c : cases) {
+        TextEditor editor;
+        editor.SetText("abc");
+        editor.SetCursor({0, 3});
+        editor.RequestFocus();
+        EditorFrame(editor);
+        EditorFrame(editor);
+        ASSERT_TRUE(editor.Focused()) << c.name;
+        c.push();
+        Drain();
+        EditorFrame(editor);
+        EXPECT_EQ(editor.GetText(), c.text) << c.name;
+    }
 }
 
 }  // namespace

@@ -62,8 +62,9 @@ TEST(StartVideo, TriesAgainWhileTheNamedDisplayDoesNotAnswer) {
         {"never answers", {"offscreen"}, {{"DISPLAY", ":91"}}, false, "", 6, {50, 100, 200, 400, 800}, 6},
         {"SDL fails, then starts", {"", "x11"}, {{"DISPLAY", ":91"}}, true, "x11", 2, {50}, 0},
         {"a Wayland display named", {"dummy", "wayland"}, {{"WAYLAND_DISPLAY", "wayland-0"}}, true, "wayland", 2, {50}, 1},
-        // Nothing to wait for: the off-screen driver is all there is.
-        {"no display named", {"offscreen"}, {}, true, "offscreen", 1, {}, 0},
+        // Nothing to wait for, and no window the player could see: the game says so.
+        {"no display named", {"offscreen"}, {}, false, "", 1, {}, 1},
+        {"no display named, a console driver", {"KMSDRM"}, {}, true, "KMSDRM", 1, {}, 0},
         {"no display and no video", {""}, {}, false, "", 1, {}, 0},
         // A driver asked for by name is what the player wants.
         {"the off-screen driver asked for", {"offscreen"}, {{"DISPLAY", ":91"}, {"SDL_VIDEODRIVER", "offscreen"}},
@@ -81,6 +82,13 @@ TEST(StartVideo, TriesAgainWhileTheNamedDisplayDoesNotAnswer) {
         EXPECT_EQ(outcome.error.empty(), c.ok) << c.name << ": " << outcome.error;
         EXPECT_EQ(video.stops, c.stops) << c.name;
     }
+}
+
+TEST(StartVideo, WithNoDisplayNamedSaysSoInItsOwnWords) {
+    ScriptedVideo video{{"offscreen"}, {}};
+    const VideoStartOutcome outcome = StartVideo(video.Calls());
+    ASSERT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, kNoDisplayReason);
 }
 
 TEST(StartVideo, LogsWhyEachTryFailedAndWhatWasWaited) {

@@ -40,12 +40,14 @@ VideoStartOutcome StartVideo(const VideoStartCalls& calls, int tries) {
         std::string error;
         outcome.driver = calls.start(error);
         const bool started = !outcome.driver.empty();
-        if (started && (driverAsked || display.empty() || DriverShowsVulkan(outcome.driver))) {
+        if (started && (driverAsked || DriverShowsVulkan(outcome.driver))) {
             outcome.ok = true;
             return outcome;
         }
-        reason = started ? "SDL took its " + outcome.driver + " driver, as the display " + display + " didn't answer"
-                         : "SDL's video didn't start (" + error + ")";
+        reason = !started        ? "SDL's video didn't start (" + error + ")"
+                 : display.empty() ? std::string(kNoDisplayReason)
+                                   : "SDL took its " + outcome.driver + " driver, as the display " + display +
+                                         " didn't answer";
         if (started) calls.stop();
         outcome.driver.clear();
         // Without a display named there is nothing to wait for.

@@ -39,10 +39,16 @@ inline constexpr int kVideoStartFirstWaitMs = 50;
 // Whether SDL's video driver of that name can make a window a Vulkan surface.
 bool DriverShowsVulkan(std::string_view driver);
 
-// Starts the video, trying again while a display is named but SDL finds none. With no
-// display named, or with SDL_VIDEODRIVER asking for a driver, the first driver SDL starts
-// is kept (a window without Vulkan is what was asked for). Not ok when SDL didn't start,
-// or when a display was named and every try fell back to a driver without Vulkan.
+// Why the game can't start where no display is named and SDL found only a driver without a
+// window system (started from a text console or over ssh without a display).
+inline constexpr const char* kNoDisplayReason =
+    "there's no display to show it on (neither DISPLAY nor WAYLAND_DISPLAY is set): start the game from the "
+    "desktop";
+
+// Starts the video, trying again while a display is named but SDL finds none. With
+// SDL_VIDEODRIVER asking for a driver, the first driver SDL starts is kept (a window without
+// Vulkan is what was asked for). Not ok when SDL didn't start, or when every try fell back to
+// a driver without Vulkan (with no display named there is nothing to wait for: kNoDisplayReason).
 VideoStartOutcome StartVideo(const VideoStartCalls& calls, int tries = kVideoStartTries);
 
 // The same on SDL itself with these SDL_Init flags; each retry is written to standard

@@ -42,12 +42,12 @@ bool ImGuiPluginUi::Slider(const std::string& label, double& value, double minim
     if (wholeNumbers) {
         int whole = ClampToInt(std::round(value));
         const bool changed =
-            ImGui::SliderInt(label.c_str(), &whole, ClampToInt(std::trunc(minimum)), ClampToInt(std::trunc(maximum)), "%d");
+            vesk::app::NotedSliderInt(label.c_str(), &whole, ClampToInt(std::trunc(minimum)), ClampToInt(std::trunc(maximum)), "%d");
         value = whole;
         return changed;
     }
     float single = float(value);
-    const bool changed = ImGui::SliderFloat(label.c_str(), &single, float(minimum), float(maximum), "%.3f");
+    const bool changed = vesk::app::NotedSliderFloat(label.c_str(), &single, float(minimum), float(maximum), "%.3f");
     value = single;
     return changed;
 }
@@ -55,7 +55,7 @@ bool ImGuiPluginUi::Slider(const std::string& label, double& value, double minim
 bool ImGuiPluginUi::Input(const std::string& label, std::string& text) {
     char buffer[kInputBytes] = {};
     std::memcpy(buffer, text.data(), std::min(text.size(), kInputBytes - 1));
-    const bool changed = ImGui::InputText(label.c_str(), buffer, sizeof buffer);
+    const bool changed = vesk::app::NotedInputText(label.c_str(), buffer, sizeof buffer);
     text = buffer;
     return changed;
 }
@@ -63,7 +63,7 @@ bool ImGuiPluginUi::Input(const std::string& label, std::string& text) {
 bool ImGuiPluginUi::Choice(const std::string& label, std::int32_t& index, const std::vector<std::string>& options) {
     const bool inside = index >= 0 && std::size_t(index) < options.size();
     bool changed = false;
-    if (ImGui::BeginCombo(label.c_str(), inside ? options[std::size_t(index)].c_str() : "")) {
+    if (vesk::app::BeginNotedCombo(label.c_str(), inside ? options[std::size_t(index)].c_str() : "")) {
         for (std::size_t i = 0; i < options.size(); ++i) {
             ImGui::PushID(int(i));
             if (vesk::app::NotedSelectable(options[i].c_str(), std::int32_t(i) == index)) {

@@ -101,7 +101,7 @@ void SettingRow(const cmd::Param& param, std::string& value, float scale) {
     ImGui::SetNextItemWidth(260 * scale);
     if (param.type == cmd::ParamType::Choice) {
         const std::string preview = !value.empty() ? value : !param.defaultValue.empty() ? param.defaultValue : "(choose)";
-        if (ImGui::BeginCombo("##value", preview.c_str())) {
+        if (BeginNotedCombo("##value", preview.c_str())) {
             for (const std::string& choice : param.choices) {
                 if (NotedSelectable(choice.c_str(), choice == value)) value = choice;
             }
@@ -116,7 +116,7 @@ void SettingRow(const cmd::Param& param, std::string& value, float scale) {
         const std::string hint = !param.defaultValue.empty()      ? param.defaultValue
                                  : param.type == cmd::ParamType::Text ? "text"
                                                                       : "number";
-        if (ImGui::InputTextWithHint("##value", hint.c_str(), buffer, sizeof(buffer))) value = buffer;
+        if (NotedInputTextWithHint("##value", hint.c_str(), buffer, sizeof(buffer))) value = buffer;
     }
     if (ImGui::IsItemHovered() && !param.help.empty()) ImGui::SetTooltip("%s", param.help.c_str());
     ImGui::PopID();
@@ -152,7 +152,7 @@ void ScriptTools::DrawCommandPalette(float scale) {
     if (firstFrame) ImGui::SetKeyboardFocusHere();
     ImGui::SetNextItemWidth(-1);
     const std::string hint = "Type to find a command, or a whole line: " + texts.sampleLine;
-    const bool entered = ImGui::InputTextWithHint("##filter", hint.c_str(), paletteFilter, sizeof(paletteFilter),
+    const bool entered = NotedInputTextWithHint("##filter", hint.c_str(), paletteFilter, sizeof(paletteFilter),
                                                   ImGuiInputTextFlags_EnterReturnsTrue);
     const std::string filter = paletteFilter;
     const std::vector<const cmd::Command*> matches = PaletteMatches(*registry, filter);

@@ -176,7 +176,7 @@ void ScriptTools::DrawPluginManager(float scale) {
     if (NotedButton("Add the examples")) AddExamplePlugins();
 
     ImGui::SetNextItemWidth(200 * scale);
-    ImGui::InputTextWithHint("##newname", "New plugin's name", newPluginName, sizeof(newPluginName));
+    NotedInputTextWithHint("##newname", "New plugin's name", newPluginName, sizeof(newPluginName));
     ImGui::SameLine();
     ImGui::BeginDisabled(newPluginName[0] == '\0');
     if (NotedButton("New plugin") && MakePlugin(newPluginName)) newPluginName[0] = '\0';

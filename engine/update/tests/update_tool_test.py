@@ -49,6 +49,14 @@ with tempfile.TemporaryDirectory() as root:
     with open("site/rudarera_latest.txt", "w") as f:
         f.write(signed)
 
+    # A program larger than any file the game reads whole (a build with the sanitizers is
+    # some 200 MB) is measured in pieces; a sparse file costs no disk.
+    with open("big.exe", "wb") as f:
+        f.truncate(48 << 20)
+    big = run("sign", "seed.key", "0.6.0", "big.exe", "Larger.").stdout
+    expect("SIZE %d" % (48 << 20) in big.splitlines(), big)
+    os.remove("big.exe")
+
     shown = run("check", "site", "--key", key).stdout
     expect("version  0.6.0" in shown and "signed   yes" in shown, shown)
     expect(hashlib.sha512(program).hexdigest() in shown, shown)

@@ -13,6 +13,7 @@
 #include "engine/app/main_window.h"
 #include "engine/app/menu_icons.h"
 #include "engine/app/ui_style.h"
+#include "engine/app/window_bounds.h"
 #include "engine/foundation/packs.h"
 #include "engine/foundation/product_info.h"
 #include "engine/foundation/user_documents.h"
@@ -72,6 +73,9 @@ void App::BeginUiFrame() {
     }
     PadNavigation();
     ImGui::NewFrame();
+    // Sizes and places come back from layout.ini in pixels: one saved at a larger interface
+    // scale, or on a larger screen, is brought within this one before any window is drawn.
+    vesk::app::KeepWindowsOnScreen();
 }
 
 void App::EndUiFrameAndPresent(const float clear[4], bool dropWhileBusy) {
