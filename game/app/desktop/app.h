@@ -65,6 +65,10 @@
 
 namespace qz {
 
+// What a "Leave this game?" question is about.
+constexpr std::uint8_t kLeaveToStartAgain = 1;
+constexpr std::uint8_t kLeaveForNextLevel = 2;
+
 class App : public GameHost, public vesk::app::Game, public MedalHost {
 public:
     static constexpr double kNoticeSeconds = 6;
@@ -277,9 +281,16 @@ public:
     void DrawAchievements();
     // A game is in progress: a level is being played, undecided, and has run a tick.
     bool GameInProgress() const;
+    // Start again or the next level from a key or menu item: asked first when the game going
+    // has moves the player made ("Leave this game?"), else done at once.
+    bool MovesWouldBeLost() const;
+    void LeaveGame(std::uint8_t how);
+    void CarryOutLeaving(std::uint8_t how);
+    void LeaveGameQuestion(const std::function<void()>& centre);
 
     // Requests and open flags of the menus, popups and screens.
     bool startAfreshRequested = false;
+    std::uint8_t leaveAsked = 0;  // kLeaveToStartAgain or kLeaveForNextLevel while asked, else 0
     bool controlsRequested = false;
     bool resetLayoutRequested = false;
     bool pauseMenuOpen = false;
