@@ -201,7 +201,7 @@ void App::DrawOptions() {
 
             SeparatorText("Progress");
             if (vesk::app::NotedButton("Start afresh...", button)) startAfreshRequested = true;
-            vesk::app::TooltipOnHover("Forget your progress (your best score and the game going).");
+            vesk::app::TooltipOnHover("Forget every level reached, its stars and best score, and the game going (medals and options stay).");
 
             SeparatorText("For the curious");
             bool advanced = AdvancedMenu();

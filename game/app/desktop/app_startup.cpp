@@ -194,7 +194,7 @@ void App::FinishStartup() {
     session.speed = 0;
     screen = 0;
     if (renderer.device && renderer.device->Info().software) {
-        Notice("No GPU found: running on the lavapipe software renderer");
+        Notice("No GPU found: running on the software renderer");
     } else if (!renderer.message.empty()) {
         Notice(std::string("Using ") + renderer.ApiName() + ": " + renderer.message);
     }
