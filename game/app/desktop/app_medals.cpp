@@ -85,6 +85,10 @@ void App::DrawMedalToasts() {
     std::deque<std::string>& queue = medals.toasts;
     if (queue.empty()) return;
     const Medal* medal = FindMedal(queue.front());
+    // A notice would cover the head-up display's plates the player is watching, so medals won
+    // while a level runs wait until it is decided, paused or left.
+    const World& world = session.world;
+    if (toastStart < 0 && screen == 1 && world.running && world.outcome == 0 && session.speed != 0 && !pauseMenuOpen) return;
     if (toastStart < 0) {
         toastStart = time.clock;
         audio.Play(medal != nullptr && medal->tier >= 2 ? "achievement_unlock_big" : "achievement_unlock", 1);

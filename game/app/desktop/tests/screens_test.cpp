@@ -656,6 +656,20 @@ TEST_F(ScreensTest, APlayMedalIsRecordedOnceAndAnnounced) {
     }
 }
 
+TEST_F(ScreensTest, AMedalWonWhileALevelRunsIsAnnouncedOnceItIsDecided) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    Arrange(app, h, Start::kPlaying);
+    app.medals.UnlockMedal("first_line");
+    h.Settle(3);
+    EXPECT_LT(app.toastStart, 0) << "the head-up display stays clear while the level runs";
+    ASSERT_EQ(app.medals.toasts.size(), 1u);
+    app.session.world.outcome = 1;
+    h.Settle();
+    EXPECT_GE(app.toastStart, 0);
+}
+
 TEST_F(ScreensTest, MedalNoticesPlayOneAfterAnother) {
     App app;
     Prepare(app);
