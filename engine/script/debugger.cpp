@@ -10,6 +10,7 @@
 #include "engine/script/luau_libraries.h"
 #include "engine/script/sandbox.h"
 #include "engine/script/script_engine.h"
+#include "engine/script/variable_text.h"
 
 namespace vesk::script {
 namespace {
@@ -40,7 +41,8 @@ Variable DescribeValue(lua_State* L, int index, const char* name) {
     case LUA_TLIGHTUSERDATA: variable.value = "userdata"; break;
     case LUA_TFUNCTION: variable.value = "function"; break;
     case LUA_TTHREAD: variable.value = "thread"; break;
-    default: variable.value = json::ToText(ToJson(L, index, 0)); break;
+    // Only what the view shows is made: a bounded walk, never the whole value.
+    default: variable.value = VariableText(L, index, kMaxValueText); break;
     }
     if (variable.value.size() > kMaxValueText) variable.value = variable.value.substr(0, kMaxValueText - 3) + "...";
     return variable;

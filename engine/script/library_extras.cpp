@@ -1,5 +1,6 @@
 #include "engine/script/library_extras.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -409,8 +410,16 @@ std::uint32_t CheckUnsigned32(lua_State* L, int index) { return Bits(L, index); 
 
 const char* PushValueText(lua_State* L, int index, size_t* size) {
     if (lua_type(L, index) == LUA_TNUMBER) {
-        const std::string text = NumberText(double(lua_tonumber(L, index)));
-        lua_pushlstring(L, text.data(), text.size());
+        // The text is copied out of its C++ string first: the push may raise, and a raise
+        // passes over C++ objects without destroying them.
+        char text[64];
+        std::size_t length = 0;
+        {
+            const std::string made = NumberText(double(lua_tonumber(L, index)));
+            length = std::min(made.size(), sizeof text);
+            std::memcpy(text, made.data(), length);
+        }
+        lua_pushlstring(L, text, length);
         return lua_tolstring(L, -1, size);
     }
     // A __tostring that gives anything but a text is refused, a number included.

@@ -228,6 +228,9 @@ private:
     static int CallDepth(lua_State* thread);
     void InstallHook(lua_State* thread) const;
     RunResult NotReady() const;
+    // The thread's traceback, made on the main state inside a protected call; empty when it
+    // can't be made.
+    std::string Traceback(lua_State* thread);
     // Raises the stop or time-limit error in the running code when one is due.
     void CheckLimits(lua_State* L);
     static void CheckFromLibrary(lua_State* L, void* engine);

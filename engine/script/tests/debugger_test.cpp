@@ -192,6 +192,38 @@ TEST_F(DebuggerTest, TheSnapshotIsBounded) {
     engine.Continue(kStepNone);
 }
 
+// A variable's text is made by a walk that stops once the text is longer than the view shows:
+// a table that holds itself, whose whole conversion would hold billions of entries, a long
+// text and a long list cost no more than their first 200 characters.
+TEST_F(DebuggerTest, AVariablesTextIsMadeOnlyAsFarAsItShows) {
+    engine.SetBreakpoints({5});
+    ASSERT_TRUE(engine
+                    .Run("local t = {} for i = 1, 3 do t[i] = t end\n"
+                         "local s = ('s'):rep(5e7)\n"
+                         "local keyed = {} for i = 1, 1e5 do keyed['k' .. i] = {i, i} end\n"
+                         "local odd = {1 / 0, -1 / 0, 0 / 0, {x = 1 / 0}}\n"
+                         "print(#s)",
+                         "dbg", 30)
+                    .paused);
+    const struct {
+        const char* name;
+        const char* start;
+    } cases[] = {{"t", "[[[[[[[[[[[[[[[[[null,null,null],"}, {"s", "\"sssss"}, {"keyed", "{\"k"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Variable* variable = Find(engine.Paused().frames[0], c.name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(variable->value.size(), 200u);
+        EXPECT_EQ(variable->value.substr(0, std::string(c.start).size()), c.start);
+        EXPECT_EQ(variable->value.substr(197), "...");
+    }
+    // Infinity and nan read as a script prints them.
+    const Variable* odd = Find(engine.Paused().frames[0], "odd");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->value, "[inf,-inf,nan,{\"x\":inf}]");
+    engine.Continue(kStepNone);
+}
+
 TEST_F(DebuggerTest, VariablesShowLuauTypesAndFrozenEntries) {
     engine.SetBreakpoints({3});
     ASSERT_TRUE(engine
