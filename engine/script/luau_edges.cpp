@@ -121,6 +121,9 @@ int Utf8CodesStep(lua_State* L) {
     const auto* text = reinterpret_cast<const unsigned char*>(luaL_checklstring(L, 1, &size));
     lua_Integer position = lua_tointeger(L, 2);
     lua_Integer code = 0;
+    // A position at or past the end (a caller may pass any) has no character to step over:
+    // the walk is over, and nothing is read outside the text.
+    if (position > 0 && std::size_t(position) > size) return 0;
     if (position > 0) position += DecodeUtf8(text + position - 1, size - std::size_t(position - 1), code);
     if (position <= 0) position = 1;
     if (std::size_t(position) > size) return 0;
