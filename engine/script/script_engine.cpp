@@ -307,7 +307,7 @@ RunResult ScriptEngine::Run(const std::string& text, const std::string& name, do
         ApplyBreakpoints();
     }
 
-    const std::int32_t id = NewTask(owner, thread, threadRef, true);
+    const std::int64_t id = NewTask(owner, thread, threadRef, true);
     currentOwner_ = owner;
     currentTaskId_ = id;
     if (runStartedHook) runStartedHook(owner, false);
@@ -346,11 +346,11 @@ RunResult ScriptEngine::Call(int functionRef, const std::string& owner, double s
     const int threadRef = luaL_ref(L_, LUA_REGISTRYINDEX);
     lua_rawgeti(thread, LUA_REGISTRYINDEX, functionRef);
     const int argumentCount = pusher ? pusher(thread) : 0;
-    const std::int32_t id = NewTask(owner, thread, threadRef, true);
+    const std::int64_t id = NewTask(owner, thread, threadRef, true);
     const int status = ResumeTask(id, argumentCount, seconds, result, allowStopPoll);
     if (status == kStatusOk) {
         if (results != nullptr) {
-            for (int i = 1, top = lua_gettop(thread); i <= top; ++i) results->push_back(ToJson(thread, i));
+            *results = ValuesToJson(thread, 1, lua_gettop(thread));
         }
         if (afterCall) afterCall(thread);
         RemoveTaskById(id);
@@ -418,7 +418,9 @@ std::vector<std::string> ScriptEngine::Owners() const {
         if (std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
     };
     for (const Handler& handler : handlers) add(handler.owner);
-    for (const Task& task : tasks) add(task.owner);
+    for (const Task& task : tasks) {
+        if (task.thread != nullptr) add(task.owner);
+    }
     return owners;
 }
 
