@@ -279,6 +279,10 @@ TEST_F(ScriptLimitsTest, LongLibraryCallsAskTheClockBetweenTheirSteps) {
         {"string.byte", "local s = ('x'):rep(2^16)\nqz.test.tick()\nstring.byte(s, 1, -1)"},
         {"tonumber", "local s = ('1'):rep(2^20)\nqz.test.tick()\ntonumber(s)"},
         {"string.format", "local s = ('x'):rep(2^20)\nqz.test.tick()\nlocal t = ('%s|%q'):format(s, 'q')"},
+        // Joins of long texts, by .. and by interpolation.
+        {"..", "local s = ('x'):rep(2^20)\nqz.test.tick()\nlocal t = s .. s"},
+        {"..=", "local s = ('x'):rep(2^20)\nqz.test.tick()\ns ..= 1"},
+        {"interpolation", "local s = ('x'):rep(2^20)\nqz.test.tick()\nlocal t = `{s}{s}`"},
     };
     for (const auto& [name, script] : cases) {
         SCOPED_TRACE(name);
