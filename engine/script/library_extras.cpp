@@ -68,7 +68,8 @@ void FieldArgs(lua_State* L, int fieldIndex, lua_Integer& field, lua_Integer& wi
     width = luaL_optinteger(L, fieldIndex + 1, 1);
     luaL_argcheck(L, field >= 0, fieldIndex, "field cannot be negative");
     luaL_argcheck(L, width > 0, fieldIndex + 1, "width must be positive");
-    if (field + width > 32) luaL_error(L, "trying to access non-existent bits");
+    // Compared without adding, which a huge width would take past the range.
+    if (width > 32 - field) luaL_error(L, "trying to access non-existent bits");
 }
 int BitExtract(lua_State* L) {
     lua_Integer field = 0, width = 0;

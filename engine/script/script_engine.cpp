@@ -359,7 +359,7 @@ RunResult ScriptEngine::Run(const std::string& text, const std::string& name, do
         ApplyBreakpoints();
     }
 
-    const std::int32_t id = NewTask(owner, thread, threadRef, true);
+    const std::int64_t id = NewTask(owner, thread, threadRef, true);
     currentOwner_ = owner;
     currentTaskId_ = id;
     if (runStartedHook) runStartedHook(owner, false);
@@ -408,7 +408,7 @@ RunResult ScriptEngine::Call(int functionRef, const std::string& owner, double s
         return result;
     }
     lua_State* thread = start.thread;
-    const std::int32_t id = NewTask(owner, thread, start.threadRef, true);
+    const std::int64_t id = NewTask(owner, thread, start.threadRef, true);
     if (id == 0) {
         ReleaseRef(start.threadRef);
         result.ok = false;
@@ -418,7 +418,7 @@ RunResult ScriptEngine::Call(int functionRef, const std::string& owner, double s
     const int status = ResumeTask(id, start.arguments, seconds, result, allowStopPoll);
     if (status == kStatusOk) {
         if (results != nullptr) {
-            for (int i = 1, top = lua_gettop(thread); i <= top; ++i) results->push_back(ToJson(thread, i));
+            *results = ValuesToJson(thread, 1, lua_gettop(thread));
         }
         if (afterCall) afterCall(thread);
         RemoveTaskById(id);
@@ -515,7 +515,9 @@ std::vector<std::string> ScriptEngine::Owners() const {
         if (std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
     };
     for (const Handler& handler : handlers) add(handler.owner);
-    for (const Task& task : tasks) add(task.owner);
+    for (const Task& task : tasks) {
+        if (task.thread != nullptr) add(task.owner);
+    }
     return owners;
 }
 

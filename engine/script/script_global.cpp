@@ -23,10 +23,10 @@ struct EngineAccess {
     static ScriptEngine& Of(lua_State* L) { return *ScriptEngine::From(L); }
     static void CountCommand(lua_State* L) { ++Of(L).commandCount_; }
     static void ForceStop(lua_State* L) { Of(L).forceStop_ = true; }
-    static std::int32_t NewTask(lua_State* L, const std::string& owner, lua_State* thread, int ref,
+    static std::int64_t NewTask(lua_State* L, const std::string& owner, lua_State* thread, int ref,
                                 std::uint32_t arguments) {
         ScriptEngine& engine = Of(L);
-        const std::int32_t id = engine.NewTask(owner, thread, ref, false);
+        const std::int64_t id = engine.NewTask(owner, thread, ref, false);
         if (id != 0) engine.tasks.back().argumentCount = arguments;
         return id;
     }
@@ -36,7 +36,7 @@ struct EngineAccess {
         return task != nullptr && task->thread == L ? task : nullptr;
     }
     static bool IsActive(lua_State* L, lua_State* thread) { return Of(L).IsActive(thread); }
-    static ScriptEngine::Task* FindTask(ScriptEngine& engine, std::int32_t id) { return engine.FindTask(id); }
+    static ScriptEngine::Task* FindTask(ScriptEngine& engine, std::int64_t id) { return engine.FindTask(id); }
 };
 
 namespace {
@@ -356,7 +356,7 @@ int GlobalOn(lua_State* L) {
     // The reference is made with no C++ object alive, since the memory cap may raise in it.
     lua_pushvalue(L, 2);
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    const std::int32_t id = engine.AddHandler(lua_tostring(L, 1), ref, engine.CurrentOwner());
+    const std::int64_t id = engine.AddHandler(lua_tostring(L, 1), ref, engine.CurrentOwner());
     if (id == 0) {
         engine.ReleaseRef(ref);
         return RaiseOutOfMemory(L);
@@ -368,7 +368,8 @@ int GlobalOn(lua_State* L) {
 int GlobalOff(lua_State* L) {
     const double number = luaL_checknumber(L, 1);
     ScriptEngine& engine = EngineAccess::Of(L);
-    const std::int32_t id = std::isfinite(number) && std::fabs(number) < 2e9 ? std::int32_t(std::trunc(number)) : 0;
+    // Ids are whole numbers from 1 up; anything else names nothing.
+    const std::int64_t id = number >= 1 && number < 9.2e18 ? std::int64_t(number) : 0;
     int results = 1;
     {
         const std::string owner = engine.CurrentOwner();
@@ -411,7 +412,7 @@ int GlobalSpawn(lua_State* L) {
     luaL_checkstack(L, count + 2, "too many arguments");
     lua_State* thread = lua_newthread(L);
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    std::int32_t id = 0;
+    std::int64_t id = 0;
     if (lua_checkstack(thread, count + 1)) {
         for (int i = 1; i <= count; ++i) lua_pushvalue(L, i);
         lua_xmove(L, thread, count);

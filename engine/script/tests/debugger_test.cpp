@@ -249,6 +249,28 @@ TEST_F(DebuggerTest, VariablesShowLuauTypesAndFrozenEntries) {
     engine.Continue(kStepNone);
 }
 
+TEST_F(DebuggerTest, NumbersShowAsPrintWritesThemAndHugeTablesAsASentence) {
+    engine.SetBreakpoints({4});
+    ASSERT_TRUE(engine
+                    .Run("local inf, nan, half = -1/0, 0/0, 0.5\n"
+                         "local border = {} for i = 0, 50 do border[2^i] = i end\n"
+                         "local shared = {} for i = 1, 3 do shared[i] = shared end\n"
+                         "print(inf)",
+                         "dbg", 30)
+                    .paused);
+    const char* const kTooBig = "a value too big to pass on (more than 100000 entries in it)";
+    const std::pair<const char*, const char*> cases[] = {
+        {"inf", "-inf"}, {"nan", "nan"}, {"half", "0.5"}, {"border", kTooBig}, {"shared", kTooBig},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name);
+        const Variable* variable = Find(engine.Paused().frames[0], name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(variable->value, value);
+    }
+    engine.Continue(kStepNone);
+}
+
 TEST_F(DebuggerTest, ContinueWithNothingPausedOnlyClearsTheDisplay) {
     const RunResult result = engine.Continue(kStepOver);
     EXPECT_TRUE(result.ok);

@@ -120,6 +120,16 @@ TEST_F(ScriptLimitsTest, HostileScriptsStopWithTheEnginesMessageAtTheirLine) {
          "qz.on('stop', function() local s = ('n'):rep(1e8) for i = 1, 10 do pcall(function() return qz[s] end) end "
          "while true do end end)\nerror('stop me')",
          "stop me", 2, 5, 512},
+        // Settings tables past their bounds are refused before a setting is copied.
+        {"a command given 160,000 settings", "local t = {}\nfor i = 1, 160000 do t['k' .. i] = i end\nqz.run('game.line', t)",
+         "game.line: a settings table holds at most 1000 settings", 3, 5, 64},
+        {"a command function given 160,000 settings",
+         "local t = {}\nfor i = 1, 160000 do t['k' .. i] = i end\nqz.game.line(t)",
+         "game.line: a settings table holds at most 1000 settings", 3, 5, 64},
+        // A length at the end of the range leaves table.remove a long walk, never an overflow.
+        {"table.remove under the largest length",
+         "local t = setmetatable({}, {__len = function() return '9223372036854775807' end})\ntable.remove(t, 1)",
+         kTimeLimit, 2},
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +150,30 @@ TEST_F(ScriptLimitsTest, HostileScriptsStopWithTheEnginesMessageAtTheirLine) {
         for (const std::string& line : printed) EXPECT_LE(line.size(), kMaxMessageBytes);
         EXPECT_LE(printed.size(), 1u);
         engine.memoryLimit = std::size_t(16) << 20;
+        ExpectTheMachineStillWorks();
+    }
+}
+
+// Tables whose written-out form would be huge: a border far past the entries, and one table
+// under three keys of itself (3^16 tables when written out). Leaving the engine, as a run's
+// value or a handler's results, each becomes a sentence at once, with no error.
+TEST_F(ScriptLimitsTest, HugeValuesLeaveTheEngineAsASentence) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"keys 1, 2, 4 ... 2^50", "local t = {} for i = 0, 50 do t[2^i] = i end"},
+        {"keys 1, 2, 4 ... 2^26", "local t = {} for i = 0, 26 do t[2^i] = i end"},
+        {"a table under three keys of itself", "local t = {} for i = 1, 3 do t[i] = t end"},
+    };
+    for (const auto& [name, table] : cases) {
+        SCOPED_TRACE(name);
+        const RunResult run = Run(std::string(table) + "\nreturn t");
+        ASSERT_TRUE(run.ok) << run.message;
+        EXPECT_EQ(run.value, json::Value("a value too big to pass on (more than 100000 entries in it)"));
+        EXPECT_LT(run.seconds, kOverrun);
+        // A handler returning it twice: the event isn't taken and nothing fails.
+        ASSERT_TRUE(Run(std::string("qz.on('start', function() ") + table + " return t, t end)", "handler").ok);
+        EXPECT_FALSE(engine.Fire("start", {json::Value(1)}));
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        engine.StopOwner("script:handler");
         ExpectTheMachineStillWorks();
     }
 }
@@ -309,6 +343,10 @@ TEST_F(ScriptLimitsTest, LongLibraryCallsAskTheClockBetweenTheirSteps) {
         {"string.byte", "local s = ('x'):rep(2^16)\nqz.test.tick()\nstring.byte(s, 1, -1)"},
         {"tonumber", "local s = ('1'):rep(2^20)\nqz.test.tick()\ntonumber(s)"},
         {"string.format", "local s = ('x'):rep(2^20)\nqz.test.tick()\nlocal t = ('%s|%q'):format(s, 'q')"},
+        // Joins of long texts, by .. and by interpolation.
+        {"..", "local s = ('x'):rep(2^20)\nqz.test.tick()\nlocal t = s .. s"},
+        {"..=", "local s = ('x'):rep(2^20)\nqz.test.tick()\ns ..= 1"},
+        {"interpolation", "local s = ('x'):rep(2^20)\nqz.test.tick()\nlocal t = `{s}{s}`"},
     };
     for (const auto& [name, script] : cases) {
         SCOPED_TRACE(name);
