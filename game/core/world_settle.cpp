@@ -136,10 +136,10 @@ void World::Settle() {
         return idsAscending == 1;
     };
 
-    // Erasing a glorbit moves only those after it, which the walk down has passed.
-    Piece* const first = pieces.data();
-    for (Piece* at = first + pieces.size(); at-- != first;) {
-        Piece& g = *at;
+    // Erasing a glorbit moves only those after it, which the walk down has passed. The walk
+    // counts down by index: a board without glorbits may hold no storage to point before.
+    for (std::size_t at = pieces.size(); at-- > 0;) {
+        Piece& g = pieces[at];
         // Where it was drawn at the start of this tick. The refill above moved nothing that
         // was already there, and its new glorbits start with these set.
         g.lastPx = g.px;
@@ -149,7 +149,7 @@ void World::Settle() {
             if (--g.dying == 0) {
                 cells[g.y][g.x].content = 0;
                 Stir(g.x, g.y);
-                pieces.erase(pieces.begin() + (at - first));
+                pieces.erase(pieces.begin() + std::ptrdiff_t(at));
                 vanished = true;
             }
             continue;
