@@ -28,6 +28,7 @@ const std::vector<Credit>& Credits() {
         {"OpenSSL", "secure connections on the web", "Apache-2.0", "openssl.txt", "libssl3", "crypto"},
         {"FAudio", "sound and music", "zlib", "faudio.txt", "libfaudio0", "FAudio"},
         {"libvorbis", "decoding the music", "BSD-3-Clause", "libvorbis.txt", "libvorbisfile3", "vorbisfile"},
+        {"libogg", "reading the music files", "BSD-3-Clause", "libogg.txt", "libogg0", "ogg"},
         {"stb", "writing pictures", "MIT or public domain", "stb.txt", "libstb0", "stb"},
         {"libspng", "reading pictures", "BSD-2-Clause", "libspng.txt", "libspng0", "spng"},
         {"libsecret", "keeping the assistant's key", "LGPL-2.1-or-later", "libsecret.txt", "libsecret-1-0",
