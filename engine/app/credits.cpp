@@ -29,6 +29,8 @@ const std::vector<Credit>& Credits() {
         {"FAudio", "sound and music", "zlib", "faudio.txt", "libfaudio0", "FAudio"},
         {"libvorbis", "decoding the music", "BSD-3-Clause", "libvorbis.txt", "libvorbisfile3", "vorbisfile"},
         {"libogg", "reading the music files", "BSD-3-Clause", "libogg.txt", "libogg0", "ogg"},
+        {"FreeType", "checking fonts before they are used", "FreeType License or GPL-2.0-or-later", "freetype.txt",
+         "libfreetype6", "freetype"},
         {"stb", "writing pictures", "MIT or public domain", "stb.txt", "libstb0", "stb"},
         {"libspng", "reading pictures", "BSD-2-Clause", "libspng.txt", "libspng0", "spng"},
         {"libsecret", "keeping the assistant's key", "LGPL-2.1-or-later", "libsecret.txt", "libsecret-1-0",
