@@ -117,7 +117,8 @@ void App::Boot() {
     if (renderer.device) DecodeArtAhead(root);
 
     renderThread.Wait();
-    vesk::app::LoadFonts((root / "fonts").string());
+    // A font that can't be read or fails the check is named; the interface's own takes its place.
+    for (const std::string& refused : vesk::app::LoadFonts((root / "fonts").string())) FileProblem(refused);
     if (renderer.device) vesk::gpu::UploadFontAtlas(*renderer.device, fontTexture);
     LoadSplashArt();
 
