@@ -55,6 +55,10 @@ std::uint64_t SettledWinSeed(const Level& level) {
              GiveRecords(d.app, 6);
              d.app.OpenLevelMap(0);
              d.Frames(2);
+             // The medals those records earn are announced in the first frames; a notice
+             // still sliding when the picture is taken would cover the badges.
+             d.app.medals.toasts.clear();
+             d.app.toastStart = -1;
              // Where a drag upwards leaves the map: level 64's badge just below the view's top.
              d.app.levelMap.scroll = float(d.app.levels[63].map[1]) - 40;
          },
