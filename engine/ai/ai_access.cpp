@@ -50,6 +50,10 @@ std::size_t CallPump::Run(HttpServer& listener, Server& server, std::size_t budg
         if (jobs_.empty() && !TakeNext(listener, server, answered)) break;
         if (jobs_.empty()) continue;
         Job& job = jobs_.front();
+        if (!listener.StillWaiting(job.id)) {
+            jobs_.pop_front();  // the rest of a batch nobody waits for is not run
+            continue;
+        }
         if (job.next == job.messages.Size()) {
             Finish(listener, job);
             jobs_.pop_front();
