@@ -36,6 +36,14 @@ with tempfile.TemporaryDirectory() as home:
     check("--install-update alone leaves no file", [f for _, _, fs in os.walk(home) for f in fs], [])
     done = subprocess.run([game, "--mcp", "ignored"], env=env, input=b"", capture_output=True, timeout=60)
     check("--mcp with no input", (done.returncode, done.stdout), (0, b""))
+    # A settings file that can't be read (a named pipe) is named, not taken for access turned off.
+    os.makedirs(os.path.join(home, "data", "Rudarera"))
+    os.mkfifo(os.path.join(home, "data", "Rudarera", "settings.ini"))
+    done = subprocess.run([game, "--mcp"], env=env, input=b'{"jsonrpc":"2.0","id":1,"method":"ping"}\n',
+                          capture_output=True, timeout=60)
+    check("--mcp with a named pipe for settings", json.loads(done.stdout)["error"]["message"].split(":")[0],
+          "settings.ini can't be read")
+    os.remove(os.path.join(home, "data", "Rudarera", "settings.ini"))
     done = subprocess.run([game, "--version"], env=env, capture_output=True, timeout=60)
     check("--version", (done.returncode, done.stdout.decode().startswith("Orbalune ")), (0, True))
     done = subprocess.run([game, "--help"], env=env, capture_output=True, timeout=60)
