@@ -10,6 +10,7 @@
 #include "engine/commands/tool_description.h"
 #include "engine/commands/validate.h"
 #include "engine/foundation/base64.h"
+#include "engine/foundation/product_info.h"
 
 namespace vesk::mcp {
 namespace {
@@ -24,12 +25,32 @@ std::string NumberSetting(double number) {
     return text;
 }
 
+// The text with the home folder written "~": what an AI hears never names the player's
+// account, which the paths of the user folder and the files in it would.
+std::string WithoutHome(std::string text) {
+    const char* home = GetEnv("HOME");
+    std::string_view folder = home != nullptr ? home : "";
+    while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+    if (folder.size() < 2) return text;
+    for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) {
+        const std::size_t end = at + folder.size();
+        if (end < text.size() && text[end] != '/') {
+            at = end;  // another folder that only starts the same
+            continue;
+        }
+        text.replace(at, folder.size(), "~");
+        ++at;
+    }
+    return text;
+}
+
 json::Value ToolResult(const cmd::Result& ran) {
     std::string text = ran.text;
     if (!ran.data.IsNull()) {
         if (!text.empty()) text += '\n';
         json::Write(text, ran.data);
     }
+    text = WithoutHome(std::move(text));
     if (text.empty()) text = ran.ok ? "Done." : "Failed.";
     json::Value content = json::Value::Array();
     content.Append(TextContent(std::move(text)));
@@ -136,7 +157,7 @@ json::Value Server::RunTool(const json::Value& params, bool canWait, bool& proto
         info.ok = false;
         info.line = cmd::FormatLine(commandName, settings, command);
         info.text = why;
-        json::Value result = FailedToolResult(std::move(why));
+        json::Value result = FailedToolResult(WithoutHome(std::move(why)));
         if (afterCall) afterCall(info);
         return result;
     }
@@ -144,7 +165,8 @@ json::Value Server::RunTool(const json::Value& params, bool canWait, bool& proto
     if (beforeRun) beforeRun(*command);
     const cmd::Result ran = registry->RunForOutsideCaller(commandName, settings);
     if (ran.later && canWait && registry->AnsweringLater()) {
-        // The reply waits for the answer; the game hears of the call once it is answered.
+        // The reply waits for the answer. The caller's part ends now (the game hears that the
+        // work started), and the answer is told again once it came.
         auto later = std::make_shared<LaterCall>();
         later_ = later;
         registry->WhenAnswered([later, info, after = afterCall](const cmd::Result& answer) mutable {
@@ -154,6 +176,10 @@ json::Value Server::RunTool(const json::Value& params, bool canWait, bool& proto
             info.text = answer.text;
             if (after) after(info);
         });
+        info.answersLater = true;
+        info.ok = ran.ok;
+        info.text = ran.text;
+        if (afterCall) afterCall(info);
         return json::Value();
     }
     info.ok = ran.ok;

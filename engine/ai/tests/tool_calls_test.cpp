@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/ai/mcp_server.h"
 #include "engine/ai/trigger_runner.h"
 #include "engine/ai/tests/test_commands.h"
@@ -305,6 +307,26 @@ TEST_F(ToolCalls, CommandsRunForAnAiKnowTheCallerIsFromOutside) {
     ASSERT_TRUE(commands.registry.RunLine("probe.nested").ok);
     EXPECT_EQ(outside, (std::vector<bool>{true, true, true, false}));
     EXPECT_FALSE(commands.registry.OutsideCaller());
+}
+
+// What an AI hears never names the player's account: the home folder in a command's text
+// (a path in the user folder) is written "~", and a folder that only starts the same is left.
+TEST_F(ToolCalls, TheHomeFolderIsNeverQuotedToAnAi) {
+    const char* old = std::getenv("HOME");
+    const std::string kept = old != nullptr ? old : "";
+    setenv("HOME", "/home/alice/", 1);
+    commands.Add("script.read", "Read", 0, true, [](const cmd::Args&) {
+        return cmd::Result::Error("Can't read /home/alice/.local/share/Game/Scripts/a.lua or /home/alicia/b.lua.");
+    });
+    const json::Value result = Call(R"({"name":"script_read"})");
+    EXPECT_EQ(result["content"][0]["text"].AsString(), "Can't read ~/.local/share/Game/Scripts/a.lua or /home/alicia/b.lua.");
+    EXPECT_EQ(reported.back().text, "Can't read /home/alice/.local/share/Game/Scripts/a.lua or /home/alicia/b.lua.")
+        << "the player's own log keeps the path";
+    if (old != nullptr) {
+        setenv("HOME", kept.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
 }
 
 }  // namespace

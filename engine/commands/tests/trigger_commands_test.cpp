@@ -279,5 +279,34 @@ TEST_F(TriggerCommandsTest, AGameWithoutTriggers) {
     });
 }
 
+// Given the game's events, when refuses a name the game doesn't have, as a command name is
+// refused: with the nearest one, or else with the list. Without them, any name waits.
+TEST(WhenEvents, AnEventTheGameDoesNotHaveIsRefusedWithTheNearest) {
+    const struct {
+        const char* event;
+        bool known;  // the game's events are given
+        bool ok;
+        const char* text;
+    } cases[] = {
+        {"line", true, true, "Trigger 1: when line happens, run: when.list."},
+        {"*", true, true, "Trigger 1: when anything happens, run: when.list."},
+        {"lines", true, false, "event: the game has no event lines; did you mean line?"},
+        {"no_such_event_xyz", true, false,
+         "event: the game has no event no_such_event_xyz. Its events: line, combo, bomb, or * for any."},
+        {"no_such_event_xyz", false, true, "Trigger 1: when no_such_event_xyz happens, run: when.list."},
+    };
+    for (const auto& c : cases) {
+        TestHost host;
+        cmd::Registry registry;
+        WhenTexts texts;
+        if (c.known) texts.eventNames = {"line", "combo", "bomb"};
+        RegisterTriggerCommands(registry, host, texts);
+        const cmd::Result r = registry.RunLine(std::string("when event=") + c.event + " run=when.list");
+        EXPECT_EQ(r.ok, c.ok) << c.event;
+        EXPECT_EQ(r.text, c.text) << c.event;
+        EXPECT_EQ(host.store.triggers.size(), c.ok ? 1u : 0u) << c.event;
+    }
+}
+
 }  // namespace
 }  // namespace vesk

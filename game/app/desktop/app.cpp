@@ -2,9 +2,18 @@
 
 #include <SDL.h>
 
+#include "engine/app/item_text.h"
 #include "game/app/board_picture.h"
 
 namespace qz {
+namespace {
+
+// The most bytes of one message in the message box, and of all it holds at once: what comes
+// after is left out, so that no message can outgrow what the box can draw.
+constexpr std::size_t kMessageBytes = 1000;
+constexpr std::size_t kAllMessagesBytes = 8 * kMessageBytes;
+
+}  // namespace
 
 App::App()
     : ai(undo, awayReport,
@@ -59,13 +68,14 @@ std::string App::GameSummary() const {
 }
 
 void App::Notice(std::string text) {
-    notice = std::move(text);
+    notice = vesk::app::ItemText(text);
     noticeUntil = time.clock + kNoticeSeconds;
 }
 
 void App::AddMessage(const std::string& text) {
+    if (message.size() >= kAllMessagesBytes) return;
     if (!message.empty()) message += "\n\n";
-    message += text;
+    message += vesk::app::ItemText(text, kMessageBytes);
 }
 
 std::uint64_t App::Counter() { return SDL_GetPerformanceCounter(); }

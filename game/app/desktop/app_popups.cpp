@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/item_text.h"
 #include "engine/app/noted_widgets.h"
 #include "game/app/desktop/app.h"
 
@@ -74,9 +75,7 @@ void App::MessagePopup() {
     CentreNextWindow();
     if (ImGui::BeginPopupModal("Message", nullptr, kPopupFlags)) {
         PanelHeader(kit, "Message", nullptr);
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 30 * ImGui::GetFontSize());
-        ImGui::TextUnformatted(message.c_str());
-        ImGui::PopTextWrapPos();
+        vesk::app::WrappedText(message, ImGui::GetCursorPosX() + 30 * ImGui::GetFontSize());
         ImGui::Spacing();
         if (vesk::app::NotedButton("OK", ImVec2(120 * s, 0)) || KeyPressed(ImGuiKey_Enter, true) ||
             KeyPressed(ImGuiKey_KeyPadEnter, true) || message.empty()) {

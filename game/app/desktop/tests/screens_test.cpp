@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "engine/app/item_text.h"
 #include "engine/app/visible_items.h"
 #include "engine/foundation/tests/user_home_fixture.h"
 #include "engine/foundation/files.h"
@@ -486,6 +488,44 @@ TEST_F(ScreensTest, TheMessageAndTheNoticeDrawOutsideTextsAsTheyAre) {
         ASSERT_GT(letters, 4 * 24) << surface.name << " draws the text";
         EXPECT_EQ(verticesFor(surface, std::string(24, '%')), letters) << surface.name;
         EXPECT_EQ(verticesFor(surface, "%s%d%n%x%s%d%n%x%s%d%n%x"), letters) << surface.name;
+    }
+}
+
+// The interface library draws a window's text with 16-bit indices: a text of 16,384 characters
+// drawn as one item would stop the game. Texts from outside (an AI's call in the notice and the
+// log, a message) are cut to a bound or drawn in pieces, whatever their length.
+TEST_F(ScreensTest, NoTextFromOutsideOutgrowsWhatTheInterfaceDraws) {
+    const std::string huge(100000, 'a');
+    struct Case {
+        const char* name;
+        std::function<void(App&)> show;
+    };
+    const Case cases[] = {
+        {"the notice", [&](App& app) { app.Notice(huge); }},
+        {"an AI's change in the notice and the log",
+         [&](App& app) {
+             vesk::mcp::CallInfo call;
+             call.line = "game.start level=1 x=" + huge;
+             call.text = huge;
+             app.ai.AfterCall(call);
+             app.scriptTools.aiWindowOpen = true;
+         }},
+        {"a message", [&](App& app) { app.AddMessage(huge); }},
+        {"a message set as it is", [&](App& app) { app.message = huge + "\n" + huge; }},
+    };
+    for (const Case& c : cases) {
+        App app;
+        Prepare(app);
+        ScreenHarness h(app);
+        c.show(app);
+        h.Settle(3);
+        EXPECT_LE(app.notice.size(), vesk::app::kShortTextBytes) << c.name;
+        const ImDrawData* data = ImGui::GetDrawData();
+        ASSERT_NE(data, nullptr) << c.name;
+        for (int i = 0; i < data->CmdListsCount; ++i) EXPECT_LT(data->CmdLists[i]->VtxBuffer.Size, 1 << 16) << c.name;
+        for (const vesk::app::VisibleItem& item : vesk::app::VisibleItems().previous) {
+            EXPECT_LE(item.label.size(), vesk::app::kShortTextBytes) << c.name;
+        }
     }
 }
 
