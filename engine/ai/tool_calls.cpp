@@ -96,12 +96,13 @@ bool ArgumentsToSettings(const json::Value& arguments, cmd::SettingTexts& settin
         error = "arguments must be an object";
         return false;
     }
+    cmd::SettingsGatherer gathered(settings);
     for (const json::Member& m : arguments.Members()) {
         switch (m.value.GetKind()) {
             case json::Kind::Null: break;
-            case json::Kind::Bool: settings[m.key] = m.value.AsBool() ? "true" : "false"; break;
-            case json::Kind::Number: settings[m.key] = NumberSetting(m.value.AsNumber()); break;
-            case json::Kind::String: settings[m.key] = m.value.AsString(); break;
+            case json::Kind::Bool: gathered.Set(m.key, m.value.AsBool() ? "true" : "false"); break;
+            case json::Kind::Number: gathered.Set(m.key, NumberSetting(m.value.AsNumber())); break;
+            case json::Kind::String: gathered.Set(m.key, m.value.AsString()); break;
             default:
                 error = "`" + m.key + "` should be a number, true/false or text";
                 return false;
@@ -153,7 +154,12 @@ json::Value Server::RunTool(const json::Value& params, bool canWait, bool& proto
     cmd::SettingTexts settings;
     std::string why;
     const bool allowed = CheckAccess(*command, why);
-    if (!allowed || !ArgumentsToSettings(arguments, settings, why)) {
+    // Arguments with more members than the command has settings are refused on their count, before
+    // any of them is read.
+    const std::size_t members = arguments.IsObject() ? arguments.Size() : 0;
+    const bool tooMany = allowed && members > command->params.size();
+    if (tooMany) why = cmd::TooManySettings(*command, members, arguments.Members()[0].key);
+    if (!allowed || tooMany || !ArgumentsToSettings(arguments, settings, why)) {
         info.ok = false;
         info.line = cmd::FormatLine(commandName, settings, command);
         info.text = why;

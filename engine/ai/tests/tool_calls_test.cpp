@@ -132,7 +132,7 @@ TEST_F(ToolCalls, RefusalsByLevel) {
         reported.clear();
         beforeRun.clear();
         commands.runs.clear();
-        const json::Value result = Call((std::string(R"({"name":")") + c.tool + R"(","arguments":{"x":1}})").c_str());
+        const json::Value result = Call((std::string(R"({"name":")") + c.tool + R"(","arguments":{}})").c_str());
         ASSERT_EQ(reported.size(), 1u);
         if (*c.refusal) {
             json::Value expected = json::Value::Object();
@@ -156,6 +156,67 @@ TEST_F(ToolCalls, RefusalsByLevel) {
     EXPECT_NE(why.find("needs \"full\" access, and the player has allowed \"full\""), std::string::npos) << why;
     cmd::AccessLevelNames[1] = saved[0];
     cmd::AccessLevelNames[2] = saved[1];
+}
+
+// "{"k0":0,"k1":1,...}" with count members, after the ones given.
+std::string ManyArguments(const std::string& given, std::size_t count) {
+    std::string text = "{" + given;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (text.size() > 1) text += ',';
+        text += "\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    return text + "}";
+}
+
+// Arguments with more members than the command has settings are refused on their count before
+// any is read or the command is told of: the refusal is the call's report and its result.
+TEST_F(ToolCalls, MoreArgumentsThanTheCommandHasAreRefusedBeforeTheyAreRead) {
+    server.level = 3;
+    const std::string moveSettings = " Its settings are: steps or note";
+    const struct Case {
+        const char* tool;
+        std::string arguments;
+        std::string refusal;  // empty: runs
+    } cases[] = {
+        {"game_move", R"({"steps":4,"note":"a"})", ""},
+        {"game_move", R"({"steps":4,"note":"a","x":1})", "game.move takes at most 2 settings, but was given 3." + moveSettings},
+        {"game_move", R"({"steps":null,"note":null,"x":null})",
+         "game.move takes at most 2 settings, but was given 3." + moveSettings},
+        {"game_move", ManyArguments(R"("steps":4)", 100000),
+         "game.move takes at most 2 settings, but was given 100001." + moveSettings},
+        {"info_look", "{}", ""},
+        {"info_look", R"({"level":1})", "info.look takes no settings, but was given `level`"},
+        {"info_look", ManyArguments("", 100000), "info.look takes no settings, but was given `k0` and 99999 more"},
+    };
+    for (const Case& c : cases) {
+        reported.clear();
+        beforeRun.clear();
+        commands.runs.clear();
+        const json::Value result = Call((R"({"name":")" + std::string(c.tool) + R"(","arguments":)" + c.arguments + "}").c_str());
+        ASSERT_EQ(reported.size(), 1u) << c.tool;
+        EXPECT_EQ(reported[0].ok, c.refusal.empty()) << c.refusal;
+        if (c.refusal.empty()) {
+            EXPECT_EQ(commands.runs.size(), 1u) << c.arguments;
+            continue;
+        }
+        EXPECT_EQ(result["content"][0]["text"].AsString(), c.refusal);
+        EXPECT_TRUE(result["isError"].AsBool());
+        EXPECT_EQ(reported[0].text, c.refusal);
+        EXPECT_TRUE(beforeRun.empty()) << c.refusal;
+        EXPECT_TRUE(commands.runs.empty()) << c.refusal;
+    }
+}
+
+// A fired trigger's line with more settings than its command has never reaches the command.
+TEST_F(ToolCalls, ATriggerLineWithTooManySettingsIsRefused) {
+    Trigger trigger;
+    trigger.access = 3;
+    trigger.event = "result";
+    trigger.run = "game.move steps=1 note=a x=1";
+    const json::Value result = RunTrigger(server, trigger);
+    EXPECT_EQ(result["content"][0]["text"].AsString(),
+              "game.move takes at most 2 settings, but was given 3. Its settings are: steps or note");
+    EXPECT_TRUE(commands.runs.empty());
 }
 
 TEST_F(ToolCalls, EveryCallThatReachesACommandIsReported) {
