@@ -86,6 +86,9 @@ void App::WaitForFrame() {
     if (!renderer.device) return;
     const std::uint64_t start = Counter();
     renderer.device->WaitForFrame();
+    // The title's demo is drawn at the world's own rate: a frame between two of its ticks
+    // would show the same picture again.
+    pacer.cap = demoRunning ? 30 : 0;
     pacer.Wait();
     frameWaitMs = float(double(Counter() - start) / frequency_ * 1000.0);
     Smooth(frameWaitAverage, frameWaitMs);
