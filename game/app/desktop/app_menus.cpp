@@ -28,7 +28,7 @@ float SnapScale(float value) { return std::round(value * 20) / 20; }
 
 }  // namespace
 
-bool App::AdvancedMenu() const { return std::atoi(settings.GetText("advancedMenu").c_str()) != 0; }
+bool App::AdvancedMenu() const { return AdvancedMenuOn(settings); }
 
 vesk::cmd::Result App::RunLine(const std::string& line) { return scriptTools.RunLine(line); }
 
@@ -142,7 +142,7 @@ void App::MenuBar() {
         ImGui::Separator();
         if (DrawUpdateMenuItem()) CheckForUpdatesNow();
         const std::string about = std::string("About ") + vesk::ProductInfo::Current().title;
-        if (vesk::app::MenuItemWithIcon(about.c_str(), nullptr, aboutOpen, true)) aboutOpen = !aboutOpen;
+        if (vesk::app::MenuItemWithIcon(about.c_str(), nullptr, aboutOpen, true)) navigator.Toggle(Panel::kAbout);
         ImGui::EndMenu();
     }
     if (updates) DrawUpdateButton(*updates, kit.scale);
@@ -159,7 +159,7 @@ void App::Shortcuts() {
     }
     keyEvents = false;
     if (io.WantTextInput || scriptTools.paletteOpen || ImGui::GetTopMostPopupModal() != nullptr || screen != 1 || optionsOpen ||
-        result.resultShown) {
+        play.result.resultShown) {
         return;
     }
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
