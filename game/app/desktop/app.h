@@ -266,13 +266,8 @@ public:
     // A game is in progress: a level is being played, undecided, and has run a tick.
     bool GameInProgress() const { return qz::GameInProgress(session); }
 
-    // The screen shown and the windows open over it; the names below read them.
+    // The screen shown and the windows open over it: the one place that changes them.
     Navigator navigator;
-    const std::uint8_t& screen = navigator.ScreenByte();  // 0 title, 1 play, 2 friends, 3 achievements, 4 level map
-    const bool& pauseMenuOpen = navigator.Flag(Panel::kPause);
-    const bool& optionsOpen = navigator.Flag(Panel::kOptions);
-    const bool& joypadOpen = navigator.Flag(Panel::kJoypad);
-    const bool& aboutOpen = navigator.Flag(Panel::kAbout);
     // Requests of the menus and popups.
     bool startAfreshRequested = false;
     bool controlsRequested = false;
@@ -321,9 +316,6 @@ public:
     FramePacer pacer;  // no more frames than the display shows
     // The one-line notice and until when it stands; the longer message shown until dismissed.
     Notices notices{time.clock};
-    std::string& notice = notices.notice;
-    double& noticeUntil = notices.noticeUntil;
-    std::string& message = notices.message;
     AutosaveTimer autosave;
     float frameWaitMs = 0;
     float frameWaitAverage = 0;
@@ -416,9 +408,6 @@ public:
     float padCursorX = 0, padCursorY = 0;
     std::array<float, 2> padCursorSent{-1e9f, -1e9f};
     bool padButtonDown = false;
-    std::int32_t& padCapture = padInput.capture;
-    bool& padCaptureRelease = padInput.captureRelease;
-    float& padCaptureTime = padInput.captureTime;
     // Where the platform's real mouse stood when the pad's pointer was last handed over.
     std::array<float, 2> padRealMouse{-1e9f, -1e9f};
 
@@ -465,14 +454,52 @@ public:
     PlayScreen play{services};
     FriendsScreen friendsScreen{services};
 
-    // The names other parts of the game, its tools and its tests reach the screens by, and where
-    // each now lives.
-    //   fadeLeft, DrawAbout, DrawSplashFade: the About screen (screens/about_screen.h).
+    // The names the rest of the game, its tools and its tests reach the screens by, each kept
+    // here as a reference or a one-line forwarder to where it now lives:
+    //   screen, pauseMenuOpen, optionsOpen, joypadOpen, aboutOpen  -> navigator (navigator.h),
+    //       read only: Show, Open and Close change them;
+    //   resultShown, DrawPlayView                                  -> play (screens/play_screen.h),
+    //       the flag being its level result's;
+    //   demos, nextDemo, demoRunning, demoStart, DrawTitleScreen,
+    //       UpdateTitleDemo                                        -> titleScreen (screens/title_screen.h);
+    //   speedBeforeMenu, DrawPauseMenu, PauseMenuButton,
+    //       OpenPauseMenu, ClosePauseMenu                          -> pause (screens/pause_screen.h);
+    //   DrawOptions                                                -> options (screens/options_screen.h);
+    //   DrawJoypadSettings                                         -> joypad (screens/joypad_screen.h);
+    //   padCapture, padCaptureRelease, padCaptureTime              -> padInput (pad_input.h);
+    //   fadeLeft, DrawAbout, DrawSplashFade                        -> about (screens/about_screen.h);
+    //   achievementsBack, toastStart, medalHover, DrawAchievements,
+    //       DrawBadge, DrawMedalToasts                             -> achievements (screens/achievements_screen.h);
+    //   DrawLevelMap                                               -> levelMapScreen (screens/level_map_screen.h);
+    //   DrawFriendsWindow, DrawFriendsTab, DrawJoinScreen, DrawDetails,
+    //       DrawBoards, DrawBoardTable, DrawWhoPopup, DrawReportPopup -> friendsScreen (screens/friends_screen.h);
+    //   notice, noticeUntil, message                               -> notices (notices.h).
+    const std::uint8_t& screen = navigator.ScreenByte();  // 0 title, 1 play, 2 friends, 3 achievements, 4 level map
+    const bool& pauseMenuOpen = navigator.Flag(Panel::kPause);
+    const bool& optionsOpen = navigator.Flag(Panel::kOptions);
+    const bool& joypadOpen = navigator.Flag(Panel::kJoypad);
+    const bool& aboutOpen = navigator.Flag(Panel::kAbout);
+    const bool& resultShown = play.result.resultShown;
+    void DrawPlayView() { play.Draw(); }
+    std::vector<vesk::json::Value>& demos = titleScreen.demos;
+    std::uint64_t& nextDemo = titleScreen.nextDemo;
+    bool& demoRunning = titleScreen.demoRunning;
+    double& demoStart = titleScreen.demoStart;
+    void DrawTitleScreen() { titleScreen.Draw(); }
+    void UpdateTitleDemo() { titleScreen.UpdateDemo(); }
+    std::uint8_t& speedBeforeMenu = pause.speedBeforeMenu;
+    void DrawPauseMenu() { pause.Draw(); }
+    bool PauseMenuButton(const char* label, bool enabled) { return pause.Button(label, enabled); }
+    void OpenPauseMenu() { pause.Open(); }
+    void ClosePauseMenu() { pause.Close(); }
+    void DrawOptions() { options.Draw(); }
+    void DrawJoypadSettings() { joypad.Draw(); }
+    std::int32_t& padCapture = padInput.capture;
+    bool& padCaptureRelease = padInput.captureRelease;
+    float& padCaptureTime = padInput.captureTime;
     double& fadeLeft = about.fadeLeft;
     void DrawAbout() { about.Draw(); }
     void DrawSplashFade() { about.DrawSplashFade(); }
-    //   achievementsBack, toastStart, medalHover, DrawAchievements, DrawBadge, DrawMedalToasts: the
-    //   Achievements screen (screens/achievements_screen.h).
     std::uint8_t& achievementsBack = achievements.backTo;
     double& toastStart = achievements.toastStart;
     std::map<std::string, float>& medalHover = achievements.medalHover;
@@ -482,31 +509,7 @@ public:
         achievements.DrawBadge(list, id, centre, half, earned, secret, shine);
     }
     void DrawMedalToasts() { achievements.DrawToasts(); }
-    //   DrawLevelMap: the level map screen (screens/level_map_screen.h).
     void DrawLevelMap() { levelMapScreen.Draw(); }
-    //   DrawJoypadSettings: the Joypad settings (screens/joypad_screen.h); padCapture and the pad's
-    //   other names: the pad input (pad_input.h), which the frame reads.
-    void DrawJoypadSettings() { joypad.Draw(); }
-    //   demos, nextDemo, demoRunning, demoStart, DrawTitleScreen, UpdateTitleDemo: the title
-    //   (screens/title_screen.h).
-    std::vector<vesk::json::Value>& demos = titleScreen.demos;
-    std::uint64_t& nextDemo = titleScreen.nextDemo;
-    bool& demoRunning = titleScreen.demoRunning;
-    double& demoStart = titleScreen.demoStart;
-    void DrawTitleScreen() { titleScreen.Draw(); }
-    void UpdateTitleDemo() { titleScreen.UpdateDemo(); }
-    //   speedBeforeMenu, DrawPauseMenu, PauseMenuButton: the pause menu (screens/pause_screen.h);
-    //   DrawOptions: Options (screens/options_screen.h).
-    std::uint8_t& speedBeforeMenu = pause.speedBeforeMenu;
-    void DrawPauseMenu() { pause.Draw(); }
-    void OpenPauseMenu() { pause.Open(); }
-    void ClosePauseMenu() { pause.Close(); }
-    bool PauseMenuButton(const char* label, bool enabled) { return pause.Button(label, enabled); }
-    void DrawOptions() { options.Draw(); }
-    //   resultShown, DrawPlayView: the play screen (screens/play_screen.h), whose level result has the flag.
-    const bool& resultShown = play.result.resultShown;
-    void DrawPlayView() { play.Draw(); }
-    //   DrawFriendsWindow and the friends screen's parts: the friends screen (screens/friends_screen.h).
     void DrawFriendsWindow() { friendsScreen.DrawWindow(); }
     void DrawFriendsTab() { friendsScreen.DrawFriendsTab(); }
     void DrawJoinScreen() { friendsScreen.DrawJoinScreen(); }
@@ -517,6 +520,9 @@ public:
     }
     void DrawWhoPopup(const FriendEntry& entry, bool isFriend) { friendsScreen.DrawWhoPopup(entry, isFriend); }
     void DrawReportPopup() { friendsScreen.DrawReportPopup(); }
+    std::string& notice = notices.notice;
+    double& noticeUntil = notices.noticeUntil;
+    std::string& message = notices.message;
 
 private:
     friend struct AppFixedNames;  // the check that every fixed name stays reachable
