@@ -47,9 +47,9 @@ bool FriendsScreen::DrawPicturePicker() {
 }
 
 void FriendsScreen::DrawJoinScreen() {
-    Wrapped("See how your s_.friends are doing, and let them see you: your first name and the first letter of your "
+    Wrapped("See how your friends are doing, and let them see you: your first name and the first letter of your "
             "surname, the picture you choose, the games you've played and how far you've got. You can leave at any "
-            "s_.time, and everything is deleted.");
+            "time, and everything is deleted.");
     Wrapped("It's one player for every Vesk Games game on this computer: join here, and you're in all of them. "
             "Nothing is sent until you press Join.");
     ImGui::Spacing();
@@ -88,9 +88,9 @@ void FriendsScreen::DrawJoinScreen() {
         ImGui::Spacing();
         ImGui::TextColored(kAsk, "Ask a parent or carer to read this and press Agree.");
         Wrapped("Vesk Friends shows the player's first name and the first letter of their surname, the picture they "
-                "choose, the Vesk games they've played and how far they've got, to their s_.friends only: people "
+                "choose, the Vesk games they've played and how far they've got, to their friends only: people "
                 "they've swapped friend codes with, and both agreed. They never appear on the world's lists. They can "
-                "leave at any s_.time, and everything about them is deleted.");
+                "leave at any time, and everything about them is deleted.");
         vesk::app::NotedCheckbox("Agree (a parent or carer)", &form.parentAgrees);
         if (!form.parentAgrees) return;
     }
@@ -98,7 +98,7 @@ void FriendsScreen::DrawJoinScreen() {
     DrawNameFields();
     const std::string name = TrimSpaces(Text(form.firstName));
     const std::string initial = Text(form.initial);
-    if (!name.empty() && !initial.empty()) ImGui::Text("Your s_.friends will see: %s %s", name.c_str(), initial.c_str());
+    if (!name.empty() && !initial.empty()) ImGui::Text("Your friends will see: %s %s", name.c_str(), initial.c_str());
     Wrapped("Your picture:");
     DrawPicturePicker();
     if (form.over13 == 1) {
@@ -136,7 +136,7 @@ void FriendsScreen::DrawDetails() {
     ImGui::BeginGroup();
     Wrapped(me.display);
     ImGui::Text("Friend code: %s", me.code.c_str());
-    ImGui::TextUnformatted(!me.child && me.visibility == "public" ? "Seen by everyone." : "Seen by your s_.friends only.");
+    ImGui::TextUnformatted(!me.child && me.visibility == "public" ? "Seen by everyone." : "Seen by your friends only.");
     ImGui::EndGroup();
 
     SeparatorHeading("Change your details");
@@ -157,7 +157,7 @@ void FriendsScreen::DrawDetails() {
 
     SeparatorHeading("Another computer");
     Wrapped("Playing on two computers? Make a code on the one to keep, and put it in on the other: they become one "
-            "player, with the same s_.friends and the best of both.");
+            "player, with the same friends and the best of both.");
     if (vesk::app::NotedButton("Make a code")) s_.friends.service.MakeLinkCode();
     if (!s_.friends.linkCode.empty()) {
         ImGui::SameLine();
@@ -197,7 +197,7 @@ void FriendsScreen::DrawDetails() {
     }
     if (ImGui::BeginPopupModal("Leave Vesk Friends?", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
         ImGui::TextUnformatted("You and everything about you are deleted, at once:");
-        ImGui::TextUnformatted("your name, your picture, your s_.friends, your best scores.");
+        ImGui::TextUnformatted("your name, your picture, your friends, your best scores.");
         ImGui::TextUnformatted("Every Vesk Games game on this computer is out of it too.");
         if (vesk::app::NotedButton("Leave", ImVec2(140 * s_.kit.scale, 0))) {
             s_.friends.service.Leave();
@@ -268,7 +268,7 @@ void FriendsScreen::DrawBoards() {
     RefreshBoards(s_.friends, s_.time.clock);
     SeparatorHeading("You and your friends");
     if (s_.friends.gameBoard.empty()) {
-        Wrapped("Nobody yet: play a game, and ask your s_.friends to.");
+        Wrapped("Nobody yet: play a game, and ask your friends to.");
     } else {
         DrawBoardTable("##friendsBoard", s_.friends.gameBoard, false);
     }

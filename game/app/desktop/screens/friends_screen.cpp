@@ -49,7 +49,7 @@ void FriendsScreen::DrawWindow() {
         ImGui::SetWindowFontScale(1.4f);
         if (s_.friends.service.friendsStale) {
             ImGui::PushStyleColor(ImGuiCol_Text, kStale);
-            Wrapped(s_.friends.Joined() ? "Vesk Friends can't be reached just now: this is what was there last s_.time."
+            Wrapped(s_.friends.Joined() ? "Vesk Friends can't be reached just now: this is what was there last time."
                                      : "Vesk Friends can't be reached just now.");
             ImGui::PopStyleColor();
         }
@@ -94,7 +94,7 @@ void FriendsScreen::DrawWindow() {
                 s_.friends.service.RefreshFriendsNow(s_.time.clock);
             }
             if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-                std::string tip = "Ask Vesk Friends for the latest: new s_.friends, anyone asking to be yours, answers "
+                std::string tip = "Ask Vesk Friends for the latest: new friends, anyone asking to be yours, answers "
                                   "to your asks.";
                 if (wait > 0) tip += "\nAgain in " + std::to_string(wait) + " seconds.";
                 ImGui::SetTooltip("%s", tip.c_str());
@@ -190,7 +190,7 @@ void FriendsScreen::DrawFriendsTab() {
     ImGui::TextUnformatted(code.c_str());
     ImGui::SameLine();
     if (vesk::app::NotedSmallButton("Copy")) ImGui::SetClipboardText(code.c_str());
-    Wrapped("Give it to your friends: when one of them puts it in, you're asked whether you're s_.friends.");
+    Wrapped("Give it to your friends: when one of them puts it in, you're asked whether you're friends.");
     Wrapped("Not " + s_.friends.me.display + "? Leave Vesk Friends on this computer (in You).");
 
     SeparatorHeading("Add a friend");
