@@ -161,7 +161,7 @@ void App::StatsOverlay() {
                                    ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav |
                                    ImGuiWindowFlags_NoFocusOnAppearing;
     if (ImGui::Begin("##stats", nullptr, flags)) {
-        const float viewMs = view.drawMsAverage;
+        const float viewMs = play.view.drawMsAverage;
         ImGui::Text("%.0f fps  %s", ImGui::GetIO().Framerate, renderer.ApiName());
         ImGui::Text("game %.2f ms  view %.2f ms  ui %.2f ms", updateMs, viewMs, uiMs);
         ImGui::Text("  (ui: screens %.2f  level %.2f  imgui end %.2f  other %.2f)", screensMs, viewMs, uiRenderMs,

@@ -42,9 +42,9 @@ void Arrange(App& app, ScreenHarness& h, Start start) {
         app.StartLevel(1);
         h.Settle();
         h.lines.clear();
-        app.screen = 1;
+        app.navigator.Show(ScreenId(1));
     }
-    if (start == Start::kNoLevel) app.screen = 1;
+    if (start == Start::kNoLevel) app.navigator.Show(ScreenId(1));
     if (start == Start::kPaused) app.session.speed = 0;
     if (start == Start::kFast) app.session.speed = 2;
     if (start == Start::kFastest) app.session.speed = 4;
@@ -141,12 +141,12 @@ TEST_F(ScreensTest, NoShortcutWhileSomethingElseHasTheKeys) {
              app.controlsRequested = true;
              h.Settle();
          }},
-        {"Options is open", [](App& app, ScreenHarness&) { app.optionsOpen = true; }},
+        {"Options is open", [](App& app, ScreenHarness&) { app.navigator.Open(Panel::kOptions); }},
         {"the level result is shown", [](App& app, ScreenHarness& h) {
              app.session.world.outcome = 2;
              app.FinishLevel();
              h.Settle();
-             ASSERT_TRUE(app.result.resultShown);
+             ASSERT_TRUE(app.play.result.resultShown);
          }},
         {"the pause menu is open", [](App& app, ScreenHarness&) { app.OpenPauseMenu(); }},
         {"the script console keeps the keys after Esc left its editor", [](App& app, ScreenHarness& h) {
@@ -301,13 +301,13 @@ TEST_F(ScreensTest, AKeyTakenByAWindowOverTheScreenDoesNotReachIt) {
         }
         h.Settle(3);
         ASSERT_FALSE(c.over == Over::kToolWindow && ImGui::GetIO().WantTextInput) << c.name;
-        const std::int32_t selected = app.levelMap.selected;
+        const std::int32_t selected = app.levelMapScreen.state.selected;
         h.Frame({c.key});
         h.Settle(2);
         EXPECT_EQ(app.screen, c.screen) << c.name;
-        EXPECT_EQ(app.levelMap.panelLevel, 0) << c.name;
-        EXPECT_EQ(app.levelMap.selected, selected) << c.name;
-        EXPECT_FALSE(app.input.cursorShown) << c.name;
+        EXPECT_EQ(app.levelMapScreen.state.panelLevel, 0) << c.name;
+        EXPECT_EQ(app.levelMapScreen.state.selected, selected) << c.name;
+        EXPECT_FALSE(app.play.input.cursorShown) << c.name;
     }
 }
 
@@ -350,9 +350,9 @@ TEST_F(ScreensTest, TheScreenKeepsItsKeysOnceTheMenuBarIsLeft) {
         h.Frame({SDL_SCANCODE_RIGHT});
         h.Settle();
         if (screen == 4) {
-            EXPECT_EQ(app.levelMap.selected, 2) << c.name;
+            EXPECT_EQ(app.levelMapScreen.state.selected, 2) << c.name;
         } else {
-            EXPECT_TRUE(app.input.cursorShown) << c.name;
+            EXPECT_TRUE(app.play.input.cursorShown) << c.name;
         }
     }
 }
@@ -396,7 +396,7 @@ TEST_F(ScreensTest, ScriptsHearThePlayScreensKeysAndMayTakeThem) {
     EXPECT_EQ(app.session.speed, 1);
     h.Frame({SDL_SCANCODE_F});  // heard, not taken: the game speeds up
     EXPECT_EQ(app.session.speed, 2);
-    app.pauseMenuOpen = true;  // the pause menu has the keys: the scripts hear nothing
+    app.navigator.Open(Panel::kPause);  // the pause menu has the keys: the scripts hear nothing
     h.Frame({SDL_SCANCODE_A});
     EXPECT_EQ(heard, (std::vector<std::string>{"heard P", "heard F"}));
 }
@@ -444,7 +444,7 @@ TEST_F(ScreensTest, TheNoticeIsDrawnOverEveryWindow) {
     app.RunLine("game.start level=99");  // fails: its text is the notice
     ASSERT_FALSE(app.notice.empty());
     app.message = "A message over the game.";
-    app.optionsOpen = true;
+    app.navigator.Open(Panel::kOptions);
     h.Settle(2);
     ASSERT_TRUE(ScreenHarness::Shown("Message"));
     const ImDrawData* data = ImGui::GetDrawData();
@@ -547,9 +547,9 @@ TEST_F(ScreensTest, TheOverlaysFiguresOfTheScreenNotDrawnFade) {
         ScreenHarness h(app);
         Arrange(app, h, c.start);
         app.screensMs = 40;
-        app.view.drawMsAverage = 40;
+        app.play.view.drawMsAverage = 40;
         h.Settle(30);
-        const float faded = c.screensFade ? app.screensMs : app.view.drawMsAverage;
+        const float faded = c.screensFade ? app.screensMs : app.play.view.drawMsAverage;
         EXPECT_LT(faded, 40 * 0.25f) << c.name;
     }
 }
@@ -590,7 +590,7 @@ TEST_F(ScreensTest, ThePlayScreenStartsRightUnderTheMenuBar) {
         const ImGuiWindow* game = ScreenHarness::Shown("Game");
         ASSERT_NE(game, nullptr) << advanced;
         EXPECT_EQ(game->TitleBarHeight(), 0) << "advanced menu " << advanced;
-        const PlayLayout& layout = app.view.layout;
+        const PlayLayout& layout = app.play.view.layout;
         EXPECT_EQ(layout.canvasY, main->WorkPos.y) << "advanced menu " << advanced;
         EXPECT_EQ(layout.canvasHeight, main->WorkSize.y) << "advanced menu " << advanced;
         EXPECT_EQ(layout.canvasWidth, main->WorkSize.x) << "advanced menu " << advanced;
@@ -734,9 +734,9 @@ TEST_F(ScreensTest, PanelBodiesWriteAtTheirWindowsSize) {
     App app;
     Prepare(app);
     ScreenHarness h(app);
-    app.optionsOpen = true;
+    app.navigator.Open(Panel::kOptions);
     for (const bool joypad : {false, true}) {
-        app.joypadOpen = joypad;
+        if (joypad) app.navigator.Open(Panel::kJoypad);
         h.Settle(2);
         const char* name = joypad ? "Joypad settings" : "Options";
         const ImGuiWindow* window = ScreenHarness::Shown(name);
@@ -794,7 +794,7 @@ TEST_F(ScreensTest, TheAchievementsScreenListsEveryMedal) {
     App app;
     Prepare(app);
     ScreenHarness h(app);
-    app.screen = 3;
+    app.navigator.Show(ScreenId(3));
     h.Settle(2);
     EXPECT_TRUE(ScreenHarness::Shown("##achievements"));
     EXPECT_EQ(app.medalHover.size(), MedalTable().size());
@@ -821,7 +821,7 @@ TEST_F(ScreensTest, TheTitlePlaysItsDemosInTurnWhenLeftAlone) {
     Prepare(app);
     ScreenHarness h(app);
     app.demos = {RecordedGame("level-001.json"), RecordedGame("level-013.json")};
-    app.screen = 0;
+    app.navigator.Show(ScreenId(0));
     struct Step {
         const char* what;
         double idle;     // seconds without input before the frame
@@ -859,7 +859,7 @@ TEST_F(ScreensTest, TheMusicFollowsTheScreenAndTheTitlesDemoKeepsTheTitles) {
         std::string scene;
     };
     const Case cases[] = {
-        {"the title", [](App& app, ScreenHarness&) { app.screen = 0; }, "title"},
+        {"the title", [](App& app, ScreenHarness&) { app.navigator.Show(ScreenId(0)); }, "title"},
         {"the title's demo",
          [](App& app, ScreenHarness& h) {
              app.demos = {RecordedGame("level-001.json")};
@@ -875,8 +875,8 @@ TEST_F(ScreensTest, TheMusicFollowsTheScreenAndTheTitlesDemoKeepsTheTitles) {
         {"the level map", [](App& app, ScreenHarness&) { app.OpenLevelMap(1); }, "menu"},
         {"the friends screen of a player with a friend",
          [](App& app, ScreenHarness&) {
-             app.screen = 2;
-             app.friendsMusic = true;
+             app.navigator.Show(ScreenId(2));
+             app.friendsScreen.music = true;
          },
          "friends"},
     };
@@ -911,7 +911,7 @@ TEST_F(ScreensTest, AGameStartedOverTheStillTitleIsPlayedNotLeftPaused) {
     App app;
     Prepare(app);
     ScreenHarness h(app);
-    app.screen = 0;
+    app.navigator.Show(ScreenId(0));
     app.session.speed = 0;  // as start-up leaves it behind the title
     ASSERT_TRUE(app.RunLine("game.start level=1").ok);  // an AI or a script starts a game
     h.Frame();
@@ -934,10 +934,10 @@ TEST_F(ScreensTest, NoDemoWhileAGameIsInProgressOrAWindowIsOpen) {
              app.StartLevel(1);
              app.NewGameStarted();
              app.session.Advance(0.5);
-             app.screen = 0;
+             app.navigator.Show(ScreenId(0));
          }},
-        {"Options open", [](App& app) { app.optionsOpen = true; }},
-        {"another screen", [](App& app) { app.screen = 3; }},
+        {"Options open", [](App& app) { app.navigator.Open(Panel::kOptions); }},
+        {"another screen", [](App& app) { app.navigator.Show(ScreenId(3)); }},
         {"the Updates window open", [](App& app) { OpenUpdatesWindow(app); }},
     };
     for (const Case& c : cases) {
@@ -979,7 +979,7 @@ TEST_F(ScreensTest, TheTitleButtonsTakeThePlayerWhereTheySay) {
             app.session.Advance(0.5);
             app.session.speed = 0;
         }
-        app.screen = 0;
+        app.navigator.Show(ScreenId(0));
         h.Settle(2);
         const Stage stage = TitleStage(MainWorkArea());
         const ButtonColumn column = TitleButtons(stage, TitleDesign(), c.inProgress ? 6 : 5);
