@@ -249,7 +249,7 @@ TEST_F(DebuggerTest, VariablesShowLuauTypesAndFrozenEntries) {
     engine.Continue(kStepNone);
 }
 
-TEST_F(DebuggerTest, NumbersShowAsPrintWritesThemAndHugeTablesAsASentence) {
+TEST_F(DebuggerTest, NumbersShowAsPrintWritesThemAndHugeTablesAsFarAsTheyAreShown) {
     engine.SetBreakpoints({4});
     ASSERT_TRUE(engine
                     .Run("local inf, nan, half = -1/0, 0/0, 0.5\n"
@@ -258,9 +258,8 @@ TEST_F(DebuggerTest, NumbersShowAsPrintWritesThemAndHugeTablesAsASentence) {
                          "print(inf)",
                          "dbg", 30)
                     .paused);
-    const char* const kTooBig = "a value too big to pass on (more than 100000 entries in it)";
     const std::pair<const char*, const char*> cases[] = {
-        {"inf", "-inf"}, {"nan", "nan"}, {"half", "0.5"}, {"border", kTooBig}, {"shared", kTooBig},
+        {"inf", "-inf"}, {"nan", "nan"}, {"half", "0.5"},
     };
     for (const auto& [name, value] : cases) {
         SCOPED_TRACE(name);
@@ -268,6 +267,15 @@ TEST_F(DebuggerTest, NumbersShowAsPrintWritesThemAndHugeTablesAsASentence) {
         ASSERT_NE(variable, nullptr);
         EXPECT_EQ(variable->value, value);
     }
+    // Huge tables show as much as the view holds, made only that far.
+    for (const char* name : {"border", "shared"}) {
+        SCOPED_TRACE(name);
+        const Variable* variable = Find(engine.Paused().frames[0], name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_LE(variable->value.size(), 200u);
+        EXPECT_EQ(variable->value.front(), '[');
+    }
+    EXPECT_EQ(Find(engine.Paused().frames[0], "shared")->value.substr(197), "...");
     engine.Continue(kStepNone);
 }
 
