@@ -1,7 +1,9 @@
 // What a still screen costs: CPU seconds (every thread of the process, the software
 // renderer's included) per wall second while the title screen, the paused play screen, the
-// level map left alone and Options show in a real window, with the frame pacing on and off,
-// and how many frames a second were really drawn. Needs a display.
+// level map left alone, Options and a lost level's result show in a real window, with the
+// frame pacing on and off, and how many frames a second were really drawn; and the same
+// for the title left alone for some minutes, its demos included (QZ_TITLE_MINUTES, 2 when
+// unset). Needs a display.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -62,7 +64,29 @@ qz::App* Started() {
     return app;
 }
 
-enum class Screen { kTitle, kPausedPlay, kLevelMap, kOptions };
+enum class Screen { kTitle, kPausedPlay, kLevelMap, kOptions, kResult };
+
+// Turns of the loop for the seconds given; the CPU and wall seconds they took and the frames
+// they ran add up in the counters.
+struct Measure {
+    double cpu = 0, wall = 0;
+    std::int64_t frames = 0;
+
+    void Run(qz::App& app, double seconds) {
+        const double cpuStart = CpuSeconds(), wallStart = WallSeconds();
+        while (WallSeconds() - wallStart < seconds) {
+            Turn(app);
+            ++frames;
+        }
+        cpu += CpuSeconds() - cpuStart;
+        wall += WallSeconds() - wallStart;
+    }
+    void Report(benchmark::State& state, const qz::App& app, std::uint64_t drawnBefore) const {
+        state.counters["cpu_per_wall"] = cpu / wall;
+        state.counters["fps"] = double(frames) / wall;
+        state.counters["drawn_per_s"] = double(app.framesDrawn - drawnBefore) / wall;
+    }
+};
 
 void StillScreen(benchmark::State& state, Screen screen) {
     qz::App* app = Started();
@@ -82,39 +106,64 @@ void StillScreen(benchmark::State& state, Screen screen) {
         app->OpenLevelMap(1);
     } else if (screen == Screen::kOptions) {
         app->optionsOpen = true;
+    } else if (screen == Screen::kResult) {
+        app->StartLevel(1);
+        for (int i = 0; i < 30; ++i) Turn(*app);
+        app->session.world.Decide(2, "moves");
     }
     // The map comes to rest once the player has left it alone for a while; the other screens
     // once what comes with opening them has ended (the level's opening callout and the pieces
     // falling in behind the pause menu take over a second). Measured earlier, a still screen
     // counted some of that and read up to 0.15 core instead of 0.02.
-    const double settle = screen == Screen::kLevelMap ? qz::App::kMapRestSeconds + 1 : 2.5;
+    // A lost level's result shows once the level's 40 ticks of ending have run.
+    const double settle = screen == Screen::kLevelMap ? qz::App::kMapRestSeconds + 1
+                          : screen == Screen::kResult ? 4.0
+                                                      : 2.5;
     for (const double start = WallSeconds(); WallSeconds() - start < settle;) Turn(*app);
-    double cpu = 0, wall = 0;
-    std::int64_t frames = 0;
+    Measure measure;
     const std::uint64_t drawnBefore = app->framesDrawn;
-    for (auto _ : state) {
-        const double cpuStart = CpuSeconds(), wallStart = WallSeconds();
-        while (WallSeconds() - wallStart < 1.0) {
-            Turn(*app);
-            ++frames;
-        }
-        cpu += CpuSeconds() - cpuStart;
-        wall += WallSeconds() - wallStart;
-    }
-    state.counters["cpu_per_wall"] = cpu / wall;
-    state.counters["fps"] = double(frames) / wall;
-    state.counters["drawn_per_s"] = double(app->framesDrawn - drawnBefore) / wall;
+    for (auto _ : state) measure.Run(*app, 1.0);
+    measure.Report(state, *app, drawnBefore);
     state.SetLabel(app->pacer.on ? "paced" : "unpaced");
+}
+
+// The title left alone: every 25 seconds without input a demo plays a recorded game.
+void BM_TitleLeftAlone(benchmark::State& state) {
+    qz::App* app = Started();
+    if (app == nullptr) {
+        vesk::bench::Fail(state, "needs a display and a graphics device");
+        return;
+    }
+    app->pacer.on = true;
+    app->optionsOpen = false;
+    if (app->pauseMenuOpen) app->ClosePauseMenu();
+    app->session.world = qz::World();  // a game in progress would keep the demos away
+    app->screen = 0;
+    app->lastActivity = app->time.clock;
+    Measure measure;
+    const std::uint64_t drawnBefore = app->framesDrawn;
+    const std::uint64_t demosBefore = app->nextDemo;
+    for (auto _ : state) measure.Run(*app, double(state.range(0)) * 60);
+    measure.Report(state, *app, drawnBefore);
+    state.counters["demos"] = double(app->nextDemo - demosBefore);
+    state.SetLabel("title left alone " + std::to_string(state.range(0)) + " minutes");
 }
 
 void BM_TitleScreen(benchmark::State& state) { StillScreen(state, Screen::kTitle); }
 void BM_PausedPlayScreen(benchmark::State& state) { StillScreen(state, Screen::kPausedPlay); }
 void BM_LevelMapAtRest(benchmark::State& state) { StillScreen(state, Screen::kLevelMap); }
 void BM_Options(benchmark::State& state) { StillScreen(state, Screen::kOptions); }
+void BM_LevelResult(benchmark::State& state) { StillScreen(state, Screen::kResult); }
 
 BENCHMARK(BM_TitleScreen)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PausedPlayScreen)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LevelMapAtRest)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Options)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelResult)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+const int kTitleMinutes = [] {
+    const char* minutes = std::getenv("QZ_TITLE_MINUTES");
+    return minutes != nullptr && std::atoi(minutes) > 0 ? std::atoi(minutes) : 2;
+}();
+BENCHMARK(BM_TitleLeftAlone)->Arg(kTitleMinutes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

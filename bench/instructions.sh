@@ -19,7 +19,7 @@ if ! command -v valgrind >/dev/null; then
     echo "instructions.sh: valgrind is not installed" >&2
     exit 1
 fi
-cmake --build "$build" -j4 --target instructions_probe >/dev/null
+(source scripts/env.sh && cmake --build "$build" -j"$jobs" --target instructions_probe >/dev/null)
 probe="$build/bench/instructions_probe"
 
 # How many runs each workload makes: enough that start-up noise is far below one unit.

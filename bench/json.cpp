@@ -4,7 +4,7 @@
 // - "mixed": compact text with every kind of value (texts short and long with escapes and
 //   characters beyond ASCII, whole and fractional numbers with exponents, deep nesting).
 // - "keys": one object of 100,000 members (about 1.5 MB), where every key must be checked
-//   against the ones before it.
+//   against the ones before it; beside it, command settings with as many keys.
 // Each reader is timed warm (many reads in one process) and on the first read in a fresh
 // process (BM_FirstRead: a new copy of this program reads the document once and reports the
 // processor time), where the memory the reader asks for is new to the process.
@@ -30,6 +30,8 @@
 #include <rapidjson/document.h>
 
 #include "bench/json_documents.h"
+#include "engine/ai/mcp_server.h"
+#include "engine/commands/command_line.h"
 #include "engine/foundation/json.h"
 
 namespace {
@@ -200,6 +202,40 @@ VESK_READER(RapidJson, mixed, MixedDocument);
 VESK_READER(Vesk, keys, KeysDocument);
 VESK_READER(Nlohmann, keys, KeysDocument);
 VESK_READER(RapidJson, keys, KeysDocument);
+
+// Settings with many keys, beside the object with many members: a command line of N settings
+// read as every macro line and trigger line is, and a tool call's arguments of N members made
+// into settings. Both take time in step with N (the reported complexity).
+std::string ManySettingsLine(std::int64_t count) {
+    std::string line = "game.touch";
+    for (std::int64_t i = 0; i < count; ++i) line += " member_" + std::to_string(i) + "=" + std::to_string(i % 1000);
+    return line;
+}
+
+void BM_SettingsLine(benchmark::State& state) {
+    const std::string line = ManySettingsLine(state.range(0));
+    std::string name, error;
+    vesk::cmd::SettingTexts settings;
+    for (auto _ : state) {
+        if (!vesk::cmd::ParseLine(line, name, settings, error)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(settings);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SettingsLine)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+void BM_SettingsArguments(benchmark::State& state) {
+    Value arguments = Value::Object();
+    for (std::int64_t i = 0; i < state.range(0); ++i) arguments.Members().push_back({"member_" + std::to_string(i), Value(double(i % 1000))});
+    std::string error;
+    for (auto _ : state) {
+        vesk::cmd::SettingTexts settings;
+        if (!vesk::mcp::ArgumentsToSettings(arguments, settings, error)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(settings);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SettingsArguments)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 void Write(benchmark::State& state, int indent) {
     Value value;

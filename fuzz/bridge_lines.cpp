@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         settings.aiAccess = 2;
         settings.aiToken = "token";
         settings.aiPort = 8661;
+        return std::string();
     };
     io.post = [](std::uint16_t, const std::string&, std::string_view body, std::string& reply) {
         if (body.find("tools") == std::string_view::npos) return vesk::mcp::kNothingListening;

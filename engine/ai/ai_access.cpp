@@ -3,63 +3,122 @@
 #include <algorithm>
 
 namespace vesk::mcp {
+namespace {
+
+// Refuses work that would answer later while it lives, when a reason is given.
+class LaterRefusal {
+public:
+    LaterRefusal(cmd::Registry& registry, const char* why) : registry_(registry), before_(registry.laterRefusedWhy) {
+        if (why != nullptr) registry_.laterRefusedWhy = why;
+    }
+    ~LaterRefusal() { registry_.laterRefusedWhy = std::move(before_); }
+    LaterRefusal(const LaterRefusal&) = delete;
+    LaterRefusal& operator=(const LaterRefusal&) = delete;
+
+private:
+    cmd::Registry& registry_;
+    std::string before_;
+};
+
+}  // namespace
+
+bool CallPump::InBatch() const {
+    if (waiting_ && waiting_->batch) return true;
+    for (const Job& job : jobs_) {
+        if (job.batch) return true;
+    }
+    return false;
+}
 
 std::size_t CallPump::Run(HttpServer& listener, Server& server, std::size_t budget) {
     std::size_t answered = 0;
     if (waiting_) {
         json::Value reply;
-        if (!server.TakeLaterReply(reply)) return 0;
-        waiting_ = false;
-        ++answered;
-        if (!inBatch_) {
-            listener.StoreAnswer(id_, json::ToText(reply));
-        } else {
-            replies_.Append(std::move(reply));
-            if (++next_ == batch_.Size()) FinishBatch(listener);
+        if (!listener.StillWaiting(waiting_->id)) {
+            // Nobody waits for the answer: the work stops now, and the request is dropped.
+            server.DropLaterCall();
+            waiting_.reset();
+        } else if (server.TakeLaterReply(reply)) {
+            ++answered;
+            waiting_->replies.Append(std::move(reply));
+            ++waiting_->next;
+            jobs_.push_front(std::move(*waiting_));
+            waiting_.reset();
         }
     }
     while (answered < budget) {
-        if (inBatch_) {
-            json::Value reply;
-            const bool replied = server.HandleRequest(batch_[next_], reply);
-            ++answered;
-            if (server.Waiting()) {
-                waiting_ = true;
-                break;
-            }
-            if (replied) replies_.Append(std::move(reply));
-            if (++next_ == batch_.Size()) FinishBatch(listener);
+        if (jobs_.empty() && !TakeNext(listener, server, answered)) break;
+        if (jobs_.empty()) continue;
+        Job& job = jobs_.front();
+        if (!listener.StillWaiting(job.id)) {
+            jobs_.pop_front();  // the rest of a batch nobody waits for is not run
             continue;
         }
-        std::string body;
-        if (!listener.TakeRequest(id_, body)) break;
-        json::Value message;
-        if (!json::Parse(body, message).ok) {
-            listener.StoreAnswer(id_, server.HandleMessage(body));  // answers the parse error
-            ++answered;
-        } else if (message.IsArray() && message.Size() > 0 && message.Size() <= kMaxBatch) {
-            inBatch_ = true;
-            batch_ = std::move(message);
-            next_ = 0;
-            replies_ = json::Value::Array();
-        } else {
-            std::string reply = server.HandleParsed(message);
-            ++answered;
-            if (server.Waiting()) {
-                waiting_ = true;
-                break;
-            }
-            listener.StoreAnswer(id_, std::move(reply));
+        if (job.next == job.messages.Size()) {
+            Finish(listener, job);
+            jobs_.pop_front();
+            continue;
         }
+        ++answered;
+        if (AnswerNext(job, server)) {
+            waiting_ = std::move(job);
+            jobs_.pop_front();
+        }
+    }
+    // A job whose last call was answered just now goes back at once.
+    while (!jobs_.empty() && jobs_.front().next == jobs_.front().messages.Size()) {
+        Finish(listener, jobs_.front());
+        jobs_.pop_front();
     }
     return answered;
 }
 
-void CallPump::FinishBatch(HttpServer& listener) {
-    listener.StoreAnswer(id_, replies_.Size() == 0 ? std::string() : json::ToText(replies_));
-    inBatch_ = false;
-    batch_ = json::Value();
-    replies_ = json::Value();
+bool CallPump::TakeNext(HttpServer& listener, Server& server, std::size_t& answered) {
+    Job job;
+    std::string body;
+    if (!listener.TakeRequest(job.id, body)) return false;
+    json::Value message;
+    if (!json::Parse(body, message).ok) {
+        listener.StoreAnswer(job.id, server.HandleMessage(body));  // answers the parse error
+        ++answered;
+    } else if (message.IsArray() && (message.Size() == 0 || message.Size() > kMaxBatch)) {
+        listener.StoreAnswer(job.id, server.HandleParsed(message));  // answers why the batch isn't run
+        ++answered;
+    } else {
+        job.batch = message.IsArray();
+        if (job.batch) {
+            job.messages = std::move(message);
+        } else {
+            job.messages = json::Value::Array();
+            job.messages.Append(std::move(message));
+        }
+        jobs_.push_back(std::move(job));
+    }
+    return true;
+}
+
+bool CallPump::AnswerNext(Job& job, Server& server) {
+    // While one call waits, no other can start work that answers later.
+    const bool anotherWaits = server.Waiting();
+    json::Value reply;
+    bool replied;
+    {
+        const LaterRefusal refusal(*server.registry, job.startedLater ? kOneLaterABatch : nullptr);
+        replied = server.HandleRequest(job.messages[job.next], reply);
+    }
+    if (!anotherWaits && server.Waiting()) {
+        job.startedLater = true;
+        return true;
+    }
+    if (replied) job.replies.Append(std::move(reply));
+    ++job.next;
+    return false;
+}
+
+void CallPump::Finish(HttpServer& listener, const Job& job) {
+    std::string text;
+    if (job.replies.Size() > 0) text = json::ToText(job.batch ? job.replies : job.replies[0]);
+    listener.StoreAnswer(job.id, std::move(text));
 }
 
 void AiAccess::Apply() {

@@ -4,7 +4,9 @@
 // started or stopped listener; Pump, once a frame on the main thread, answers queued
 // requests. The script tools block owns one of these; a test may own one too.
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/ai/http_server.h"
@@ -16,33 +18,53 @@ namespace vesk::mcp {
 // The most calls one frame answers; the rest wait for the next frame.
 inline constexpr std::size_t kRequestsPerFrame = 32;
 
+// What a call in a batch hears when the batch has already started work that answers later.
+inline constexpr const char* kOneLaterABatch =
+    "a batch may start only one command that answers later; send the next in a request of its own";
+
 // Answers the listener's queued requests with the server on the main thread, in order,
 // within a budget of calls a frame, and hands each reply (an empty one too) back to its
 // connection. Every message of a batch counts as one call: what the budget leaves of a
 // batch is carried to the next frames, and the batch's reply goes back once all of it is
-// answered, so no client can hold the frame longer than a budget's worth of calls. A call
-// whose command answers later holds the pump until its answer came: the calls after it (of
-// its batch and of every client) are answered after it, in order.
+// answered, so no client can hold the frame longer than a budget's worth of calls.
+//
+// A call whose command answers later sets its request aside until the answer came, and the
+// pump answers the other requests meanwhile (their own work that would answer later is
+// refused while it runs); then the request goes on with the calls after it. A batch may start
+// one such work: the calls after it that would start more are refused. A request whose client
+// has gone (its wait timed out, its connection closed) is dropped, and so is the work it was
+// waiting for.
 class CallPump {
 public:
     // Answers calls until the budget is spent or nothing waits; returns how many.
     std::size_t Run(HttpServer& listener, Server& server, std::size_t budget = kRequestsPerFrame);
     // Whether a batch is part-way answered.
-    bool InBatch() const { return inBatch_; }
-    // Whether a call waits for a command that answers later (Server::Waiting): the calls
-    // queued behind it wait with it, and its reply goes back once the answer came.
-    bool Waiting() const { return waiting_; }
+    bool InBatch() const;
+    // Whether a request is set aside until the answer of a command that answers later
+    // (Server::Waiting) came.
+    bool Waiting() const { return waiting_.has_value(); }
 
 private:
-    // Stores the reply of a batch all answered.
-    void FinishBatch(HttpServer& listener);
+    // A request being answered: one message, or a batch of them, and the replies so far.
+    struct Job {
+        std::uint64_t id = 0;
+        json::Value messages;
+        bool batch = false;
+        std::size_t next = 0;
+        json::Value replies = json::Value::Array();
+        bool startedLater = false;  // one of its calls answers later
+    };
 
-    bool inBatch_ = false;
-    bool waiting_ = false;
-    std::uint64_t id_ = 0;
-    json::Value batch_;
-    std::size_t next_ = 0;
-    json::Value replies_;
+    // Takes the next queued request: answers it at once (a parse error, a batch out of
+    // bounds) or makes it a job; false when none waits.
+    bool TakeNext(HttpServer& listener, Server& server, std::size_t& answered);
+    // Answers the job's next message; true when that call answers later.
+    bool AnswerNext(Job& job, Server& server);
+    // Stores the reply of a job all answered.
+    static void Finish(HttpServer& listener, const Job& job);
+
+    std::deque<Job> jobs_;        // being answered, the first one first
+    std::optional<Job> waiting_;  // set aside until a later answer came
 };
 
 class AiAccess {

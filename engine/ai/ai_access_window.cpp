@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/ai/desktop_client.h"
+#include "engine/app/item_text.h"
 #include "engine/commands/access_levels.h"
 #include "engine/foundation/product_info.h"
 #include "engine/update/updater.h"
@@ -131,6 +132,8 @@ std::vector<AiLogEntry> AiAccessWindow::Rows() const {
     std::vector<AiLogEntry> rows(log_->rbegin(), log_->rend());
     for (AiLogEntry& row : rows) {
         if (row.succeeded) row.result = row.result.substr(0, row.result.find('\n'));
+        row.call = ItemText(row.call, kLineTextBytes);
+        row.result = ItemText(row.result, kLineTextBytes);
     }
     return rows;
 }

@@ -86,7 +86,8 @@ public:
         bool quiet = false;  // in the disabled-text colour
     };
     std::vector<Line> ConnectionLines() const;
-    // The log's rows, newest first: when, call, result (only its first line when it went well).
+    // The log's rows, newest first: when, call, result (only its first line when it went well),
+    // the call and result cut to a line's bound (item_text.h).
     std::vector<AiLogEntry> Rows() const;
 
     void Draw(float scale);

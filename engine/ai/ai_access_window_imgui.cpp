@@ -8,6 +8,7 @@
 
 #include "engine/ai/ai_access_window.h"
 #include "engine/ai/assistant_ui.h"
+#include "engine/app/item_text.h"
 #include "engine/app/noted_widgets.h"
 
 namespace vesk::app {
@@ -17,11 +18,7 @@ const ImVec4 kErrorColour(0.86f, 0.40f, 0.33f, 1.0f);
 
 ImVec4 Quiet() { return ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]; }
 
-void Wrapped(const std::string& text) {
-    ImGui::PushTextWrapPos(0);
-    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
-    ImGui::PopTextWrapPos();
-}
+void Wrapped(const std::string& text) { WrappedText(text); }
 
 void Coloured(const std::string& text, const ImVec4& colour) {
     ImGui::PushStyleColor(ImGuiCol_Text, colour);

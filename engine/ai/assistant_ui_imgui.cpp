@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/ai/assistant_ui.h"
+#include "engine/app/item_text.h"
 #include "engine/app/noted_widgets.h"
 
 namespace vesk::app {
@@ -24,9 +25,7 @@ ImVec4 Colour(AssistantUi::Tone tone) {
 
 void Wrapped(const std::string& text, AssistantUi::Tone tone) {
     ImGui::PushStyleColor(ImGuiCol_Text, Colour(tone));
-    ImGui::PushTextWrapPos(0);
-    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
-    ImGui::PopTextWrapPos();
+    WrappedText(text);
     ImGui::PopStyleColor();
 }
 

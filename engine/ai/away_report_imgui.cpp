@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include "engine/ai/away_report.h"
+#include "engine/app/item_text.h"
 #include "engine/app/noted_widgets.h"
 
 namespace vesk::app {
@@ -18,11 +19,7 @@ public:
         return ImGui::Begin(title, open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize);
     }
     void End() override { ImGui::End(); }
-    void WrappedText(const std::string& text) override {
-        ImGui::PushTextWrapPos(0);
-        ImGui::TextUnformatted(text.c_str());
-        ImGui::PopTextWrapPos();
-    }
+    void WrappedText(const std::string& text) override { vesk::app::WrappedText(text); }
     void Table(const char* id, const std::vector<std::vector<std::string>>& rows) override {
         if (rows.empty() || !ImGui::BeginTable(id, int(rows[0].size()), ImGuiTableFlags_BordersInnerH)) return;
         for (const std::string& heading : rows[0]) ImGui::TableSetupColumn(heading.c_str());

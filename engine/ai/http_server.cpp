@@ -155,14 +155,18 @@ void HttpServer::AcceptLoop() {
 bool HttpServer::MakeRoom() {
     int open = 0, untrusted = 0;
     Connection* oldest = nullptr;
+    Connection* oldestSilent = nullptr;
     for (Connection& c : connections_) {
         if (c.done || c.evicted) continue;
         ++open;
         if (c.trusted) continue;
         ++untrusted;
         if (!oldest) oldest = &c;
+        // Bytes not read yet count as said: the connection's thread marks them as it wakes.
+        if (!oldestSilent && !c.spoken && !BytesWaiting(c.socket)) oldestSilent = &c;
     }
     if (open < limits.connections && untrusted < limits.untrusted) return true;
+    if (oldestSilent) oldest = oldestSilent;
     if (!oldest) return false;
     // Its thread sees this within a tenth of a second and answers 503 before it closes. Its
     // socket stays open for reading: the system would answer bytes arriving on a socket shut
@@ -197,7 +201,14 @@ void HttpServer::ServeConnection(Connection* connection) {
                 status = RequestReader::Status::Close;
                 break;
             }
-            if (!ReceiveBefore(s, buffer, kReadPiece, slice)) {
+            bool received = WaitReadable(s, slice);
+            if (received && !begun) {
+                // Marked before the bytes are taken, so that making room never takes it for silent.
+                std::lock_guard lock(mutex_);
+                connection->spoken = true;
+            }
+            if (received) received = ReceiveSome(s, buffer, kReadPiece);
+            if (!received) {
                 // Only the slice ended (the wait counts whole milliseconds, so it may end
                 // up to one early): the connection is still there.
                 if (slice < deadline && Clock::now() + std::chrono::milliseconds(2) >= slice) continue;
@@ -208,6 +219,11 @@ void HttpServer::ServeConnection(Connection* connection) {
                 begun = true;
                 deadline = Clock::now() + std::chrono::seconds(limits.requestSeconds);
             }
+        }
+        // A request begun but not whole by its deadline is told why the connection closes.
+        if (status == RequestReader::Status::Close && begun && !stopping_ && !Evicted(connection) &&
+            Clock::now() + std::chrono::milliseconds(2) >= deadline) {
+            SendHttpResponse(s, 408, "Request Timeout", {}, "Connection: close\r\n");
         }
         if (status == RequestReader::Status::TooLarge) SendHttpResponse(s, 413, "Payload Too Large");
         if (status == RequestReader::Status::BadLength) SendHttpResponse(s, 400, "Bad Request");
@@ -266,8 +282,10 @@ bool HttpServer::Answer(Connection* connection, const HttpRequest& request) {
     bool answered;
     {
         std::unique_lock lock(mutex_);
-        answered = WaitForAnswer(lock, id, limits.answerSeconds);
+        bool gone = false;
+        answered = WaitForAnswer(lock, s, id, limits.answerSeconds, gone);
         waiting_.erase(id);
+        if (gone) return false;  // nobody to answer: the pump drops the request's work
         if (answered) {
             auto found = answers_.find(id);
             reply = std::move(found->second);
@@ -295,20 +313,36 @@ void HttpServer::EndConnection(Connection* connection) {
     connection->done = true;
 }
 
-bool HttpServer::WaitForAnswer(std::unique_lock<std::mutex>& lock, std::uint64_t id, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
-    answered_.wait_until(lock, deadline, [&] { return stopping_ || answers_.count(id) > 0; });
+bool HttpServer::WaitForAnswer(std::unique_lock<std::mutex>& lock, int socket, std::uint64_t id, double seconds,
+                               bool& gone) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto done = [&] { return stopping_ || answers_.count(id) > 0; };
+    // In tenths of a second, so that a client that closes its connection is seen to have gone.
+    while (!done() && Clock::now() < deadline) {
+        answered_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(100)), done);
+        if (!done() && PeerClosed(socket)) {
+            gone = true;
+            return false;
+        }
+    }
     return answers_.count(id) > 0;
 }
 
 bool HttpServer::TakeRequest(std::uint64_t& id, std::string& body) {
     std::lock_guard lock(mutex_);
-    if (queue_.empty()) return false;
-    id = queue_.front().first;
-    body = std::move(queue_.front().second);
-    queue_.pop_front();
-    return true;
+    while (!queue_.empty()) {
+        id = queue_.front().first;
+        body = std::move(queue_.front().second);
+        queue_.pop_front();
+        if (waiting_.count(id) > 0) return true;
+    }
+    return false;
+}
+
+bool HttpServer::StillWaiting(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    return waiting_.count(id) > 0;
 }
 
 void HttpServer::StoreAnswer(std::uint64_t id, std::string reply) {

@@ -51,8 +51,12 @@ public:
     // Requests refused by the Host, Origin, token and method checks, over every run.
     int Refused() const { return refused_; }
 
-    // For the main thread's pump: the oldest queued request, when there is one.
+    // For the main thread's pump: the oldest queued request whose client still waits for its
+    // answer, when there is one (a request whose client has gone is dropped unanswered).
     bool TakeRequest(std::uint64_t& id, std::string& body);
+    // Whether the request's client still waits for its answer: not timed out (504), its
+    // connection not closed, the listener not stopped.
+    bool StillWaiting(std::uint64_t id);
     // Stores the reply for the request and wakes its connection. A reply for a request
     // whose connection has given up is dropped.
     void StoreAnswer(std::uint64_t id, std::string reply);
@@ -67,6 +71,7 @@ private:
         bool done = false;
         bool trusted = false;  // a request on it has shown the token
         bool evicted = false;  // shut to make room for a newer connection
+        bool spoken = false;   // the client has sent bytes on it
     };
 
     void AcceptLoop();
@@ -74,16 +79,19 @@ private:
     // False when the connection is to be closed after this request.
     bool Answer(Connection* connection, const HttpRequest& request);
     // Makes room for a new connection (the lock held): false when the table is full of
-    // connections that have shown the token. Otherwise the oldest connection that has not
-    // is shut when the table or the untrusted share is full, so that clients trickling
-    // bytes without a token can never lock out the ones that have it.
+    // connections that have shown the token. Otherwise, when the table or the untrusted share
+    // is full, a connection that has not shown it is shut: the oldest of those whose client
+    // has said nothing yet, or else the oldest. So clients trickling bytes without a token,
+    // or holding connections open saying nothing, can never lock out the ones that have it,
+    // which send their request as they connect.
     bool MakeRoom();
     // Whether the connection was shut to make room (it is then answered 503).
     bool Evicted(Connection* connection);
     // Closes the connection (waiting a moment for what the client still sends) and marks it done.
     void EndConnection(Connection* connection);
-    // Waits (the lock held) until the id is answered or the listener stops.
-    bool WaitForAnswer(std::unique_lock<std::mutex>& lock, std::uint64_t id, double seconds);
+    // Waits (the lock held) until the id is answered, the listener stops or the client closes
+    // the connection (gone is then set); whether the answer came.
+    bool WaitForAnswer(std::unique_lock<std::mutex>& lock, int socket, std::uint64_t id, double seconds, bool& gone);
     bool TokenMatches(const std::string& authorization) const;
 
     std::atomic<int> refused_{0};

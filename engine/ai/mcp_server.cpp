@@ -160,6 +160,12 @@ bool Server::TakeLaterReply(json::Value& reply) {
     return true;
 }
 
+void Server::DropLaterCall() {
+    const std::shared_ptr<LaterCall> later = std::move(later_);
+    later_.reset();
+    if (later != nullptr && !later->answered) registry->StopLater();
+}
+
 json::Value Server::Initialize(const json::Value& params) {
     const std::string& asked = params.Find("protocolVersion").AsString();
     std::string version = kLatestProtocol;

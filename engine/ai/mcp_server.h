@@ -35,6 +35,10 @@ struct CallInfo {
     bool readOnly = false;  // the command's read-only flag
     std::string text;      // the command's message, or the refusal or argument error
     std::string client;    // the server's client name at the time of the call
+    // The command's work goes on over frames (it answers later): this after-call ends the
+    // caller's part, with the text saying the work started, and the answer is told in an
+    // after-call of its own.
+    bool answersLater = false;
 };
 
 // {"jsonrpc":"2.0","id":id,"error":{"code":code,"message":message}}
@@ -93,9 +97,11 @@ public:
     // A tools/call whose command answers later (cmd::Registry::AnswerLater, such as game.advance
     // in the running game) is answered once its work is over: HandleRequest gives no reply for
     // it, Waiting() holds until the answer came, and TakeLaterReply then gives the request's
-    // reply, once. The pump answers nothing else meanwhile.
+    // reply, once.
     bool Waiting() const { return later_ != nullptr && !later_->answered; }
     bool TakeLaterReply(json::Value& reply);
+    // The caller of that call has gone: its work is stopped at once, and its reply dropped.
+    void DropLaterCall();
 
 private:
     struct LaterCall {

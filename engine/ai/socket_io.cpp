@@ -36,22 +36,43 @@ bool Receive(int socket, std::string& into, std::size_t most, int flags) {
     return got > 0;
 }
 
+// What a receive of one byte would give now, without taking it: 1, 0 at the end of the
+// stream, or -1 with errno (EAGAIN when nothing has come).
+ssize_t Peek(int socket) {
+    char byte;
+    ssize_t got;
+    do {
+        got = recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
 }  // namespace
 
 bool ReceiveSome(int socket, std::string& into, std::size_t most) { return Receive(socket, into, most, 0); }
 
 bool ReceiveNow(int socket, std::string& into, std::size_t most) { return Receive(socket, into, most, MSG_DONTWAIT); }
 
-bool ReceiveBefore(int socket, std::string& into, std::size_t most, std::chrono::steady_clock::time_point deadline) {
+bool WaitReadable(int socket, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd wanted{socket, POLLIN, 0};
         const int ready = poll(&wanted, 1, int(std::min<long long>(left.count(), 60000)));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return false;
-        if (ready > 0) return ReceiveSome(socket, into, most);
+        return ready > 0;
     }
+}
+
+bool ReceiveBefore(int socket, std::string& into, std::size_t most, std::chrono::steady_clock::time_point deadline) {
+    return WaitReadable(socket, deadline) && ReceiveSome(socket, into, most);
+}
+
+bool BytesWaiting(int socket) { return Peek(socket) > 0; }
+
+bool PeerClosed(int socket) {
+    const ssize_t got = Peek(socket);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
 int ConnectLoopback(std::uint16_t port) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/ai/http_request.h"
 #include "engine/ai/socket_io.h"
 #include "engine/foundation/json.h"
 #include "engine/foundation/product_info.h"
@@ -58,7 +59,10 @@ std::filesystem::path RunningExecutable() {
 // Answers one line; empty when nothing is to be written.
 std::string AnswerLine(const BridgeIo& io, const std::string& line, bool& started) {
     Settings settings;
-    io.loadSettings(settings);
+    const std::string problem = io.loadSettings(settings);
+    if (!problem.empty()) {
+        return BridgeError(line, problem + ". The player can look at it in " + Title() + "'s user folder.");
+    }
     if (settings.aiAccess <= 0 || settings.aiToken.empty()) {
         return BridgeError(line, Title() + "'s AI access is off. The player can turn it on in Game > AI access.");
     }
@@ -197,18 +201,52 @@ bool StartGameDetached() {
     return failed == 0;
 }
 
+namespace {
+
+// The reply to a line longer than the listener's body cap: the game's 413 sentence, for no
+// id (the line isn't kept, so its id is unknown).
+std::string TooLargeLineError() {
+    json::Value error = json::Value::Object();
+    error.Set("code", -32000);
+    error.Set("message", RefusalReason(413, Title(), 0));
+    json::Value reply = json::Value::Object();
+    reply.Set("jsonrpc", "2.0");
+    reply.Set("id", json::Value());
+    reply.Set("error", std::move(error));
+    return json::ToText(reply);
+}
+
+}  // namespace
+
 int RunStdioBridge(const BridgeIo& io) {
     std::string buffer, line;
     bool started = false;
+    // The game refuses a body over its cap unread (413): such a line is not sent either.
+    const auto answer = [&](const std::string& text) {
+        if (Blank(text)) return;
+        const std::string reply = text.size() > kMaxBody ? TooLargeLineError() : AnswerLine(io, text, started);
+        if (!reply.empty()) WriteLine(io.output, reply);
+    };
+    bool tooLong = false;  // the rest of a line over the cap, already answered, is being read past
     for (;;) {
-        if (!TakeLine(buffer, line)) {
-            if (!ReadMore(io.input, buffer)) break;
+        if (tooLong) {
+            const std::size_t end = buffer.find('\n');
+            buffer.erase(0, end == std::string::npos ? buffer.size() : end + 1);
+            if (end != std::string::npos) tooLong = false;
+        } else if (TakeLine(buffer, line)) {
+            answer(line);
             continue;
+        } else if (buffer.size() > kMaxBody) {
+            // No line feed yet: what came of the line is dropped rather than kept.
+            WriteLine(io.output, TooLargeLineError());
+            buffer.clear();
+            tooLong = true;
         }
-        if (Blank(line)) continue;
-        const std::string answer = AnswerLine(io, line, started);
-        if (!answer.empty()) WriteLine(io.output, answer);
+        if (!ReadMore(io.input, buffer)) break;
     }
+    // A last line without its line feed is answered as any other.
+    if (!buffer.empty() && buffer.back() == '\r') buffer.pop_back();
+    if (!tooLong) answer(buffer);
     return 0;
 }
 
@@ -216,7 +254,7 @@ int RunStdioBridge() {
     BridgeIo io;
     io.loadSettings = [](Settings& settings) {
         settings.ApplyProductDefaults();
-        settings.Load();
+        return settings.Load();
     };
     io.sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     return RunStdioBridge(io);

@@ -4,6 +4,8 @@
 // listener. It reads the player's settings afresh for every line, posts the line with the
 // token, and writes the game's reply as one line. When the game isn't running it starts
 // it once and waits for it to listen. It parses a message only to answer it with an error.
+// A line longer than the listener's body cap is not kept: it is answered with the sentence
+// the game's 413 gets (for no id). A last line without a line feed is answered as any other.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -44,7 +46,9 @@ void WriteLine(std::FILE* file, std::string_view text);
 struct BridgeIo {
     int input = 0;                   // read one chunk at a time
     std::FILE* output = stdout;
-    std::function<void(Settings&)> loadSettings;  // fills fresh settings for each line
+    // Fills fresh settings for each line; gives the sentence that names the settings file when
+    // it is there but can't be read (Settings::Load), else an empty text.
+    std::function<std::string(Settings&)> loadSettings;
     std::function<int(std::uint16_t, const std::string&, std::string_view, std::string&)> post = PostToGame;
     std::function<bool()> startGame = StartGameDetached;
     std::function<void(int milliseconds)> sleep;

@@ -10,6 +10,7 @@
 #include "engine/commands/tool_description.h"
 #include "engine/commands/validate.h"
 #include "engine/foundation/base64.h"
+#include "engine/foundation/product_info.h"
 
 namespace vesk::mcp {
 namespace {
@@ -24,12 +25,32 @@ std::string NumberSetting(double number) {
     return text;
 }
 
+// The text with the home folder written "~": what an AI hears never names the player's
+// account, which the paths of the user folder and the files in it would.
+std::string WithoutHome(std::string text) {
+    const char* home = GetEnv("HOME");
+    std::string_view folder = home != nullptr ? home : "";
+    while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+    if (folder.size() < 2) return text;
+    for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) {
+        const std::size_t end = at + folder.size();
+        if (end < text.size() && text[end] != '/') {
+            at = end;  // another folder that only starts the same
+            continue;
+        }
+        text.replace(at, folder.size(), "~");
+        ++at;
+    }
+    return text;
+}
+
 json::Value ToolResult(const cmd::Result& ran) {
     std::string text = ran.text;
     if (!ran.data.IsNull()) {
         if (!text.empty()) text += '\n';
         json::Write(text, ran.data);
     }
+    text = WithoutHome(std::move(text));
     if (text.empty()) text = ran.ok ? "Done." : "Failed.";
     json::Value content = json::Value::Array();
     content.Append(TextContent(std::move(text)));
@@ -75,12 +96,13 @@ bool ArgumentsToSettings(const json::Value& arguments, cmd::SettingTexts& settin
         error = "arguments must be an object";
         return false;
     }
+    cmd::SettingsGatherer gathered(settings);
     for (const json::Member& m : arguments.Members()) {
         switch (m.value.GetKind()) {
             case json::Kind::Null: break;
-            case json::Kind::Bool: settings[m.key] = m.value.AsBool() ? "true" : "false"; break;
-            case json::Kind::Number: settings[m.key] = NumberSetting(m.value.AsNumber()); break;
-            case json::Kind::String: settings[m.key] = m.value.AsString(); break;
+            case json::Kind::Bool: gathered.Set(m.key, m.value.AsBool() ? "true" : "false"); break;
+            case json::Kind::Number: gathered.Set(m.key, NumberSetting(m.value.AsNumber())); break;
+            case json::Kind::String: gathered.Set(m.key, m.value.AsString()); break;
             default:
                 error = "`" + m.key + "` should be a number, true/false or text";
                 return false;
@@ -132,11 +154,16 @@ json::Value Server::RunTool(const json::Value& params, bool canWait, bool& proto
     cmd::SettingTexts settings;
     std::string why;
     const bool allowed = CheckAccess(*command, why);
-    if (!allowed || !ArgumentsToSettings(arguments, settings, why)) {
+    // Arguments with more members than the command has settings are refused on their count, before
+    // any of them is read.
+    const std::size_t members = arguments.IsObject() ? arguments.Size() : 0;
+    const bool tooMany = allowed && members > command->params.size();
+    if (tooMany) why = cmd::TooManySettings(*command, members, arguments.Members()[0].key);
+    if (!allowed || tooMany || !ArgumentsToSettings(arguments, settings, why)) {
         info.ok = false;
         info.line = cmd::FormatLine(commandName, settings, command);
         info.text = why;
-        json::Value result = FailedToolResult(std::move(why));
+        json::Value result = FailedToolResult(WithoutHome(std::move(why)));
         if (afterCall) afterCall(info);
         return result;
     }
@@ -144,7 +171,8 @@ json::Value Server::RunTool(const json::Value& params, bool canWait, bool& proto
     if (beforeRun) beforeRun(*command);
     const cmd::Result ran = registry->RunForOutsideCaller(commandName, settings);
     if (ran.later && canWait && registry->AnsweringLater()) {
-        // The reply waits for the answer; the game hears of the call once it is answered.
+        // The reply waits for the answer. The caller's part ends now (the game hears that the
+        // work started), and the answer is told again once it came.
         auto later = std::make_shared<LaterCall>();
         later_ = later;
         registry->WhenAnswered([later, info, after = afterCall](const cmd::Result& answer) mutable {
@@ -154,6 +182,10 @@ json::Value Server::RunTool(const json::Value& params, bool canWait, bool& proto
             info.text = answer.text;
             if (after) after(info);
         });
+        info.answersLater = true;
+        info.ok = ran.ok;
+        info.text = ran.text;
+        if (afterCall) afterCall(info);
         return json::Value();
     }
     info.ok = ran.ok;

@@ -13,7 +13,8 @@ json::Value RunTrigger(Server& server, const Trigger& trigger) {
     cmd::SettingTexts settings;
     if (!cmd::ParseLine(trigger.run, name, settings, error)) return FailedToolResult(error);
     json::Value arguments = json::Value::Object();
-    for (const auto& [key, value] : settings) arguments.Set(key, value);
+    // The keys are distinct, so each is added without looking for it among those before.
+    for (const auto& [key, value] : settings) arguments.Members().push_back(json::Member{key, value});
     return server.CallToolByName(cmd::ToolName(name), arguments);
 }
 

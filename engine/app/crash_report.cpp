@@ -130,6 +130,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context) {
     facts.faultAddress = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
     // A signal sent with kill() or sigqueue() carries the sender's pid where a fault has its address.
     if (info && info->si_code <= 0) facts.sender = info->si_pid;
+    facts.self = getpid();
 #if defined(__x86_64__)
     if (context) {
         const auto* uc = static_cast<const ucontext_t*>(context);
@@ -202,10 +203,15 @@ bool WriteCrashReport(const CrashFacts& facts) {
         what.WriteTo(fd);
     }
     if (facts.signal && facts.code <= 0) {
-        // Another process (or this one, through raise or abort) sent the signal: there was no fault.
+        // Another process, or this one (through raise or abort), sent the signal: there was no fault.
         Line sent;
-        sent.Add("Sent by process ");
-        sent.Decimal(static_cast<unsigned long long>(facts.sender), 1);
+        if (facts.self != 0 && facts.sender == facts.self) {
+            sent.Add(facts.signal == SIGABRT ? "The game stopped itself: one of its own checks failed"
+                                             : "Raised by the game itself");
+        } else {
+            sent.Add("Sent by process ");
+            sent.Decimal(static_cast<unsigned long long>(facts.sender), 1);
+        }
         sent.WriteTo(fd);
     } else if (facts.accessKnown) {
         Line access;

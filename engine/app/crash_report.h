@@ -16,6 +16,7 @@ struct CrashFacts {
     int signal = 0;
     int code = 0;                   // the signal's si_code: above 0 when the kernel raised it for a fault
     int sender = 0;                 // si_pid: the process that sent a signal whose code is 0 or below
+    int self = 0;                   // this process's pid: a sender that is itself raised the signal
     uintptr_t faultAddress = 0;     // si_addr
     uintptr_t instruction = 0;      // where it happened; 0 unknown
     bool accessKnown = false;       // whether a memory access kind is known

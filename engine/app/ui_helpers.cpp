@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "engine/app/item_text.h"
 #include "engine/app/menu_icons.h"
 #include "engine/app/ui_style.h"
 #include "engine/app/visible_items.h"
@@ -37,7 +38,7 @@ std::string LowerScheme(const std::string& url) {
 }  // namespace
 
 void TooltipOnHover(const char* text) {
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", text);
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", ItemText(text).c_str());
 }
 
 bool IconButton(const char* id, const char* iconLabel, const char* textLabel, const char* tooltip, bool enabled) {

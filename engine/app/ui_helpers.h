@@ -9,7 +9,7 @@
 
 namespace vesk::app {
 
-// A tooltip for the last item when it is hovered, also when disabled.
+// A tooltip for the last item when it is hovered, also when disabled; cut to a short text's bound.
 void TooltipOnHover(const char* text);
 // A square toolbar button showing the icon label (when icons are loaded) or else the
 // text label; true when pressed.

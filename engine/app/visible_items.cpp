@@ -1,5 +1,7 @@
 #include "engine/app/visible_items.h"
 
+#include "engine/app/item_text.h"
+
 namespace vesk::app {
 namespace {
 
@@ -22,8 +24,9 @@ void Record(VisibleItemsState& items, const ImGuiContext& g, ImGuiID id, const c
     if (readable.empty()) return;
     const ImGuiWindow* root = window->RootWindow != nullptr ? window->RootWindow : window;
     VisibleItem item;
-    item.window = ReadableLabel(root->Name);
-    item.label = std::move(readable);
+    // Kept as they are drawn: cut to a short text's bound.
+    item.window = ItemText(ReadableLabel(root->Name));
+    item.label = ItemText(readable);
     item.rect = rect;
     item.windowRect = ImRect(root->Pos, ImVec2(root->Pos.x + root->Size.x, root->Pos.y + root->Size.y));
     item.id = id;

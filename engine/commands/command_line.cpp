@@ -32,6 +32,7 @@ bool ReadQuoted(std::string_view line, std::size_t& i, std::string& value) {
 bool ParseLine(std::string_view line, std::string& name, SettingTexts& settings, std::string& error) {
     name.clear();
     settings.clear();
+    SettingsGatherer gathered(settings);
     std::size_t i = 0;
     const std::size_t n = line.size();
     while (i < n && IsSpace(line[i])) ++i;
@@ -77,8 +78,7 @@ bool ParseLine(std::string_view line, std::string& name, SettingTexts& settings,
             lowered = Lower(key);
             storedKey = lowered;
         }
-        auto [it, added] = settings.try_emplace(storedKey, value);
-        if (!added) {
+        if (!gathered.Add(storedKey, value)) {
             error = Code(key) + " is given twice";
             return false;
         }

@@ -7,6 +7,10 @@ namespace vesk::cmd {
 
 Registry::LongRun Registry::HowToRunLong(std::string& why) const {
     if (!stepsLater) return LongRun::kAtOnce;
+    if (!laterRefusedWhy.empty()) {
+        why = laterRefusedWhy;
+        return LongRun::kRefused;
+    }
     if (later_) {
         why = "another command is still running on; wait for its answer";
         return LongRun::kRefused;

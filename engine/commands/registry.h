@@ -93,6 +93,9 @@ public:
     // Set by an application that calls StepLater once a frame. Without it (a tool without
     // frames) long work runs at once, as it always did there.
     bool stepsLater = false;
+    // When not empty, work that would run over frames is refused with this reason: the caller
+    // may start no more of it now (the rest of an AI's batch that has already started some).
+    std::string laterRefusedWhy;
     // How a handler should run work too long for one frame now; why, when it is refused.
     LongRun HowToRunLong(std::string& why) const;
     void AnswerLater(LaterStep step);

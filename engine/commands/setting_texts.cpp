@@ -10,6 +10,10 @@ namespace {
 // room for them all.
 constexpr std::size_t kUsualSettings = 4;
 
+// Up to this many settings a list is searched from the front as it is filled; a longer one is
+// indexed by key, as the JSON reader indexes a large object's members.
+constexpr std::size_t kIndexAfter = 32;
+
 }  // namespace
 
 SettingTexts::SettingTexts(std::initializer_list<value_type> items) {
@@ -61,6 +65,46 @@ SettingTexts::size_type SettingTexts::erase(std::string_view key) {
     if (it == items_.end()) return 0;
     items_.erase(it);
     return 1;
+}
+
+std::size_t SettingsGatherer::FindIndexed(std::string_view key) {
+    std::vector<SettingTexts::value_type>& items = settings_.items_;
+    const auto keyAt = [&items](std::uint32_t at) -> std::string_view { return items[at].first; };
+    if (!index_) {
+        index_ = std::make_unique<KeyIndex>();
+        for (std::uint32_t at = 0; at < items.size(); ++at) index_->FindOrAdd(items[at].first, at, keyAt);
+    }
+    // A new key is given the place it is about to take, at the end of the list.
+    const std::uint32_t end = std::uint32_t(items.size());
+    const std::uint32_t at = index_->FindOrAdd(key, end, keyAt);
+    return at == end ? std::string::npos : at;
+}
+
+bool SettingsGatherer::Add(std::string_view key, std::string_view text) {
+    if (!index_ && settings_.size() < kIndexAfter) return settings_.try_emplace(key, text).second;
+    if (FindIndexed(key) != std::string::npos) return false;
+    settings_.items_.emplace_back(key, text);
+    return true;
+}
+
+void SettingsGatherer::Set(std::string_view key, std::string_view text) {
+    if (!index_ && settings_.size() < kIndexAfter) {
+        settings_.insert_or_assign(key, text);
+        return;
+    }
+    const std::size_t at = FindIndexed(key);
+    if (at == std::string::npos)
+        settings_.items_.emplace_back(key, text);
+    else
+        settings_.items_[at].second = text;
+}
+
+void SettingsGatherer::Finish() {
+    if (!index_) return;
+    // The keys are distinct, so the order is the same however the sort goes about it.
+    std::sort(settings_.items_.begin(), settings_.items_.end(),
+              [](const SettingTexts::value_type& a, const SettingTexts::value_type& b) { return KeyBefore(a.first, b.first); });
+    index_.reset();
 }
 
 }  // namespace vesk::cmd

@@ -6,10 +6,13 @@
 // callers that build settings and the handlers that read them use it the same way.
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "engine/foundation/key_index.h"
 
 namespace vesk::cmd {
 
@@ -19,6 +22,8 @@ inline bool KeyBefore(std::string_view a, std::string_view b) {
     if (!a.empty() && !b.empty() && a[0] != b[0]) return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
     return a < b;
 }
+
+class SettingsGatherer;
 
 class SettingTexts {
 public:
@@ -77,6 +82,8 @@ public:
     friend bool operator==(const SettingTexts&, const SettingTexts&) = default;
 
 private:
+    friend class SettingsGatherer;
+
     // Where the key is (true) or, when it is absent, where it belongs (false). Keys mostly come
     // in order, so the end is tried first.
     std::pair<iterator, bool> Place(std::string_view key);
@@ -98,6 +105,34 @@ private:
     }
 
     std::vector<value_type> items_;
+};
+
+// Fills a list with settings read one by one (from a command line, a tool call's arguments or a
+// script's table), in time that grows in step with their number however many there are. The
+// first few dozen go into the list in order at once, as try_emplace puts them; beyond those the
+// list takes each new key at its end, finding the keys it has through a KeyIndex, and is put in
+// order once when the gathering ends (Finish, or the gatherer's end).
+class SettingsGatherer {
+public:
+    explicit SettingsGatherer(SettingTexts& settings) : settings_(settings) {}
+    ~SettingsGatherer() { Finish(); }
+    SettingsGatherer(const SettingsGatherer&) = delete;
+    SettingsGatherer& operator=(const SettingsGatherer&) = delete;
+
+    // Adds the setting unless its key is there already (which keeps its text); whether it was added.
+    bool Add(std::string_view key, std::string_view text);
+    // Adds the setting, or replaces the text of the one with the same key.
+    void Set(std::string_view key, std::string_view text);
+    // Puts the list in order; the gatherer may go on adding after it.
+    void Finish();
+
+private:
+    // The place of the setting with the key in a list too long to search, or npos when the key
+    // is new; builds the index the first time.
+    std::size_t FindIndexed(std::string_view key);
+
+    SettingTexts& settings_;
+    std::unique_ptr<KeyIndex> index_;
 };
 
 }  // namespace vesk::cmd

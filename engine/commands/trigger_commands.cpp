@@ -5,6 +5,7 @@
 #include "engine/commands/access_levels.h"
 #include "engine/commands/command_line.h"
 #include "engine/commands/engine_command.h"
+#include "engine/commands/suggest.h"
 #include "engine/commands/validate.h"
 
 namespace vesk {
@@ -31,6 +32,17 @@ std::string CheckTriggerLine(const cmd::Registry& registry, const std::string& l
     return {};
 }
 
+// Why a trigger can't wait for the event, or an empty text when it can: any event when the
+// game's events aren't given, else "*" and the game's own.
+std::string CheckTriggerEvent(const std::string& event, const std::vector<std::string>& names) {
+    if (names.empty() || event == "*" || std::find(names.begin(), names.end(), event) != names.end()) return {};
+    const std::string nearest = cmd::Closest(event, names, cmd::kCommandSuggestDistance);
+    if (!nearest.empty()) return "event: the game has no event " + event + "; did you mean " + nearest + "?";
+    std::string all;
+    for (const std::string& name : names) all += (all.empty() ? "" : ", ") + name;
+    return "event: the game has no event " + event + ". Its events: " + all + ", or * for any.";
+}
+
 std::string DescribeTrigger(const Trigger& trigger) {
     std::string text = "Trigger " + std::to_string(trigger.id) + ": when ";
     text += trigger.event == "*" ? "anything" : trigger.event;
@@ -44,7 +56,8 @@ std::string DescribeTrigger(const Trigger& trigger) {
 
 }  // namespace
 
-cmd::Result WhenCommand(const cmd::Registry& registry, TriggerHost& host, const cmd::Args& args) {
+cmd::Result WhenCommand(const cmd::Registry& registry, TriggerHost& host, const cmd::Args& args,
+                        const std::vector<std::string>& eventNames) {
     TriggerStore* store = host.Triggers();
     if (!store) return cmd::Result::Error(kNoTriggers);
 
@@ -58,6 +71,8 @@ cmd::Result WhenCommand(const cmd::Registry& registry, TriggerHost& host, const 
     trigger.access = host.CallerAccess();
     trigger.by = host.CallerName();
 
+    std::string eventWhy = CheckTriggerEvent(trigger.event, eventNames);
+    if (!eventWhy.empty()) return cmd::Result::Error(std::move(eventWhy));
     if (trigger.run.empty() == trigger.ask.empty()) {
         return cmd::Result::Error("Give one of run (a command line) or ask (for the in-game assistant).");
     }
@@ -173,7 +188,9 @@ void RegisterTriggerCommands(cmd::Registry& registry, TriggerHost& host, const W
         Param("ask", ParamType::Text, "Or: what to ask the in-game assistant when it happens", "", false),
         Param("repeat", ParamType::Bool, "Every time it happens (otherwise once)", "false", false),
     };
-    when.handler = [&registry, &host](const cmd::Args& args) { return WhenCommand(registry, host, args); };
+    when.handler = [&registry, &host, names = texts.eventNames](const cmd::Args& args) {
+        return WhenCommand(registry, host, args, names);
+    };
     registry.Add(std::move(when));
 
     cmd::Command list = cmd::EngineCommand(

@@ -73,6 +73,22 @@ std::string UndeclaredReason(const Command& command, const std::string& key) {
     return reason + " Its settings are: " + JoinOr(names);
 }
 
+}  // namespace
+
+std::string TooManySettings(const Command& command, std::size_t given, std::string_view firstKey) {
+    if (command.params.empty()) {
+        std::string reason = command.name + " takes no settings, but was given ";
+        if (firstKey.empty()) return reason + std::to_string(given);
+        reason += Quoted(std::string(firstKey));
+        return given > 1 ? reason + " and " + std::to_string(given - 1) + " more" : reason;
+    }
+    const std::size_t most = command.params.size();
+    return command.name + " takes at most " + std::to_string(most) + (most == 1 ? " setting" : " settings") +
+           ", but was given " + std::to_string(given) + ". Its settings are: " + JoinOr(DeclaredNames(command));
+}
+
+namespace {
+
 // The declared spelling of a choice given in any case, or null; the last declared match wins.
 const std::string* MatchingChoice(const Param& setting, std::string_view text) {
     const std::string* match = nullptr;
@@ -229,6 +245,10 @@ bool Validate(const Command& command, const SettingTexts& settings, Args& args, 
     args.values.clear();
     args.given.clear();
     const std::vector<Param>& params = command.params;
+    if (settings.size() > params.size()) {
+        reason = TooManySettings(command, settings.size(), settings.begin()->first);
+        return false;
+    }
     // What the caller gave for each declared setting (none when nothing), and how many of the
     // given settings that accounts for: when not all, some given setting isn't declared.
     PerSetting<const std::string*> given(params.size());

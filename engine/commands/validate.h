@@ -17,6 +17,12 @@ inline constexpr std::size_t kSettingSuggestDistance = 3;
 // normalised), or false and the refusal. args is emptied first either way.
 bool Validate(const Command& command, const SettingTexts& settings, Args& args, std::string& reason);
 
+// The refusal of a call that gives a command more settings than it declares, which can't be
+// right whatever their names: it is refused on the count alone, before the settings are read
+// into a list or looked at one by one. firstKey is the first setting's name where the caller
+// knows it cheaply, or empty.
+std::string TooManySettings(const Command& command, std::size_t given, std::string_view firstKey);
+
 // Whether one text is acceptable for one setting; the reason names the setting only.
 bool CheckValue(const Param& setting, const std::string& text, std::string& reason);
 

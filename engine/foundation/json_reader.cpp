@@ -9,11 +9,11 @@
 #include <memory>
 #include <new>
 #include <string_view>
-#include <unordered_set>
 #include <locale.h>
 
 #include "engine/foundation/json.h"
 #include "engine/foundation/json_arena.h"
+#include "engine/foundation/key_index.h"
 #include "engine/foundation/text.h"
 
 namespace vesk::json {
@@ -402,31 +402,28 @@ private:
         return ParseString(escapedKeys_.emplace_back());
     }
 
-    // The keys of one object being read, once it has more than kIndexAfter members: positions on
-    // the member stack, hashed and compared by their keys, so that a repeated key is found in
-    // constant time. Positions stay valid while nested lists come and go above them.
+    // Objects with more than this many members find their keys through an index (KeyIndex) of
+    // positions on the member stack, counted from the object's first member; positions stay
+    // valid while nested lists come and go above them.
     static constexpr std::size_t kIndexAfter = 32;
-    struct KeyHash {
-        const Parser* parser;
-        std::size_t operator()(std::size_t i) const {
-            return std::hash<std::string_view>()(parser->KeyOf(parser->memberStack_[i]));
-        }
-    };
-    struct KeyEqual {
-        const Parser* parser;
-        bool operator()(std::size_t a, std::size_t b) const {
-            return parser->KeyOf(parser->memberStack_[a]) == parser->KeyOf(parser->memberStack_[b]);
-        }
-    };
-    using KeyIndex = std::unordered_set<std::size_t, KeyHash, KeyEqual>;
 
     // What is known of the keys of one object being read: the index once it is large, and
     // before that one bit of 64 for each key read, chosen by its length and its first and last
     // bytes. A key whose bit is not set yet was not read before, so most keys of a small object
     // are known to be new without comparing them with the others.
+    // Once there is an index, the hash of each key is taken as soon as the key is read, and the
+    // index asked to have its slot at hand (Expect) by the time the value is read.
     struct KeysRead {
         std::unique_ptr<KeyIndex> index;
         std::uint64_t bits = 0;
+        std::uint32_t hash = 0;
+        bool hashed = false;
+
+        void Expect(std::string_view key) {
+            hash = KeyIndex::Hash(key);
+            hashed = true;
+            index->Expect(hash);
+        }
     };
 
     static std::uint64_t KeyBit(std::string_view key) {
@@ -440,12 +437,17 @@ private:
     // Small objects are searched in order; a large one builds its index the first time.
     std::size_t FindKey(std::size_t base, KeysRead& keys) {
         const std::size_t top = memberStack_.size() - 1;
-        if (!keys.index && top - base > kIndexAfter) {
-            keys.index = std::make_unique<KeyIndex>(0, KeyHash{this}, KeyEqual{this});
-            for (std::size_t i = base; i < top; ++i) keys.index->insert(i);
-        }
-        if (keys.index) return *keys.index->insert(top).first;
         const std::string_view key = KeyOf(memberStack_[top]);
+        if (keys.index || top - base > kIndexAfter) {
+            const auto keyAt = [this, base](std::uint32_t at) { return KeyOf(memberStack_[base + at]); };
+            if (!keys.index) {
+                keys.index = std::make_unique<KeyIndex>();
+                for (std::uint32_t at = 0; at < top - base; ++at) keys.index->FindOrAdd(keyAt(at), at, keyAt);
+            }
+            const std::uint32_t hash = keys.hashed ? keys.hash : KeyIndex::Hash(key);
+            keys.hashed = false;
+            return base + keys.index->FindOrAdd(key, hash, std::uint32_t(top - base), keyAt);
+        }
         const std::uint64_t bit = KeyBit(key);
         if (!(keys.bits & bit)) {
             keys.bits |= bit;
@@ -551,6 +553,7 @@ private:
             }
             ++pos_;
             SkipWhitespace();
+            if (keys.index) keys.Expect(KeyOf(memberStack_.back()));
             Value value;
             const bool read = ParseElement(value, depth + 1);
             StoreMember(base, keys, value);

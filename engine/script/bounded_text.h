@@ -5,13 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/foundation/bounded_text.h"
+
 namespace vesk::script {
 
 // The most bytes one printed line or error message keeps, its cut marker included.
 inline constexpr std::size_t kMaxMessageBytes = 8192;
 
-// The text itself when it fits in the most bytes; else its start, cut at a whole UTF-8
-// character, with "... (cut: N more bytes)" after it, all within the most bytes.
-std::string BoundedText(std::string_view text, std::size_t most = kMaxMessageBytes);
+// vesk::BoundedText, by default within the bound of a printed line.
+inline std::string BoundedText(std::string_view text, std::size_t most = kMaxMessageBytes) {
+    return ::vesk::BoundedText(text, most);
+}
 
 }  // namespace vesk::script

@@ -89,6 +89,25 @@ std::string SettingNumberText(double value) {
     return text;
 }
 
+std::size_t CountSettings(lua_State* L, int index, std::string& firstKey) {
+    if (!lua_istable(L, index)) return 0;
+    const int top = lua_gettop(L);
+    PushTableContents(L, index);
+    const int table = lua_gettop(L);
+    std::size_t count = 0;
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+        if (count++ == 0 && lua_type(L, -2) == LUA_TSTRING) {
+            size_t size = 0;
+            const char* text = lua_tolstring(L, -2, &size);
+            firstKey.assign(text, size);
+        }
+        lua_pop(L, 1);
+    }
+    lua_settop(L, top);
+    return count;
+}
+
 bool ReadSettingsTable(lua_State* L, int index, cmd::SettingTexts& settings, std::string& error) {
     if (lua_isnoneornil(L, index)) return true;
     if (!lua_istable(L, index)) {
@@ -104,6 +123,7 @@ bool ReadSettingsTable(lua_State* L, int index, cmd::SettingTexts& settings, std
         return false;
     }
     std::size_t bytes = 0;
+    cmd::SettingsGatherer gathered(settings);
     lua_pushnil(L);
     while (lua_next(L, table) != 0) {
         if (lua_type(L, -2) != LUA_TSTRING) {
@@ -124,15 +144,15 @@ bool ReadSettingsTable(lua_State* L, int index, cmd::SettingTexts& settings, std
         std::string key(keyText, keySize);
         switch (lua_type(L, -1)) {
         case LUA_TBOOLEAN:
-            settings[key] = lua_toboolean(L, -1) ? "true" : "false";
+            gathered.Set(key, lua_toboolean(L, -1) ? "true" : "false");
             break;
         case LUA_TNUMBER:
-            settings[key] = SettingNumberText(double(lua_tonumber(L, -1)));
+            gathered.Set(key, SettingNumberText(double(lua_tonumber(L, -1))));
             break;
         case LUA_TSTRING: {
             size_t size = 0;
             const char* text = lua_tolstring(L, -1, &size);
-            settings[key] = std::string(text, size);
+            gathered.Set(key, std::string_view(text, size));
             break;
         }
         default:

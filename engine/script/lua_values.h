@@ -44,6 +44,11 @@ json::Value ToJson(lua_State* L, int index, int depth = 0);
 // the first that passes them on, each is the text saying so.
 std::vector<json::Value> ValuesToJson(lua_State* L, int first, int last);
 
+// How many entries the settings table at the index holds (0 for no value, nil or what is not a
+// table), and the name of its first entry when that is a text: enough to refuse a table with
+// more settings than its command has before any of them is read.
+std::size_t CountSettings(lua_State* L, int index, std::string& firstKey);
+
 // Reads a settings table into setting texts by name. No value or nil gives no settings.
 // A table past the settings bounds above is refused. On failure the error holds the reason
 // and the stack is left as it was.

@@ -22,10 +22,13 @@ void* LimitedAlloc(void* userData, void* block, std::size_t oldSize, std::size_t
     // more and raises "not enough memory" in the running code. Shrinking never fails.
     if (newSize > held && limits->enforcing && limits->ceiling != 0 &&
         limits->used - held + newSize > limits->ceiling) {
+        if (limits->lastRefused == newSize) ++limits->memoryErrors;
+        limits->lastRefused = newSize;
         return nullptr;
     }
     void* grown = std::realloc(block, newSize);
     if (grown == nullptr) return nullptr;
+    if (newSize > held) limits->lastRefused = 0;
     limits->used = limits->used - held + newSize;
     if (limits->enforcing && limits->used > limits->peak) limits->peak = limits->used;
     return grown;

@@ -19,6 +19,11 @@ struct MachineLimits {
     // What the machine holds now, and the most it held while script code ran, in bytes.
     std::size_t used = 0;
     std::size_t peak = 0;
+    // How many times running code met the cap: a growth refused twice running (the machine
+    // collects its garbage between the two tries, then raises "not enough memory", which the
+    // code may catch), or a reservation refused. The size the last refusal asked for.
+    std::size_t memoryErrors = 0;
+    std::size_t lastRefused = 0;
     // Called every so often from long library calls with the running thread; raises the
     // running code's time-limit or stop error when one is due, else returns.
     void (*check)(lua_State* L, void* context) = nullptr;
@@ -28,7 +33,10 @@ struct MachineLimits {
     // handlers and tasks), so the cap covers it too. False, counting nothing, when script
     // code runs and the bytes would take the machine past its ceiling.
     bool Reserve(std::size_t bytes) {
-        if (enforcing && ceiling != 0 && used + bytes > ceiling) return false;
+        if (enforcing && ceiling != 0 && used + bytes > ceiling) {
+            ++memoryErrors;
+            return false;
+        }
         used += bytes;
         if (enforcing && used > peak) peak = used;
         return true;

@@ -489,8 +489,17 @@ RunResult ScriptEngine::RunPluginMain(int environmentRef, const std::string& tex
         return result;
     }
     std::vector<json::Value> values;
+    const std::size_t memoryErrors = limits_.memoryErrors;
     result = Call(functionRef, owner, seconds, {}, &values, true);
     ReleaseRef(functionRef);
+    // A main script that met the cap and caught the error would still hold all it was allowed:
+    // such a plugin is refused as if the error had reached the end.
+    if (result.ok && limits_.memoryErrors != memoryErrors) {
+        result.ok = false;
+        result.message = "ran out of memory while loading (a plugin's code may add at most " +
+                         std::to_string(pluginMemoryLimit >> 20) + " MB)";
+        return result;
+    }
     if (result.ok && !values.empty()) result.value = values.front();
     return result;
 }

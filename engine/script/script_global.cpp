@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include "engine/commands/suggest.h"
+#include "engine/commands/validate.h"
 #include "engine/script/api_items.h"
 #include "engine/script/bounded_text.h"
 #include "engine/script/library_extras.h"
@@ -145,6 +146,15 @@ int PushResult(lua_State* L, const cmd::Result& result, Mode mode) {
 // (game.advance in the running game); anywhere else such a command is refused.
 int RunCommand(lua_State* L, const std::string& id, int settingsIndex, Mode mode) {
     ScriptEngine& engine = EngineAccess::Of(L);
+    // A table with more settings than the command has is refused on its count, before its
+    // settings are read, as the registry would refuse them.
+    std::string firstKey;
+    const std::size_t given = CountSettings(L, settingsIndex, firstKey);
+    const cmd::Command* command = given > 0 && engine.registry != nullptr ? engine.registry->Find(id) : nullptr;
+    if (command != nullptr && given > command->params.size()) {
+        EngineAccess::CountCommand(L);
+        return PushResult(L, cmd::Result::Error(cmd::TooManySettings(*command, given, firstKey)), mode);
+    }
     cmd::SettingTexts settings;
     std::string error;
     if (!ReadSettingsTable(L, settingsIndex, settings, error)) {

@@ -61,7 +61,14 @@ private:
             out_ += "null";
             return;
         }
-        PushTableContents(L_, index);
+        // Only a table with a metatable can be a frozen stand-in; asking for the others would
+        // make the list of stand-ins when there is none yet, and that may raise at the cap.
+        if (lua_getmetatable(L_, index) != 0) {
+            lua_pop(L_, 1);
+            PushTableContents(L_, index);
+        } else {
+            lua_pushvalue(L_, index);
+        }
         const int table = lua_gettop(L_);
         const lua_Unsigned length = lua_rawlen(L_, table);
         if (length > 0) {

@@ -1,5 +1,7 @@
 #include "game/app/ai_activity.h"
 
+#include "engine/app/item_text.h"
+
 namespace qz {
 
 void AiActivity::Install(vesk::mcp::Server& clients, vesk::mcp::Server& assistant, vesk::mcp::Server& triggers) {
@@ -51,8 +53,10 @@ void AiActivity::AfterCall(const vesk::mcp::CallInfo& call) {
     }
     aiActing = false;
     lastAiAct = Now();
+    if (call.answersLater) return;  // logged with its answer
 
-    log.push_back({State(), call.client.empty() ? "AI" : call.client, call.line, call.text, call.ok, call.readOnly});
+    log.push_back({State(), call.client.empty() ? "AI" : call.client, vesk::app::ItemText(call.line, vesk::app::kLineTextBytes),
+                   vesk::app::ItemText(call.text, vesk::app::kLineTextBytes), call.ok, call.readOnly});
     while (log.size() > kMaxLog) log.pop_front();
     away_.Count(call);
 

@@ -43,7 +43,8 @@ public:
     void BeforeClientRun(const vesk::mcp::Server& server, const vesk::cmd::Command& command);
     void BeforeAssistantRun(const vesk::mcp::Server& server, const vesk::cmd::Command& command);
     void BeforeTriggerRun(const vesk::mcp::Server& server, const vesk::cmd::Command& command);
-    // Told of every tool call, refused ones included.
+    // Told of every tool call, refused ones included; a call whose work answers later is told
+    // twice: as it starts (which ends the AI's part in it), and with its answer (logged then).
     void AfterCall(const vesk::mcp::CallInfo& call);
 
     // The player moved the pointer or pressed a key: ends a journal once the AI has been

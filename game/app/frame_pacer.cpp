@@ -1,5 +1,6 @@
 #include "game/app/frame_pacer.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace qz {
@@ -9,12 +10,15 @@ void FramePacer::SetRefreshRate(int hz) {
 }
 
 FramePacer::Clock::time_point FramePacer::Next(Clock::time_point now) {
-    if (!started_ || now >= start_ + 2 * interval_) {
+    const Clock::duration step =
+        cap > 0 ? std::max(interval_, std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap)))
+                : interval_;
+    if (!started_ || now >= start_ + 2 * step) {
         started_ = true;
         start_ = now;
         return now;
     }
-    start_ = std::max(start_ + interval_, now);
+    start_ = std::max(start_ + step, now);
     return start_;
 }
 

@@ -24,6 +24,9 @@ public:
 
     // Off: frames come as fast as the present lets them (the benchmarks compare the two).
     bool on = true;
+    // Above 0: no more frames a second than this, for a picture that changes more slowly
+    // than the display shows (the title's demo moves at the world's 30 ticks a second).
+    int cap = 0;
 
 private:
     Clock::duration interval_ = std::chrono::microseconds(16667);

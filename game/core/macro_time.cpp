@@ -46,8 +46,15 @@ std::string TimeLine(const Session& session, const LastLine& last) {
 std::string RanText(std::uint32_t ran) { return "Ran " + std::to_string(ran) + (ran == 1 ? " tick." : " ticks."); }
 
 // A game.advance running over frames: the ticks asked for and run, which start of a level it
-// runs, and the speed at its last step (pausing stops it).
+// runs, and the speed at its last step (pausing stops it). It is the one owner of the
+// session's mark that the level is running on: it sets the mark as it starts and clears it
+// at every ending, the answer, a stop, the level left or a step that throws.
 struct AdvanceRun {
+    AdvanceRun(Session& session, std::uint32_t ticks) : asked(ticks), starts(session.starts), speed(session.speed) {
+        session.advancing = true;
+    }
+    static void End(Session& session) { session.advancing = false; }
+
     std::uint32_t asked = 0;
     std::uint32_t ran = 0;
     std::int32_t starts = 0;
@@ -55,11 +62,12 @@ struct AdvanceRun {
 };
 
 // One frame's share of the ticks, or the end: all ran, the level ended (as at once, "Ran N
-// ticks." with what ran), or it was stopped, which is said with what ran so far.
+// ticks." with what ran), or it was stopped, which is said with what ran so far. A tick that
+// throws ends the work too: the registry answers with the error.
 bool StepAdvance(Session& session, AdvanceRun& run, bool stop, Result& answer) {
     const char* why = nullptr;
     if (stop) {
-        why = "the game is closing";
+        why = "it was called off (the game is closing, or its caller has gone)";
     } else if (session.starts != run.starts || !session.world.running) {
         why = "the level was left";
     } else if (session.speed == 0 && run.speed != 0) {
@@ -71,12 +79,18 @@ bool StepAdvance(Session& session, AdvanceRun& run, bool stop, Result& answer) {
     } else {
         run.speed = session.speed;
         const std::uint32_t share = std::min(kAdvanceTicksPerFrame, run.asked - run.ran);
-        const std::uint32_t ran = session.Step(share);
+        std::uint32_t ran = 0;
+        try {
+            ran = session.Step(share);
+        } catch (...) {
+            AdvanceRun::End(session);
+            throw;
+        }
         run.ran += ran;
         if (ran == share && run.ran < run.asked) return false;
         answer = Result::Ok(RanText(run.ran));
     }
-    session.advancing = false;
+    AdvanceRun::End(session);
     return true;
 }
 
@@ -89,8 +103,7 @@ Result Advance(GameHost& host, Registry& registry, const Args& args) {
         case Registry::LongRun::kAtOnce: return Result::Ok(RanText(session.Step(ticks)));
         case Registry::LongRun::kOverFrames: break;
     }
-    session.advancing = true;
-    auto run = std::make_shared<AdvanceRun>(AdvanceRun{ticks, 0, session.starts, session.speed});
+    auto run = std::make_shared<AdvanceRun>(session, ticks);
     registry.AnswerLater(
         [&host, run](bool stop, Result& answer) { return StepAdvance(host.Session(), *run, stop, answer); });
     return Result::Later("Running " + std::to_string(ticks) + (ticks == 1 ? " tick" : " ticks") +

@@ -51,6 +51,7 @@ vesk::WhenTexts GameWhenTexts() {
         std::string fields;
         for (const Arg& field : event->parameters) fields += (fields.empty() ? "" : ", ") + field.name;
         texts.events += (texts.events.empty() ? "" : ", ") + event->name + " (" + fields + ")";
+        texts.eventNames.push_back(event->name);
     }
     texts.matches = "won, bomb, 5";
     texts.runLine = "game.speed speed=pause";

@@ -77,6 +77,7 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
     p.falling = std::int64_t(y) * 256 != py;
     p.glass = shield && colour != kBomb;
     p.restDelay = 15;
+    restless.delays = true;
     p.glassWait = 180;
     cells[y][x].content = colour;
     Stir(x, y);

@@ -67,7 +67,9 @@ struct WorldEvent {
 // until a cell within two of it, across or down, changes its content, loses its glorbit or
 // sees it leave the line; each such change wakes the cells around it, and a sleeping cell's
 // glorbit is not looked at. (A glorbit that lands is looked at as it lands, and one taken into
-// the line can only stop a run, so neither wakes anything.) The world keeps this for itself:
+// the line can only stop a run, so neither wakes anything.) A glorbit sleeps only once it is
+// drawn where it stands: a sleeping one has nothing left to do on a tick but grow its glass
+// and count its rest delay down. The world keeps this for itself:
 // it is copied with the world, never saved (a loaded world starts with every cell awake), and
 // every two of them compare equal, so it never tells two worlds apart.
 struct Restless {
@@ -78,9 +80,12 @@ struct Restless {
     std::uint32_t roomRows = ~std::uint32_t(0);
     // Every glorbit is looked at on every tick: a loaded world that isn't tidy (see Tidy()).
     bool always = false;
-    // The last settle left every glorbit resting and asleep, with no rest delay, glass or
-    // explosion still running and no position to catch up: until something wakes a cell (or
-    // a touch takes a glorbit into the line), a settle has no glorbit to walk through.
+    // Some glorbit may have a rest delay to count down: set with every delay given, and
+    // found again by each count.
+    bool delays = true;
+    // The last settle left every glorbit asleep with no rest delay and its glass grown: until
+    // something wakes a cell (or a touch melts a glorbit's glass), a settle has no glorbit to
+    // walk through.
     bool still = false;
     friend bool operator==(const Restless&, const Restless&) { return true; }
 };

@@ -137,6 +137,7 @@ std::string World::PlayPair() {
     std::swap(a->y, b->y);
     for (Piece* p : {a, b}) {
         p->restDelay = 15;
+        restless.delays = true;
         p->sliding = std::int64_t(p->x) * 256 != p->px;
         p->falling = std::int64_t(p->y) * 256 != p->py;
     }

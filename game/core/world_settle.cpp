@@ -64,10 +64,11 @@ bool OneColourLeft(const std::vector<Piece>& pieces) {
     return first != nullptr;
 }
 
-// Glass grows back over a glorbit that rests where it belongs, once its rest delay and its
-// wait are over, and melts fast when it does not. True while the glass has yet to reach
-// where it is going.
-bool GlassStep(Piece& g) {
+// One tick of a glorbit's glass: it grows back over a glorbit that rests where it belongs,
+// once its rest delay and its wait are over, and melts fast when it does not. True once the
+// glass is where it is going (or there is none).
+bool StepGlass(Piece& g) {
+    if (!g.glass) return true;
     const std::int64_t target = std::clamp<std::int64_t>(std::int64_t(g.rested) * 256, INT32_MIN, INT32_MAX);
     if (g.glassLevel < target && g.restDelay == 0) {
         if (g.glassWait > 0)
@@ -77,7 +78,17 @@ bool GlassStep(Piece& g) {
     } else if (g.glassLevel > target) {
         g.glassLevel = MoveTowards(g.glassLevel, target, 51);
     }
-    return g.glassLevel != target;
+    return g.glassLevel == target;
+}
+
+// Counts every rest delay down; true when some delay is left.
+bool CountDelays(std::vector<Piece>& pieces) {
+    bool left = false;
+    for (Piece& g : pieces) {
+        if (g.restDelay >= 1) --g.restDelay;
+        left |= g.restDelay >= 1;
+    }
+    return left;
 }
 
 // Of the rows asked for, those below the top one with an empty cell, one bit a row: a
@@ -125,7 +136,6 @@ void World::Settle() {
     Refill();
 
     bool vanished = false, fell = false, clearedAny = false;
-    std::int32_t delays = 0;  // not 0 when some glorbit's rest delay may still count down
     std::array<bool, kColumns> moving{};
     bombsDown = 0;
     if (restless.always) Unsettle();
@@ -133,9 +143,8 @@ void World::Settle() {
     // those the last walk saw (a win found then has decided the level already).
     const bool walk = !restless.still;
     const bool logicWin = walk && logic && live && OneColourLeft(pieces);
-    // Whether this walk leaves the board still: nothing moved, counted down or was left awake.
-    bool busy = false;
-    std::uint64_t occupied = 0;
+    std::uint64_t occupied = 0;  // the cells the walk found a glorbit in
+    bool glassGrowing = false;
     // Whether the ids ascend, asked the first time a run is looked for. Removing a glorbit
     // keeps the order, so ids that ascend then ascend all through the loop.
     int idsAscending = -1;
@@ -148,13 +157,21 @@ void World::Settle() {
     // counts down by index: a board without glorbits may hold no storage to point before.
     for (std::size_t at = walk ? pieces.size() : 0; at-- > 0;) {
         Piece& g = pieces[at];
+        // A sleeping cell holds a glorbit at rest that neither falls nor clears: its cell and
+        // neighbours are as they were when it was last looked at. (Whatever sets it moving, or
+        // brings another glorbit into its cell, wakes the cell.) It is drawn where it stands
+        // and has no explosion running, so only its glass may have something to do.
+        const std::uint64_t bit = std::uint64_t(1) << (g.y * kColumns + g.x);
+        occupied |= bit;
+        if (!(restless.awake & bit)) {
+            glassGrowing |= !StepGlass(g);
+            continue;
+        }
         // Where it was drawn at the start of this tick. The refill above moved nothing that
         // was already there, and its new glorbits start with these set.
         g.lastPx = g.px;
         g.lastPy = g.py;
-        delays |= g.restDelay;
         if (g.dying > 0) {
-            busy = true;
             if (--g.dying == 0) {
                 cells[g.y][g.x].content = 0;
                 Stir(g.x, g.y);
@@ -163,15 +180,8 @@ void World::Settle() {
             }
             continue;
         }
-        if (g.glass && GlassStep(g)) busy = true;
-        // A sleeping cell holds a glorbit at rest that neither falls nor clears: its cell and
-        // neighbours are as they were when it was last looked at. (Whatever sets it moving, or
-        // brings another glorbit into its cell, wakes the cell.)
-        const std::uint64_t bit = std::uint64_t(1) << (g.y * kColumns + g.x);
-        occupied |= bit;
-        if (!(restless.awake & bit)) continue;
+        glassGrowing |= !StepGlass(g);
         Cell& cell = cells[g.y][g.x];
-        busy |= g.falling || g.sliding;  // one that lands is drawn where it was a tick ago
         if (g.falling) {
             g.py = MoveTowards(g.py, std::int64_t(g.y) * 256, 154);
             if (g.py == std::int64_t(g.y) * 256) {
@@ -190,9 +200,11 @@ void World::Settle() {
             }
         }
         if (!g.falling && !g.sliding && !g.marked) {
-            // Looked at now: it sleeps until a change near it wakes its cell again.
-            if (cell.content == g.colour && g.colour != kBomb && !restless.always)
-                restless.awake &= ~(std::uint64_t(1) << (g.y * kColumns + g.x));
+            // Looked at now: it sleeps until a change near it wakes its cell again (one that
+            // has just landed once it is drawn where it stands).
+            if (cell.content == g.colour && g.colour != kBomb && !restless.always && g.lastPx == g.px &&
+                g.lastPy == g.py)
+                restless.awake &= ~bit;
             std::int32_t v = g.y;
             while (v + 1 < kRows && cells[v + 1][g.x].content == 0) ++v;
             if (v != g.y) {
@@ -204,6 +216,7 @@ void World::Settle() {
                 g.y = v;
                 g.falling = true;
                 g.restDelay = 15;
+                restless.delays = true;
                 g.rested = 0;
                 g.glassWait = 180;
                 fell = true;
@@ -217,7 +230,6 @@ void World::Settle() {
                 clearedAny = true;
         }
         if (g.sliding || g.falling) moving[g.x] = true;
-        delays |= g.restDelay;
     }
     const auto movingColumns = std::count(moving.begin(), moving.end(), true);
 
@@ -232,16 +244,16 @@ void World::Settle() {
         restless.roomRows = rowsWithRoom;
         if (logicWin || rowsWithRoom != 0) {
             slid = SlideStep(logicWin, rowsWithRoom, moving, clearedAny);
-        } else if (delays != 0) {
-            for (Piece& g : pieces)
-                if (g.restDelay >= 1) --g.restDelay;
+        } else if (restless.delays) {
+            restless.delays = CountDelays(pieces);
         }
     }
 
     // A bomb, a glorbit in the line and one whose cell holds another colour keep their cells
     // awake; so does any change of this settle near a glorbit. (Without a walk, the board
     // stays still unless the sideways step stirred it.)
-    if (walk) restless.still = !busy && delays == 0 && (restless.awake & occupied) == 0 && !restless.always;
+    if (walk)
+        restless.still = !restless.delays && !glassGrowing && (restless.awake & occupied) == 0 && !restless.always;
 
     if (combo != comboAtStart && combo > 0) {
         if (live) AddTo(score, std::int64_t(combo) * 10);
@@ -290,7 +302,7 @@ void World::Settle() {
 
 bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::array<bool, kColumns>& moving,
                       bool& clearedAny) {
-    bool slid = false;
+    bool slid = false, delaysLeft = false;
     for (std::size_t i = pieces.size(); i-- > 0;) {
         Piece& g = pieces[i];
         if (logicWin && g.dying == 0 && g.colour != kBomb) {
@@ -299,6 +311,7 @@ bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::array<bool
         }
         if (g.restDelay >= 1) {
             --g.restDelay;
+            delaysLeft |= g.restDelay >= 1;
             continue;
         }
         if (!(rowsWithRoom >> g.y & 1) || logic || g.sliding || g.falling || g.dying != 0 || g.marked ||
@@ -317,10 +330,12 @@ bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::array<bool
         g.sliding = true;
         moving[nx] = true;
         g.restDelay = 15;
+        delaysLeft = true;
         g.rested = 0;
         g.glassWait = 180;
         slid = true;
     }
+    restless.delays = delaysLeft;
     return slid;
 }
 

@@ -14,6 +14,7 @@ struct PlayPaint {
     const World* world = nullptr;
     const PlayArt* art = nullptr;
     float frac = 1;         // how far the game is between its last tick and the next
+    float endedTicks = 0;   // ticks of frame time since the level was decided (explosions run out)
     float seconds = 0;      // time within the level
     float phaseTime = 0;    // seconds x 60
     ImFont* font = nullptr; // the head-up display's font

@@ -21,6 +21,13 @@ void DrawBackground(ImDrawList* list, const Sprite& picture, ImVec2 min, ImVec2 
     list->PopClipRect();
 }
 
+// The most ticks any explosion on the board has left.
+float LongestExplosion(const World& world) {
+    std::int32_t longest = 0;
+    for (const Piece& g : world.pieces) longest = std::max(longest, g.dying);
+    return float(longest);
+}
+
 void DrawBanners(const PlayPaint& p, const Session& session, bool demo) {
     const PlayLayout& l = p.layout;
     auto centred = [&](const char* text, float size, float top, ImU32 colour) {
@@ -94,9 +101,16 @@ void PlayView::DrawCanvas(ImDrawList* list, ImVec2 min, ImVec2 size, const PlayF
     p.layout = layout;
     p.world = &world;
     p.art = frame.art;
-    const bool still = world.outcome != 0 || session.speed == 0;
-    p.frac = still ? 1.0f : float(std::clamp(session.accumulator * 30, 0.0, 1.0));
-    p.seconds = float((double(world.tick) + session.accumulator * 30) / 30);
+    const bool decided = world.outcome != 0;
+    const bool still = decided || session.speed == 0;
+    // A decided level stands still where its last tick left it (its explosions run out first),
+    // and the title's demo is drawn at the world's own rate: neither draws a new picture
+    // between two ticks, although the session's accumulator keeps turning over.
+    const bool atTicks = decided || frame.demoRunning;
+    p.frac = still || atTicks ? 1.0f : float(std::clamp(session.accumulator * 30, 0.0, 1.0));
+    p.seconds = float((double(world.tick) + (atTicks ? 0.0 : session.accumulator * 30)) / 30);
+    endedTicks = decided ? std::min(endedTicks + frame.frameTime * 30, LongestExplosion(world)) : 0.0f;
+    p.endedTicks = endedTicks;
     p.phaseTime = p.seconds * 60;
     p.font = frame.headingFont != nullptr ? frame.headingFont : ImGui::GetFont();
     p.hudFont = std::max(layout.hudHeight * 0.5f, ImGui::GetFontSize() * 1.2f);

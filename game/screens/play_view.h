@@ -56,6 +56,9 @@ public:
     bool boardHovered = false;
     bool canvasActive = false;
     double shownScore = 0;
+    // Frame time since the level was decided, in ticks, up to the longest explosion left: the
+    // world no longer ticks, and its explosions run out by the view's own clock.
+    float endedTicks = 0;
     PlayPopups popups;
     float drawMs = 0;
     float drawMsAverage = 0;

@@ -12,6 +12,7 @@
 #include "engine/ai/stdio_bridge.h"
 #include "engine/ai/trigger_runner.h"
 #include "engine/commands/access_levels.h"
+#include "engine/foundation/bounded_text.h"
 #include "engine/foundation/product_info.h"
 #include "game/app/product_info.h"
 #include "game/core/game_commands.h"
@@ -45,9 +46,12 @@ private:
     bool woken_ = false;
 };
 
+// Each call a line, its parts cut to a log line's bound: what an AI sends is never printed whole.
 void PrintCall(const vesk::mcp::CallInfo& call) {
-    std::printf("%s: %s -> %s%s\n", call.client.empty() ? "AI" : call.client.c_str(), call.line.c_str(),
-                call.ok ? "" : "refused or failed: ", call.text.c_str());
+    constexpr std::size_t kMostBytes = 8192;
+    std::printf("%s: %s -> %s%s\n", vesk::BoundedText(call.client.empty() ? "AI" : call.client, kMostBytes).c_str(),
+                vesk::BoundedText(call.line, kMostBytes).c_str(), call.ok ? "" : "refused or failed: ",
+                vesk::BoundedText(call.text, kMostBytes).c_str());
     std::fflush(stdout);
 }
 

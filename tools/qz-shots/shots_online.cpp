@@ -211,7 +211,7 @@ void FillJoinPage(Driver& d) {
     ServiceReady(d);
     d.Click("Join Friends");
     d.Click("Yes", "Vesk Friends");
-    FriendsForm& form = d.app.friendsForm;
+    FriendsForm& form = d.app.friendsScreen.form;
     std::snprintf(form.firstName.data(), form.firstName.size(), "%s", "Robin");
     std::snprintf(form.initial.data(), form.initial.size(), "%s", "T");
     form.picture = kMyPicture;

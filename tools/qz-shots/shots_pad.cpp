@@ -18,7 +18,7 @@ void PlugIn() {
 void OpenWithPad(Driver& d) {
     PlugIn();
     // The game looks for a pad once a second.
-    d.FramesUntil([&d] { return d.app.padState.current.connected; }, 240);
+    d.FramesUntil([&d] { return d.app.padInput.state.current.connected; }, 240);
     d.Click("Options");
     d.Click("Joypad settings...", "Options");
 }

@@ -32,7 +32,7 @@ std::uint64_t SettledWinSeed(const Level& level) {
              WaitUntilSettled(d);
              d.Frames(20);  // the tutorial hand starts its swap
              // The player taps the glorbit at the bottom left, which waits for the swap.
-             const PlayLayout& l = d.app.view.layout;
+             const PlayLayout& l = d.app.play.view.layout;
              d.ClickAt(int(l.CellCentreX(0)), int(l.CellCentreY(8)));
          },
          6}) &&
@@ -60,7 +60,7 @@ std::uint64_t SettledWinSeed(const Level& level) {
              d.app.medals.toasts.clear();
              d.app.toastStart = -1;
              // Where a drag upwards leaves the map: level 64's badge just below the view's top.
-             d.app.levelMap.scroll = float(d.app.levels[63].map[1]) - 40;
+             d.app.levelMapScreen.state.scroll = float(d.app.levels[63].map[1]) - 40;
          },
          45}) &&
     Add({"level-panel", "the next level's panel, opened with the map's Next level button",
@@ -68,7 +68,7 @@ std::uint64_t SettledWinSeed(const Level& level) {
              GiveRecords(d.app, 6);
              d.Click("Play");
              d.Click("Next level");
-             d.FramesUntil([&d] { return d.app.levelMap.panelLevel != 0; }, 60);
+             d.FramesUntil([&d] { return d.app.levelMapScreen.state.panelLevel != 0; }, 60);
          },
          45}) &&
     Add({"result", "the level result after level 1 is won", [](Driver& d) {

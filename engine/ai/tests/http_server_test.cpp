@@ -185,6 +185,36 @@ TEST_F(Listener, ARequestTricklingInIsCutAtItsDeadline) {
     EXPECT_EQ(steady.Exchange(Post(kToken, kPing)).status, 200);
 }
 
+// A request not whole by its deadline is told why its connection closes: 408.
+TEST_F(Listener, ARequestNotWholeInTimeIs408) {
+    listener.limits.requestSeconds = 1;
+    Start();
+    RawClient slow(listener.Port());
+    ASSERT_TRUE(slow.Send("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    Response r;
+    ASSERT_TRUE(slow.Read(r));
+    EXPECT_EQ(r.status, 408);
+    EXPECT_TRUE(slow.Closed());
+}
+
+// Connections held open saying nothing are let go before any that has sent bytes: a flood of
+// them can't push out a client that is sending its request.
+TEST_F(Listener, SilentConnectionsCannotPushOutAClientSendingItsRequest) {
+    listener.limits.connections = 4;
+    listener.limits.untrusted = 2;
+    Start();
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (int i = 0; i < 2; ++i) silent.push_back(std::make_unique<RawClient>(listener.Port()));
+    RawClient player(listener.Port());
+    ASSERT_TRUE(player.Send("POST /mcp HTTP/1.1\r\n"));
+    for (int i = 0; i < 6; ++i) silent.push_back(std::make_unique<RawClient>(listener.Port()));
+    const std::string rest = Post(kToken, kPing).substr(std::string("POST /mcp HTTP/1.1\r\n").size());
+    ASSERT_TRUE(player.Send(rest));
+    Response r;
+    ASSERT_TRUE(player.Read(r));
+    EXPECT_EQ(r.status, 200);
+}
+
 // Connections that never show the token are let go, oldest first, to make room; the ones
 // that have shown it keep their places.
 TEST_F(Listener, ClientsWithoutTheTokenCannotLockOutOnesWithIt) {
@@ -228,13 +258,11 @@ TEST_F(Listener, NoAnswerInTimeIs504) {
     RawClient client(listener.Port());
     EXPECT_EQ(client.Exchange(Post(kToken, kPing)).status, 504);
     EXPECT_TRUE(client.Closed());
-    // The late answer is dropped rather than kept.
+    // Nobody waits for its answer any more: the request is dropped rather than run.
     std::uint64_t id = 0;
     std::string body;
-    ASSERT_TRUE(listener.TakeRequest(id, body));
-    EXPECT_EQ(body, kPing);
-    listener.StoreAnswer(id, "late");
     EXPECT_FALSE(listener.TakeRequest(id, body));
+    EXPECT_EQ(listener.QueuedCount(), 0u);
 }
 
 TEST_F(Listener, StopEndsAWaitingRequest) {
@@ -394,8 +422,8 @@ TEST(Token, FortyEightLowerCaseHexDigitsEachTimeNew) {
 }
 
 // A tool call whose command answers later: its client gets the reply once the frames have
-// run the command's work, and the calls queued behind it (of its batch and of other
-// clients) are answered after it, in order.
+// run the command's work, and the calls of other clients are answered meanwhile; the calls
+// after it in its batch are answered after it, and may start no such work of their own.
 const std::string kWait = R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"game_wait"}})";
 const std::string kWaited =
     R"({"jsonrpc":"2.0","id":7,"result":{"content":[{"type":"text","text":"Waited 2 frames."}],"isError":false}})";
@@ -406,8 +434,10 @@ protected:
         // game.wait takes two frames in the running game.
         commands.Add("game.wait", "Wait", 1, false, [this](const cmd::Args&) {
             std::string why;
-            if (commands.registry.HowToRunLong(why) != cmd::Registry::LongRun::kOverFrames) {
-                return cmd::Result::Ok("Waited at once.");
+            switch (commands.registry.HowToRunLong(why)) {
+                case cmd::Registry::LongRun::kAtOnce: return cmd::Result::Ok("Waited at once.");
+                case cmd::Registry::LongRun::kRefused: return cmd::Result::Error("It can't: " + why + ".");
+                case cmd::Registry::LongRun::kOverFrames: break;
             }
             auto frames = std::make_shared<int>(0);
             commands.registry.AnswerLater([frames](bool, cmd::Result& answer) {
@@ -439,24 +469,76 @@ protected:
     std::vector<std::string> heard;
 };
 
-TEST_F(LaterCalls, TheReplyComesWhenTheWorkIsOverAndTheCallsBehindItWait) {
+TEST_F(LaterCalls, TheReplyComesWhenTheWorkIsOverAndOtherClientsAreAnsweredMeanwhile) {
     std::unique_ptr<RawClient> waiter = Send(kWait);
     std::unique_ptr<RawClient> pinger = Send(kPing);
-    EXPECT_EQ(pump.Run(listener, server), 1u);
-    EXPECT_TRUE(pump.Waiting());
-    EXPECT_EQ(listener.QueuedCount(), 1u);
-    commands.registry.StepLater();
-    EXPECT_EQ(pump.Run(listener, server), 0u);
-    EXPECT_TRUE(heard.empty());
-    commands.registry.StepLater();
     EXPECT_EQ(pump.Run(listener, server), 2u);
-    EXPECT_FALSE(pump.Waiting());
-    EXPECT_EQ(heard, (std::vector<std::string>{"game.wait: Waited 2 frames."}));
+    EXPECT_TRUE(pump.Waiting());
     Response r;
-    ASSERT_TRUE(waiter->Read(r));
-    EXPECT_EQ(r.body, kWaited);
     ASSERT_TRUE(pinger->Read(r));
     EXPECT_EQ(r.body, kPong);
+    // The caller's part ended as the work started; the answer is told again when it comes.
+    EXPECT_EQ(heard, (std::vector<std::string>{"game.wait: Waiting."}));
+    commands.registry.StepLater();
+    EXPECT_EQ(pump.Run(listener, server), 0u);
+    commands.registry.StepLater();
+    EXPECT_EQ(pump.Run(listener, server), 1u);
+    EXPECT_FALSE(pump.Waiting());
+    EXPECT_EQ(heard, (std::vector<std::string>{"game.wait: Waiting.", "game.wait: Waited 2 frames."}));
+    ASSERT_TRUE(waiter->Read(r));
+    EXPECT_EQ(r.body, kWaited);
+}
+
+// The longest batch of calls that answer later starts one of them; the rest are refused at
+// once with the reason, and another client's ping is answered while the one runs.
+TEST_F(LaterCalls, ABatchStartsOneWorkThatAnswersLaterAndAPingIsAnsweredMeanwhile) {
+    std::string batch = "[";
+    for (std::size_t i = 0; i < kMaxBatch; ++i) batch += (i == 0 ? "" : ",") + kWait;
+    std::unique_ptr<RawClient> batcher = Send(batch + "]");
+    std::unique_ptr<RawClient> pinger = Send(kPing);
+    EXPECT_EQ(pump.Run(listener, server), 2u);
+    Response r;
+    ASSERT_TRUE(pinger->Read(r));
+    EXPECT_EQ(r.body, kPong);
+    commands.registry.StepLater();
+    commands.registry.StepLater();
+    for (int frame = 0; frame < 20 && pump.InBatch(); ++frame) pump.Run(listener, server);
+    EXPECT_FALSE(pump.InBatch());
+    EXPECT_FALSE(commands.registry.AnsweringLater());
+    ASSERT_TRUE(batcher->Read(r));
+    json::Value replies;
+    ASSERT_TRUE(json::Parse(r.body, replies).ok);
+    ASSERT_EQ(replies.Size(), kMaxBatch);
+    EXPECT_EQ(json::ToText(replies[0]), kWaited);
+    const std::string refused = std::string("It can't: ") + kOneLaterABatch + ".";
+    for (std::size_t i = 1; i < kMaxBatch; ++i) {
+        EXPECT_EQ(replies[i].Find("result").Find("content")[0].Find("text").AsString(), refused) << i;
+    }
+}
+
+// A client that goes away while its call's work runs (its connection closed, or its wait
+// timed out) stops the work: nobody would hear the answer.
+TEST_F(LaterCalls, TheWorkOfACallerThatHasGoneIsStopped) {
+    struct Case {
+        const char* name;
+        double answerSeconds;
+        bool closes;
+    };
+    const Case cases[] = {{"closed", 120, true}, {"timed out", 0.2, false}};
+    for (const Case& c : cases) {
+        heard.clear();
+        listener.limits.answerSeconds = c.answerSeconds;
+        std::unique_ptr<RawClient> waiter = Send(kWait);
+        EXPECT_EQ(pump.Run(listener, server), 1u) << c.name;
+        EXPECT_TRUE(pump.Waiting()) << c.name;
+        if (c.closes) waiter.reset();
+        EXPECT_TRUE(Eventually([&] {
+            pump.Run(listener, server);
+            return !pump.Waiting();
+        })) << c.name;
+        EXPECT_FALSE(commands.registry.AnsweringLater()) << c.name;
+        EXPECT_EQ(heard, (std::vector<std::string>{"game.wait: Waiting.", "game.wait: Stopped."})) << c.name;
+    }
 }
 
 TEST_F(LaterCalls, ABatchGoesOnAfterItsWaitingCall) {

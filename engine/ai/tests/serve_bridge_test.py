@@ -60,6 +60,14 @@ try:
     check("info_game level", reply["result"]["structuredContent"]["level"], 2)
     check("no token", post(port, {"id": 5, "method": "ping"}, token=None)[0], 401)
     check("wrong token", post(port, {"id": 5, "method": "ping"}, token=TOKEN[:-1] + "0")[0], 401)
+    status, reply = post(port, {"jsonrpc": "2.0", "id": 6, "method": "tools/call",
+                                "params": {"name": "when", "arguments": {"event": "no_such_event_xyz", "run": "info.game"}}})
+    check("when with an unknown event", (reply["result"]["isError"],
+          reply["result"]["content"][0]["text"].startswith("event: the game has no event no_such_event_xyz")), (True, True))
+    status, reply = post(port, {"jsonrpc": "2.0", "id": 7, "method": "tools/call",
+                                "params": {"name": "game_start", "arguments": {"level": 2, "x": "a" * 100000}}})
+    check("a tool with a 100,000-character argument", (status, "result" in reply), (200, True))
+    check("ping after it", post(port, {"jsonrpc": "2.0", "id": 8, "method": "ping"}), (200, {"jsonrpc": "2.0", "id": 8, "result": {}}))
     check("a page elsewhere", post(port, {"id": 5, "method": "ping"}, headers={"Origin": "https://example.com"})[0], 403)
 
     # A burst of 200 clients with the token at once: each hears the answer or a 503 with a
@@ -97,9 +105,15 @@ try:
                       '{"jsonrpc":"2.0","method":"notifications/initialized"}\n',
                       '{"jsonrpc":"2.0","id":"t","method":"tools/call","params":{"name":"info_game"}}\n',
                       "not json\n", '{"id":9,"method":"ping"}'])
-        check("bridge replies", [m.get("id") for m in out], [1, "t", None])
+        check("bridge replies", [m.get("id") for m in out], [1, "t", None, 9])
         check("bridge tool", out[1]["result"]["structuredContent"]["level"], 2)
         check("bridge parse error", out[2]["error"]["code"], -32700)
+
+        # A line over the listener's body cap is refused as the game refuses such a body, and the
+        # next line is answered.
+        out = bridge(["x" * (16 * 1024 * 1024 + 1) + "\n", '{"jsonrpc":"2.0","id":2,"method":"ping"}\n'])
+        check("bridge over-long line", out, [{"jsonrpc": "2.0", "id": None, "error": {"code": -32000, "message":
+              "The message is too large for Orbalune."}}, {"jsonrpc": "2.0", "id": 2, "result": {}}])
 
         with open(settings, "w") as f:
             f.write(f"aiAccess=2\naiPort={port}\naiToken={'f' * 48}\n")

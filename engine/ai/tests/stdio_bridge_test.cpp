@@ -39,16 +39,24 @@ TEST(BridgeError, OnlyRequestsWithAnIdGetOne) {
     }
 }
 
-// Runs the bridge over the input with the helpers given and returns what it wrote.
+// Runs the bridge over the input with the helpers given and returns what it wrote. The input
+// is written on a thread of its own, as a client writes it: it may be more than a pipe holds.
 std::string RunBridge(const std::string& input, BridgeIo io) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
-    EXPECT_EQ(write(fds[1], input.data(), input.size()), ssize_t(input.size()));
-    close(fds[1]);
+    std::thread writer([&] {
+        for (std::size_t sent = 0; sent < input.size();) {
+            const ssize_t wrote = write(fds[1], input.data() + sent, input.size() - sent);
+            if (wrote <= 0) break;
+            sent += std::size_t(wrote);
+        }
+        close(fds[1]);
+    });
     std::FILE* out = std::tmpfile();
     io.input = fds[0];
     io.output = out;
     EXPECT_EQ(RunStdioBridge(io), 0);
+    writer.join();
     close(fds[0]);
     std::string written(std::size_t(std::ftell(out)), '\0');
     std::rewind(out);
@@ -65,6 +73,7 @@ struct FakeGame {
     bool startsWhenAsked = true;
     std::string token = std::string(48, 'a');
     int access = 2;
+    std::string settingsProblem;
 
     BridgeIo Io() {
         BridgeIo io;
@@ -72,6 +81,7 @@ struct FakeGame {
             s.aiAccess = access;
             s.aiPort = 8661;
             s.aiToken = token;
+            return settingsProblem;
         };
         io.post = [this](std::uint16_t port, const std::string& t, std::string_view body, std::string& reply) {
             EXPECT_EQ(port, 8661);
@@ -97,9 +107,38 @@ TEST(StdioBridge, LinesAndAnswers) {
     qz::RegisterGame();
     FakeGame game;
     EXPECT_EQ(RunBridge("{\"id\":1}\r\n\n  \t\n{\"id\":2}\nnot json\n{\"id\":3}", game.Io()),
-              "{\"echo\":{\"id\":1}}\n{\"echo\":{\"id\":2}}\n{\"echo\":not json}\n");
-    // The CR is gone, blank lines are skipped, and text after the last line feed is never sent.
-    EXPECT_EQ(game.bodies, (std::vector<std::string>{"{\"id\":1}", "{\"id\":2}", "not json"}));
+              "{\"echo\":{\"id\":1}}\n{\"echo\":{\"id\":2}}\n{\"echo\":not json}\n{\"echo\":{\"id\":3}}\n");
+    // The CR is gone, blank lines are skipped, and a last line without its line feed is sent too.
+    EXPECT_EQ(game.bodies, (std::vector<std::string>{"{\"id\":1}", "{\"id\":2}", "not json", "{\"id\":3}"}));
+    game.bodies.clear();
+    EXPECT_EQ(RunBridge("{\"id\":4}\r", game.Io()), "{\"echo\":{\"id\":4}}\n");
+    EXPECT_EQ(RunBridge("\n  ", game.Io()), "");
+    EXPECT_EQ(game.bodies, (std::vector<std::string>{"{\"id\":4}"}));
+}
+
+// A line longer than the listener takes is answered with the game's 413 sentence, for no id,
+// and none of it is sent or kept (the text after it on its line included); the lines after
+// it are answered as usual. A last line over the cap without a line feed is answered the same.
+TEST(StdioBridge, ALineOverTheBodyCapIsRefusedAsTheGameWould) {
+    qz::RegisterGame();
+    const std::string tooLarge =
+        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32000,"message":"The message is too large for Orbalune."}})" "\n";
+    FakeGame game;
+    const std::string over = std::string(kMaxBody + 1, 'a');
+    EXPECT_EQ(RunBridge(over + "{\"id\":5}\n{\"id\":6}\n" + over, game.Io()), tooLarge + "{\"echo\":{\"id\":6}}\n" + tooLarge);
+    EXPECT_EQ(game.bodies, (std::vector<std::string>{"{\"id\":6}"}));
+}
+
+// A settings file that is there but can't be read (a named pipe) is named with the reason,
+// rather than taken for access turned off.
+TEST(StdioBridge, AnUnreadableSettingsFileIsNamed) {
+    qz::RegisterGame();
+    FakeGame game;
+    game.settingsProblem = "settings.ini can't be read: it isn't a plain file";
+    EXPECT_EQ(RunBridge("{\"id\":7,\"method\":\"ping\"}\n", game.Io()),
+              R"({"jsonrpc":"2.0","id":7,"error":{"code":-32000,"message":"settings.ini can't be read: it isn't a plain file. )"
+              R"(The player can look at it in Orbalune's user folder."}})" "\n");
+    EXPECT_TRUE(game.bodies.empty());
 }
 
 // Every request the game doesn't answer gets an error line with the reason; notifications
@@ -207,6 +246,7 @@ TEST(StdioBridge, SettingsAreReadForEveryLine) {
         s.aiAccess = 1;
         s.aiPort = 8661;
         s.aiToken = std::string(48, ++line == 1 ? 'a' : 'b');
+        return std::string();
     };
     RunBridge("{\"id\":1}\n{\"id\":2}\n", io);
     EXPECT_EQ(game.tokens, (std::vector<std::string>{std::string(48, 'a'), std::string(48, 'b')}));
@@ -229,6 +269,7 @@ TEST(StdioBridge, EndToEnd) {
         s.aiAccess = 1;
         s.aiPort = listener.Port();
         s.aiToken = token;
+        return std::string();
     };
     io.startGame = [] {
         ADD_FAILURE() << "the game is running";

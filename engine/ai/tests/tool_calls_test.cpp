@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/ai/mcp_server.h"
 #include "engine/ai/trigger_runner.h"
 #include "engine/ai/tests/test_commands.h"
@@ -130,7 +132,7 @@ TEST_F(ToolCalls, RefusalsByLevel) {
         reported.clear();
         beforeRun.clear();
         commands.runs.clear();
-        const json::Value result = Call((std::string(R"({"name":")") + c.tool + R"(","arguments":{"x":1}})").c_str());
+        const json::Value result = Call((std::string(R"({"name":")") + c.tool + R"(","arguments":{}})").c_str());
         ASSERT_EQ(reported.size(), 1u);
         if (*c.refusal) {
             json::Value expected = json::Value::Object();
@@ -154,6 +156,67 @@ TEST_F(ToolCalls, RefusalsByLevel) {
     EXPECT_NE(why.find("needs \"full\" access, and the player has allowed \"full\""), std::string::npos) << why;
     cmd::AccessLevelNames[1] = saved[0];
     cmd::AccessLevelNames[2] = saved[1];
+}
+
+// "{"k0":0,"k1":1,...}" with count members, after the ones given.
+std::string ManyArguments(const std::string& given, std::size_t count) {
+    std::string text = "{" + given;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (text.size() > 1) text += ',';
+        text += "\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    return text + "}";
+}
+
+// Arguments with more members than the command has settings are refused on their count before
+// any is read or the command is told of: the refusal is the call's report and its result.
+TEST_F(ToolCalls, MoreArgumentsThanTheCommandHasAreRefusedBeforeTheyAreRead) {
+    server.level = 3;
+    const std::string moveSettings = " Its settings are: steps or note";
+    const struct Case {
+        const char* tool;
+        std::string arguments;
+        std::string refusal;  // empty: runs
+    } cases[] = {
+        {"game_move", R"({"steps":4,"note":"a"})", ""},
+        {"game_move", R"({"steps":4,"note":"a","x":1})", "game.move takes at most 2 settings, but was given 3." + moveSettings},
+        {"game_move", R"({"steps":null,"note":null,"x":null})",
+         "game.move takes at most 2 settings, but was given 3." + moveSettings},
+        {"game_move", ManyArguments(R"("steps":4)", 100000),
+         "game.move takes at most 2 settings, but was given 100001." + moveSettings},
+        {"info_look", "{}", ""},
+        {"info_look", R"({"level":1})", "info.look takes no settings, but was given `level`"},
+        {"info_look", ManyArguments("", 100000), "info.look takes no settings, but was given `k0` and 99999 more"},
+    };
+    for (const Case& c : cases) {
+        reported.clear();
+        beforeRun.clear();
+        commands.runs.clear();
+        const json::Value result = Call((R"({"name":")" + std::string(c.tool) + R"(","arguments":)" + c.arguments + "}").c_str());
+        ASSERT_EQ(reported.size(), 1u) << c.tool;
+        EXPECT_EQ(reported[0].ok, c.refusal.empty()) << c.refusal;
+        if (c.refusal.empty()) {
+            EXPECT_EQ(commands.runs.size(), 1u) << c.arguments;
+            continue;
+        }
+        EXPECT_EQ(result["content"][0]["text"].AsString(), c.refusal);
+        EXPECT_TRUE(result["isError"].AsBool());
+        EXPECT_EQ(reported[0].text, c.refusal);
+        EXPECT_TRUE(beforeRun.empty()) << c.refusal;
+        EXPECT_TRUE(commands.runs.empty()) << c.refusal;
+    }
+}
+
+// A fired trigger's line with more settings than its command has never reaches the command.
+TEST_F(ToolCalls, ATriggerLineWithTooManySettingsIsRefused) {
+    Trigger trigger;
+    trigger.access = 3;
+    trigger.event = "result";
+    trigger.run = "game.move steps=1 note=a x=1";
+    const json::Value result = RunTrigger(server, trigger);
+    EXPECT_EQ(result["content"][0]["text"].AsString(),
+              "game.move takes at most 2 settings, but was given 3. Its settings are: steps or note");
+    EXPECT_TRUE(commands.runs.empty());
 }
 
 TEST_F(ToolCalls, EveryCallThatReachesACommandIsReported) {
@@ -305,6 +368,26 @@ TEST_F(ToolCalls, CommandsRunForAnAiKnowTheCallerIsFromOutside) {
     ASSERT_TRUE(commands.registry.RunLine("probe.nested").ok);
     EXPECT_EQ(outside, (std::vector<bool>{true, true, true, false}));
     EXPECT_FALSE(commands.registry.OutsideCaller());
+}
+
+// What an AI hears never names the player's account: the home folder in a command's text
+// (a path in the user folder) is written "~", and a folder that only starts the same is left.
+TEST_F(ToolCalls, TheHomeFolderIsNeverQuotedToAnAi) {
+    const char* old = std::getenv("HOME");
+    const std::string kept = old != nullptr ? old : "";
+    setenv("HOME", "/home/alice/", 1);
+    commands.Add("script.read", "Read", 0, true, [](const cmd::Args&) {
+        return cmd::Result::Error("Can't read /home/alice/.local/share/Game/Scripts/a.lua or /home/alicia/b.lua.");
+    });
+    const json::Value result = Call(R"({"name":"script_read"})");
+    EXPECT_EQ(result["content"][0]["text"].AsString(), "Can't read ~/.local/share/Game/Scripts/a.lua or /home/alicia/b.lua.");
+    EXPECT_EQ(reported.back().text, "Can't read /home/alice/.local/share/Game/Scripts/a.lua or /home/alicia/b.lua.")
+        << "the player's own log keeps the path";
+    if (old != nullptr) {
+        setenv("HOME", kept.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
 }
 
 }  // namespace

@@ -131,16 +131,22 @@ TEST_F(CrashReportWriter, AccessLinesNameTheKindAndAnUnwritablePathWritesNothing
         int code;
         int access;
         const char* line;
+        int signal = SIGSEGV;
+        int self = 99;  // the game's own pid
     };
-    // A signal another process sent (code 0 or below) has no access; its address is the sender's pid.
+    // A signal another process sent (code 0 or below) has no access; its address is the sender's
+    // pid. One the game sent itself (an abort) says so.
     const Case cases[] = {{SEGV_MAPERR, 1, "Writing address 0x10"},
                           {SEGV_ACCERR, 8, "Executing address 0x10"},
                           {SEGV_MAPERR, 0, "Reading address 0x10"},
                           {SI_USER, 0, "Sent by process 16"},
-                          {SI_QUEUE, 1, "Sent by process 16"}};
+                          {SI_QUEUE, 1, "Sent by process 16"},
+                          {SI_TKILL, 0, "Raised by the game itself", SIGSEGV, 16},
+                          {SI_TKILL, 0, "The game stopped itself: one of its own checks failed", SIGABRT, 16}};
     for (const Case& c : cases) {
         CrashFacts facts;
-        facts.signal = SIGSEGV;
+        facts.signal = c.signal;
+        facts.self = c.self;
         facts.code = c.code;
         facts.instruction = 0x400123;
         facts.accessKnown = true;
@@ -150,7 +156,8 @@ TEST_F(CrashReportWriter, AccessLinesNameTheKindAndAnUnwritablePathWritesNothing
         ASSERT_TRUE(WriteCrashReport(facts));
         const std::vector<std::string> lines = ReportLines(path_);
         ASSERT_EQ(lines.size(), 3u);
-        EXPECT_EQ(lines[1], "Signal 11 (SIGSEGV) at 0x400123 (exe+0x123)");
+        EXPECT_EQ(lines[1], c.signal == SIGABRT ? "Signal 6 (SIGABRT) at 0x400123 (exe+0x123)"
+                                                : "Signal 11 (SIGSEGV) at 0x400123 (exe+0x123)");
         EXPECT_EQ(lines[2], c.line);
     }
     std::strncpy(CrashReportTarget.path, "/nonexistent-folder/crash.txt", sizeof CrashReportTarget.path - 1);

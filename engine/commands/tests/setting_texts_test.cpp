@@ -74,6 +74,61 @@ TEST(SettingTextsTest, ListsCompareLookUpAndRemoveAsMapsDo) {
     EXPECT_EQ(added.size(), 1u);
 }
 
+// Keys key0, key1, ... in the order the case names, some of them given again.
+std::vector<std::string> GatheredKeys(std::size_t count, int order, std::size_t repeatEvery) {
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t n = order == 0 ? i : order == 1 ? count - 1 - i : (i * 7919) % count;
+        keys.push_back("key" + std::to_string(n));
+        if (repeatEvery != 0 && i % repeatEvery == repeatEvery - 1) keys.push_back("key" + std::to_string(n / 2));
+    }
+    return keys;
+}
+
+// However many settings are gathered, in whatever order, and with keys given again, the list
+// reads back as the ordered map does after the same additions: the first text of a key stays
+// with Add, the last with Set. Lists beyond a few dozen are filled through the index.
+TEST(SettingTextsTest, GatheringManySettingsReadsBackAsAnOrderedMap) {
+    const struct Case {
+        std::size_t count;
+        int order;  // 0 ascending, 1 descending, 2 scattered
+        std::size_t repeatEvery;
+    } cases[] = {
+        {0, 0, 0}, {5, 2, 2}, {32, 1, 0}, {33, 1, 0}, {33, 2, 3}, {100, 0, 7}, {1000, 2, 0}, {1000, 1, 10}, {20000, 2, 97},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> keys = GatheredKeys(c.count, c.order, c.repeatEvery);
+        SettingTexts added, set;
+        Reference addedMap, setMap;
+        {
+            SettingsGatherer adding(added), setting(set);
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const std::string text = "t" + std::to_string(i);
+                EXPECT_EQ(adding.Add(keys[i], text), addedMap.try_emplace(keys[i], text).second) << keys[i];
+                setting.Set(keys[i], text);
+                setMap.insert_or_assign(keys[i], text);
+            }
+        }
+        EXPECT_EQ(Items(added), Items(addedMap)) << c.count;
+        EXPECT_EQ(Items(set), Items(setMap)) << c.count;
+    }
+}
+
+// A gatherer that finished may go on: what it adds later still finds the keys there before.
+TEST(SettingTextsTest, AGathererGoesOnAfterPuttingTheListInOrder) {
+    SettingTexts settings;
+    SettingsGatherer gathered(settings);
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(gathered.Add("k" + std::to_string(i), "1"));
+    gathered.Finish();
+    EXPECT_EQ(settings.begin()->first, "k0");
+    EXPECT_FALSE(gathered.Add("k39", "2"));
+    EXPECT_TRUE(gathered.Add("a", "3"));
+    gathered.Finish();
+    EXPECT_EQ(settings.size(), 41u);
+    EXPECT_EQ(settings.begin()->first, "a");
+    EXPECT_EQ(settings.at("k39"), "1");
+}
+
 TEST(SettingTextsTest, KeyBeforeOrdersAsTheStandardTextOrder) {
     const char* keys[] = {"", "a", "ab", "b", "B", "\x7F", "\x80", "\xFF", "a\x80", "a\x01"};
     for (const char* a : keys) {

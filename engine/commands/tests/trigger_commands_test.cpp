@@ -136,6 +136,10 @@ TEST_F(TriggerCommandsTest, WhenRepliesAndRefusals) {
         {3, true, "when event=result run=\"game.start level=300\"", false,
          "run: game.start: `level` should be 1 to 234, not 300"},
         {3, true, "when event=result run=gmae.restart", false, "run: there's no command gmae.restart."},
+        {3, true, "when event=result run=\"game.start level=1 seed=2 speed=3\"", false,
+         "run: game.start takes at most 2 settings, but was given 3. Its settings are: level or seed"},
+        {3, true, "when event=result run=\"game.restart k0=0 k1=1\"", false,
+         "run: game.restart takes no settings, but was given `k0` and 1 more"},
         {3, true, "when event=result run=\"game.start level=\\\"3\"", false,
          "run: the quoted value for `level` never ends: add a closing \""},
         {3, true, "when event=result run=\"game.start level\"", false,
@@ -277,6 +281,35 @@ TEST_F(TriggerCommandsTest, AGameWithoutTriggers) {
         {"when.cancel id=1", false, "There's no trigger 1 (when.list)."},
         {"events.recent", false, "This game doesn't keep events."},
     });
+}
+
+// Given the game's events, when refuses a name the game doesn't have, as a command name is
+// refused: with the nearest one, or else with the list. Without them, any name waits.
+TEST(WhenEvents, AnEventTheGameDoesNotHaveIsRefusedWithTheNearest) {
+    const struct {
+        const char* event;
+        bool known;  // the game's events are given
+        bool ok;
+        const char* text;
+    } cases[] = {
+        {"line", true, true, "Trigger 1: when line happens, run: when.list."},
+        {"*", true, true, "Trigger 1: when anything happens, run: when.list."},
+        {"lines", true, false, "event: the game has no event lines; did you mean line?"},
+        {"no_such_event_xyz", true, false,
+         "event: the game has no event no_such_event_xyz. Its events: line, combo, bomb, or * for any."},
+        {"no_such_event_xyz", false, true, "Trigger 1: when no_such_event_xyz happens, run: when.list."},
+    };
+    for (const auto& c : cases) {
+        TestHost host;
+        cmd::Registry registry;
+        WhenTexts texts;
+        if (c.known) texts.eventNames = {"line", "combo", "bomb"};
+        RegisterTriggerCommands(registry, host, texts);
+        const cmd::Result r = registry.RunLine(std::string("when event=") + c.event + " run=when.list");
+        EXPECT_EQ(r.ok, c.ok) << c.event;
+        EXPECT_EQ(r.text, c.text) << c.event;
+        EXPECT_EQ(host.store.triggers.size(), c.ok ? 1u : 0u) << c.event;
+    }
 }
 
 }  // namespace

@@ -37,6 +37,28 @@ TEST_F(ScriptTest, CommandsRunByIdOrThroughTheirGroup) {
     EXPECT_EQ(starts, (std::vector<std::string>{"3", "4", "5"}));
 }
 
+// A settings table with more entries than its command has settings is refused on its count,
+// before its settings are read, with the registry's sentence; no command runs.
+TEST_F(ScriptTest, SettingsTablesLargerThanTheCommandAreRefusedOnTheirCount) {
+    const std::string many = "local t = {} for i = 1, 160000 do t['k' .. i] = i end ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"qz.run('game.start', {level = 3, seed = 1})",
+         "game.start takes at most 1 setting, but was given 2. Its settings are: level"},
+        {many + "return select(2, qz.try('game.start', t))",
+         "ok: \"game.start takes at most 1 setting, but was given 160000. Its settings are: level\""},
+        {many + "t.level = 3 qz.game.start(t)",
+         "game.start takes at most 1 setting, but was given 160001. Its settings are: level"},
+        {"qz.run('game.fail', {x = 1})", "game.fail takes no settings, but was given `x`"},
+        {"qz.run('game.fail', {1, 2, 3})", "game.fail takes no settings, but was given 3"},
+        {"return qz.run('game.line', {cells = 'a'})", "ok: \"The line is drawn.\""},
+    };
+    for (const auto& [script, outcome] : cases) {
+        SCOPED_TRACE(script.substr(0, 60));
+        EXPECT_EQ(Outcome(engine, script), outcome);
+    }
+    EXPECT_TRUE(starts.empty());
+}
+
 TEST_F(ScriptTest, MisspeltNamesGetASuggestion) {
     const std::pair<const char*, const char*> cases[] = {
         {"qz.gmae.start{level = 1}", "qz.gmae doesn't exist; did you mean qz.game?"},

@@ -122,10 +122,10 @@ TEST_F(ScriptLimitsTest, HostileScriptsStopWithTheEnginesMessageAtTheirLine) {
          "stop me", 2, 5, 512},
         // Settings tables past their bounds are refused before a setting is copied.
         {"a command given 160,000 settings", "local t = {}\nfor i = 1, 160000 do t['k' .. i] = i end\nqz.run('game.line', t)",
-         "game.line: a settings table holds at most 1000 settings", 3, 5, 64},
+         "game.line takes at most 1 setting, but was given 160000", 3, 5, 64},
         {"a command function given 160,000 settings",
          "local t = {}\nfor i = 1, 160000 do t['k' .. i] = i end\nqz.game.line(t)",
-         "game.line: a settings table holds at most 1000 settings", 3, 5, 64},
+         "game.line takes at most 1 setting, but was given 160000", 3, 5, 64},
         // A length at the end of the range leaves table.remove a long walk, never an overflow.
         {"table.remove under the largest length",
          "local t = setmetatable({}, {__len = function() return '9223372036854775807' end})\ntable.remove(t, 1)",

@@ -1,6 +1,8 @@
 #include "game/app/desktop/app.h"
 
 #include <SDL.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "game/app/board_picture.h"
 
@@ -8,7 +10,34 @@ namespace qz {
 
 App::App()
     : ai(undo, awayReport,
-         {[this] { return time.clock; }, [this] { return GameSummary(); }, [this](const std::string& text) { Notice(text); }}) {}
+         {[this] { return time.clock; }, [this] { return GameSummary(); }, [this](const std::string& text) { Notice(text); }}) {
+    // What the navigator asks of the windows it doesn't keep; nothing here touches the
+    // interface, since the application is made before the program entry.
+    Navigator::Others& others = navigator.others;
+    others.resultShown = [this] { return play.result.resultShown; };
+    others.updatesOpen = [this] { return UpdatesWindowOpen(); };
+    others.closeUpdates = [this] { CloseUpdatesWindow(); };
+    others.modalOpen = [] { return ImGui::GetCurrentContext() != nullptr && ImGui::GetTopMostPopupModal() != nullptr; };
+    others.leaveAny = [this] { startAfreshRequested = false; };
+    // The level result belongs to the game it ended: it closes as the play screen is left.
+    navigator.hooks[std::size_t(ScreenId::kPlay)].leave = [this] { play.result.resultShown = false; };
+    // The application's operations the screens ask for.
+    Services::Operations& ops = services.operations;
+    ops.runAsPlayer = [this](const std::string& line) { RunAsPlayer(line); };
+    ops.startLevel = [this](std::int32_t level) { StartLevel(level); };
+    ops.rumble = [this](float low, float high, float seconds) { Rumble(low, high, seconds); };
+    ops.openLevelMap = [this](std::int32_t level) { OpenLevelMap(level); };
+    ops.openFriends = [this] { OpenFriends(); };
+    ops.checkForUpdates = [this] { CheckForUpdatesNow(); };
+    ops.furthestLevelWon = [this] { return FurthestLevelWon(); };
+    ops.levelToPlay = [this] { return LevelToPlay(); };
+    ops.nextLevelToPlay = [this] { return NextLevelToPlay(); };
+    ops.whyCantPlay = [this](std::int32_t level) { return WhyCantPlay(level); };
+    ops.friendsPictures = [this] { return FriendsPictures(); };
+    ops.levelBest = [this] { return LevelBest(); };
+    ops.demoRunning = [this] { return titleScreen.demoRunning; };
+    ops.padRewind = [this] { return !PadBusyWithInterface() && PadPressed("prev"); };
+}
 
 App::~App() = default;
 
@@ -58,16 +87,6 @@ std::string App::GameSummary() const {
     return "level " + std::to_string(session.world.level.number) + ", score " + std::to_string(session.world.score);
 }
 
-void App::Notice(std::string text) {
-    notice = std::move(text);
-    noticeUntil = time.clock + kNoticeSeconds;
-}
-
-void App::AddMessage(const std::string& text) {
-    if (!message.empty()) message += "\n\n";
-    message += text;
-}
-
 std::uint64_t App::Counter() { return SDL_GetPerformanceCounter(); }
 
 double App::Seconds() const { return double(Counter()) / frequency_; }
@@ -76,6 +95,9 @@ void App::WaitForFrame() {
     if (!renderer.device) return;
     const std::uint64_t start = Counter();
     renderer.device->WaitForFrame();
+    // The title's demo is drawn at the world's own rate: a frame between two of its ticks
+    // would show the same picture again.
+    pacer.cap = demoRunning ? 30 : 0;
     pacer.Wait();
     frameWaitMs = float(double(Counter() - start) / frequency_ * 1000.0);
     Smooth(frameWaitAverage, frameWaitMs);

@@ -57,6 +57,20 @@
 #include "game/screens/screen_kit.h"
 #include "engine/update/first_run_data.h"
 #include "engine/update/game_updates.h"
+#include "game/app/desktop/navigator.h"
+#include "game/app/desktop/notices.h"
+#include "game/app/desktop/pad_input.h"
+#include "game/app/desktop/screens/about_screen.h"
+#include "game/app/desktop/screens/achievements_screen.h"
+#include "game/app/desktop/screens/friends_screen.h"
+#include "game/app/desktop/screens/joypad_screen.h"
+#include "game/app/desktop/screens/level_map_screen.h"
+#include "game/app/desktop/screens/options_screen.h"
+#include "game/app/desktop/screens/pause_screen.h"
+#include "game/app/desktop/screens/play_screen.h"
+#include "game/app/desktop/screens/pad_cancel.h"
+#include "game/app/desktop/screens/services.h"
+#include "game/app/desktop/screens/title_screen.h"
 #include "game/app/friends_form.h"
 #include "game/app/friends_service.h"
 #include "game/screens/player_pictures.h"
@@ -71,7 +85,7 @@ constexpr std::uint8_t kLeaveForNextLevel = 2;
 
 class App : public GameHost, public vesk::app::Game, public MedalHost {
 public:
-    static constexpr double kNoticeSeconds = 6;
+    static constexpr double kNoticeSeconds = Notices::kSeconds;
 
     App();
     ~App() override;
@@ -139,29 +153,14 @@ public:
     std::unique_ptr<vesk::updater::FirstRunData> firstRun;
     std::unique_ptr<vesk::updater::UpdateWork> updateWork;  // tests replace the work; else the real one
 
-    // The player service and the friends window (app_friends.cpp).
+    // The player service (app_friends.cpp); the friends screen shows it.
     void StartFriends();
     void FriendsStep();
     void ReportFinishedLevel();
     void OpenFriends();
-    void DrawFriendsWindow();
-    void DrawFriendsTab();
-    void DrawJoinScreen();
-    void JoinWithForm();  // the join page's Join pressed: joins with what the form holds
-    void DrawDetails();
-    void DrawBoards();
-    void DrawBoardTable(const char* id, const std::vector<FriendEntry>& rows, bool isWorld);
-    void DrawWhoPopup(const FriendEntry& entry, bool isFriend);
-    void DrawReportPopup();
-    void DrawPlayerLine(const FriendEntry& entry, float size);
-    void DrawNameFields();
-    bool DrawPicturePicker();
     PictureSource FriendsPictures() const;
     FriendsService friends;
-    FriendsForm friendsForm;
     PictureCache pictureCache;
-    bool friendsWindowOpen = false;
-    bool friendsMusic = false;  // the player had a friend when the friends screen opened
 
     // Start-up and loading.
     void Boot();
@@ -215,9 +214,9 @@ public:
     // The highest level number won; 0 when none.
     std::int32_t FurthestLevelWon() const;
     // Shows a one-line notice for 6 s of the application clock, replacing any other.
-    void Notice(std::string text);
+    void Notice(std::string text) { notices.Notice(std::move(text)); }
     // Adds a paragraph to the message shown until dismissed.
-    void AddMessage(const std::string& text);
+    void AddMessage(const std::string& text) { notices.AddMessage(text); }
     // Start-up: tells the player when this copy saves nothing or the user folder can't take files.
     void ReportSavingAtStart();
     // Every frame: tells of each save that failed since the last frame, once until it saves again.
@@ -263,24 +262,13 @@ public:
     // The screens: the title and its demo, the level choice, pause, options and medals.
     std::int32_t NextLevelToPlay() const;
     void StartLevel(std::int32_t level);
-    void DrawTitleScreen();
-    void UpdateTitleDemo();
     // The music's scene for the frame: "title" on the title screen and during its demo,
     // "game" or "gameover" while a level is played, "friends" or "menu" elsewhere.
     const char* MusicScene() const;
-    void DrawPauseMenu();
-    void OpenPauseMenu();
-    void ClosePauseMenu();
-    bool PauseMenuButton(const char* label, bool enabled);
-    void DrawOptions();
     // The Options buttons: with Options or the Joypad settings open, both close; else Options opens.
-    void ToggleOptions();
-    void DrawBadge(ImDrawList* list, const std::string& id, ImVec2 centre, float half, bool earned, bool secret,
-                   float shine);
-    void DrawMedalToasts();
-    void DrawAchievements();
+    void ToggleOptions() { navigator.ToggleOptions(); }
     // A game is in progress: a level is being played, undecided, and has run a tick.
-    bool GameInProgress() const;
+    bool GameInProgress() const { return qz::GameInProgress(session); }
     // Start again or the next level from a key or menu item: asked first when the game going
     // has moves the player made ("Leave this game?"), else done at once.
     bool MovesWouldBeLost() const;
@@ -288,43 +276,26 @@ public:
     void CarryOutLeaving(std::uint8_t how);
     void LeaveGameQuestion(const std::function<void()>& centre);
 
-    // Requests and open flags of the menus, popups and screens.
+    // The screen shown and the windows open over it: the one place that changes them.
+    Navigator navigator;
+    // Requests of the menus and popups.
     bool startAfreshRequested = false;
     std::uint8_t leaveAsked = 0;  // kLeaveToStartAgain or kLeaveForNextLevel while asked, else 0
     bool controlsRequested = false;
     bool resetLayoutRequested = false;
-    bool pauseMenuOpen = false;
     // On while the play screen has the keyboard: scripts hear its keys then.
     bool keyEvents = false;
-    bool optionsOpen = false;
-    bool aboutOpen = false;
-    std::uint8_t speedBeforeMenu = 1;
-    std::uint8_t previousScreen = 0;
-    std::uint8_t achievementsBack = 0;
     float uiScaleSlider = 0;
     float screensMs = 0;
     float uiRenderMs = 0;
-    // The title's demo.
-    std::uint64_t nextDemo = 0;
-    bool demoRunning = false;
-    double demoStart = 0;
-    double lastActivity = 0;
-    // The medal notices and the achievements screen's hover amounts.
-    double toastStart = -1;
-    std::map<std::string, float> medalHover;
+    double lastActivity = 0;  // the application clock when the player last touched the mouse or keys
     // The game carried on at start-up waits behind the title; any other new game is shown.
     bool carriedOnBehindTitle = false;
     std::int32_t eventsStarts = 0;  // the session's game count the event cursor belongs to
 
-    // The one-line notice and until when it stands; the longer message shown until dismissed.
-    std::string notice;
-    double noticeUntil = 0;
-    std::string message;
-
     vesk::Settings settings;
     qz::Session session;
     std::vector<Level> levels;
-    std::vector<vesk::json::Value> demos;
     vesk::cmd::Registry registry;
     vesk::TriggerStore triggers;
     vesk::UndoStack undo;
@@ -336,11 +307,9 @@ public:
     ScoreBlock scoreBlock;
     std::string resultWhyNot;
     bool resultCounts = true;
-    bool resultShown = false;
     std::uint8_t lastOutcome = 0;
     std::int32_t lastGameCounter = 0;
     std::uint64_t eventsCursor = 0;
-    std::uint8_t screen = 0;  // 0 title, 1 play, 2 friends, 3 achievements, 4 level map
 
     // The AI servers: clients over MCP, the in-game assistant, fired triggers.
     vesk::mcp::Server mcpServer{registry};
@@ -356,6 +325,8 @@ public:
     // Timing.
     FrameClock time;
     FramePacer pacer;  // no more frames than the display shows
+    // The one-line notice and until when it stands; the longer message shown until dismissed.
+    Notices notices{time.clock};
     AutosaveTimer autosave;
     float frameWaitMs = 0;
     float frameWaitAverage = 0;
@@ -372,13 +343,10 @@ public:
     static constexpr int kStillFramesBeforeWaiting = 3;
     static constexpr int kStillWaitMs = 100;
     static constexpr int kStillWaitWithAiMs = 50;
-    static constexpr double kMapRestSeconds = 8;  // the level map's pulse and bob stop after this long alone
     bool FrameNeedsDrawing();
     bool redraw = true;              // the next frame is drawn whatever its picture
     int stillFrames = 0;             // frames in a row that were not drawn
     std::uint64_t framesDrawn = 0;   // frames handed to the device since the start
-    double mapClock = 0;             // the level map's animation clock
-    double mapClockSeen = 0;         // the application clock when the map last looked
     bool restyle = true;
     bool restartWanted = false;
     bool lossReported = false;
@@ -417,17 +385,12 @@ public:
     std::function<void(vesk::gpu::Device&)> frameDrawn;
 
     // The play screen: the board and its input, the sounds and callouts, the level result.
-    PlayView view;
-    PlayInputState input;
-    CueState cues;
     PlayArt art;
     SpriteLoader spriteLoader;
     UiKit kit;
     UiArt uiArt;
-    LevelResultState result;
     // The level the "Play" button starts: 0 for the one after the furthest won.
     std::int32_t nextLevel = 0;
-    LevelMapState levelMap;
 
     // The game controller: its poll and state, the button of each action of the game's
     // table, the pad's pointer over the board, and the capture of a new button for an action.
@@ -440,9 +403,6 @@ public:
     void PadSpeedKeys();
     // Starts the pad's two motors (0 to 1) for a time, while the pad plays on the play screen.
     void Rumble(float low, float high, float seconds);
-    // The Joypad settings window: a button for each action, vibration, the usual buttons.
-    void DrawJoypadSettings();
-    bool joypadOpen = false;
     // The button map from the actions' default buttons, with the `padMap` setting applied
     // (an old broken map is dropped first and the settings saved).
     void LoadPadMap();
@@ -454,16 +414,11 @@ public:
     // The pad is busy with the interface (not the board): the play view is covered or a
     // button is being chosen for an action.
     bool PadBusyWithInterface() const;
-    vesk::app::XInputPad pad;
-    vesk::app::PadState padState;
-    std::vector<int> padMap;
+    PadInput padInput;
     bool padCursorActive = false;
     float padCursorX = 0, padCursorY = 0;
     std::array<float, 2> padCursorSent{-1e9f, -1e9f};
     bool padButtonDown = false;
-    std::int32_t padCapture = -1;
-    bool padCaptureRelease = false;
-    float padCaptureTime = 0;
     // Where the platform's real mouse stood when the pad's pointer was last handed over.
     std::array<float, 2> padRealMouse{-1e9f, -1e9f};
 
@@ -477,19 +432,11 @@ public:
     MapArt mapArt;
     vesk::app::UiAtlas uiAtlas;
     Sprite uiAtlasPage;
-    Sprite aboutBanner;
 
-    // The splash art (loaded at boot), its fade over the first screen, and About.
+    // The splash art (loaded at boot), the logo and the About banner.
     void LoadSplashArt();
     vesk::app::SplashScreen SplashArt() const;
-    void DrawSplashFade();
-    void DrawAbout();
-    Sprite splashPicture;  // "loading.png", else the title picture, else the framed "splash.png"
-    Sprite logo;
-    float splashFooterTop = 1;
-    bool splashFramed = true;
-    double fadeLeft = 0;  // seconds left of the splash fade
-    std::string creditsSelection;  // the licence file of the credits row shown
+    FrontArt front;
 
     // Sound. It starts on a task of its own while loading; until the task has finished nothing
     // else touches the engine, the bank, the music list or the director.
@@ -503,7 +450,93 @@ public:
     vesk::MusicList musicList;
     vesk::TrackDirector director;
 
+    // What the screens see of the application, and the screens, each keeping its own state.
+    Services services{settings, session,   levels,       registry,     friends, pictureCache, medals,
+                      kit,      uiArt,     art,          spriteLoader, mapArt,  front,        renderer,     displayScale,
+                      time,     lastActivity, notices,   audio,        navigator,  scoreBlock, startAfreshRequested,
+                      padInput, {}};
+    AboutScreen about{services};
+    AchievementsScreen achievements{services};
+    LevelMapScreen levelMapScreen{services};
+    JoypadScreen joypad{services};
+    TitleScreen titleScreen{services};
+    PauseScreen pause{services};
+    OptionsScreen options{services};
+    PlayScreen play{services};
+    FriendsScreen friendsScreen{services};
+
+    // The names the rest of the game, its tools and its tests reach the screens by, each kept
+    // here as a reference or a one-line forwarder to where it now lives:
+    //   screen, pauseMenuOpen, optionsOpen, joypadOpen, aboutOpen  -> navigator (navigator.h),
+    //       read only: Show, Open and Close change them;
+    //   resultShown, DrawPlayView                                  -> play (screens/play_screen.h),
+    //       the flag being its level result's;
+    //   demos, nextDemo, demoRunning, demoStart, DrawTitleScreen,
+    //       UpdateTitleDemo                                        -> titleScreen (screens/title_screen.h);
+    //   speedBeforeMenu, DrawPauseMenu, PauseMenuButton,
+    //       OpenPauseMenu, ClosePauseMenu                          -> pause (screens/pause_screen.h);
+    //   DrawOptions                                                -> options (screens/options_screen.h);
+    //   DrawJoypadSettings                                         -> joypad (screens/joypad_screen.h);
+    //   padCapture, padCaptureRelease, padCaptureTime              -> padInput (pad_input.h);
+    //   fadeLeft, DrawAbout, DrawSplashFade                        -> about (screens/about_screen.h);
+    //   achievementsBack, toastStart, medalHover, DrawAchievements,
+    //       DrawBadge, DrawMedalToasts                             -> achievements (screens/achievements_screen.h);
+    //   DrawLevelMap                                               -> levelMapScreen (screens/level_map_screen.h);
+    //   DrawFriendsWindow, DrawFriendsTab, DrawJoinScreen, DrawDetails,
+    //       DrawBoards, DrawBoardTable, DrawWhoPopup, DrawReportPopup -> friendsScreen (screens/friends_screen.h);
+    //   notice, noticeUntil, message                               -> notices (notices.h).
+    const std::uint8_t& screen = navigator.ScreenByte();  // 0 title, 1 play, 2 friends, 3 achievements, 4 level map
+    const bool& pauseMenuOpen = navigator.Flag(Panel::kPause);
+    const bool& optionsOpen = navigator.Flag(Panel::kOptions);
+    const bool& joypadOpen = navigator.Flag(Panel::kJoypad);
+    const bool& aboutOpen = navigator.Flag(Panel::kAbout);
+    const bool& resultShown = play.result.resultShown;
+    void DrawPlayView() { play.Draw(); }
+    std::vector<vesk::json::Value>& demos = titleScreen.demos;
+    std::uint64_t& nextDemo = titleScreen.nextDemo;
+    bool& demoRunning = titleScreen.demoRunning;
+    double& demoStart = titleScreen.demoStart;
+    void DrawTitleScreen() { titleScreen.Draw(); }
+    void UpdateTitleDemo() { titleScreen.UpdateDemo(); }
+    std::uint8_t& speedBeforeMenu = pause.speedBeforeMenu;
+    void DrawPauseMenu() { pause.Draw(); }
+    bool PauseMenuButton(const char* label, bool enabled) { return pause.Button(label, enabled); }
+    void OpenPauseMenu() { pause.Open(); }
+    void ClosePauseMenu() { pause.Close(); }
+    void DrawOptions() { options.Draw(); }
+    void DrawJoypadSettings() { joypad.Draw(); }
+    std::int32_t& padCapture = padInput.capture;
+    bool& padCaptureRelease = padInput.captureRelease;
+    float& padCaptureTime = padInput.captureTime;
+    double& fadeLeft = about.fadeLeft;
+    void DrawAbout() { about.Draw(); }
+    void DrawSplashFade() { about.DrawSplashFade(); }
+    std::uint8_t& achievementsBack = achievements.backTo;
+    double& toastStart = achievements.toastStart;
+    std::map<std::string, float>& medalHover = achievements.medalHover;
+    void DrawAchievements() { achievements.Draw(); }
+    void DrawBadge(ImDrawList* list, const std::string& id, ImVec2 centre, float half, bool earned, bool secret,
+                   float shine) {
+        achievements.DrawBadge(list, id, centre, half, earned, secret, shine);
+    }
+    void DrawMedalToasts() { achievements.DrawToasts(); }
+    void DrawLevelMap() { levelMapScreen.Draw(); }
+    void DrawFriendsWindow() { friendsScreen.DrawWindow(); }
+    void DrawFriendsTab() { friendsScreen.DrawFriendsTab(); }
+    void DrawJoinScreen() { friendsScreen.DrawJoinScreen(); }
+    void DrawDetails() { friendsScreen.DrawDetails(); }
+    void DrawBoards() { friendsScreen.DrawBoards(); }
+    void DrawBoardTable(const char* id, const std::vector<FriendEntry>& rows, bool isWorld) {
+        friendsScreen.DrawBoardTable(id, rows, isWorld);
+    }
+    void DrawWhoPopup(const FriendEntry& entry, bool isFriend) { friendsScreen.DrawWhoPopup(entry, isFriend); }
+    void DrawReportPopup() { friendsScreen.DrawReportPopup(); }
+    std::string& notice = notices.notice;
+    double& noticeUntil = notices.noticeUntil;
+    std::string& message = notices.message;
+
 private:
+    friend struct AppFixedNames;  // the check that every fixed name stays reachable
     double Seconds() const;
     void RestartFrameTimer() { lastCounter_ = Counter(); }
     static std::uint64_t Counter();
@@ -512,10 +545,6 @@ private:
     // Hands the interface frame to the render worker; a frame to drop while the worker is
     // still busy is not drawn then.
     void EndUiFrameAndPresent(const float clear[4], bool dropWhileBusy = false);
-    void DrawPlayView();
-    void DrawResultPanel();
-    void DrawLevelMap();
-    void PlayFrameCues();
     void DrawLoading(float progress, const char* text);
     void DrawNotice();
     // With QZ_HITCHES set, two lines on standard error after the previous frame's drawing:
@@ -536,9 +565,5 @@ private:
 
 // The one application object, made before the program entry and destroyed after it.
 App& TheApp();
-
-// The pad's B this frame. The interface library also reads Escape as its cancel input, which
-// the keyboard's own rules handle instead.
-bool PadCancelPressed();
 
 }  // namespace qz

@@ -71,7 +71,7 @@ void App::LoadUiAtlases() {
     }
     vesk::app::ActiveUiAtlas = uiAtlasPage.Loaded() ? &uiAtlas : nullptr;
     vesk::app::UiAtlasTexture = uiAtlasPage.Loaded() ? uiAtlasPage.Id() : nullptr;
-    aboutBanner = OrNothing(spriteLoader)(root / "branding" / "about_banner.png");
+    front.aboutBanner = OrNothing(spriteLoader)(root / "branding" / "about_banner.png");
 }
 
 }  // namespace qz

@@ -98,7 +98,7 @@ void App::EndUiFrameAndPresent(const float clear[4], bool dropWhileBusy) {
 const char* App::MusicScene() const {
     return screen == 0 || demoRunning    ? "title"
            : screen == 1 && Playing()    ? (session.world.outcome != 0 ? "gameover" : "game")
-           : screen == 2 && friendsMusic ? "friends"
+           : screen == 2 && friendsScreen.music ? "friends"
                                          : "menu";
 }
 
@@ -115,16 +115,12 @@ void App::NewGameStarted() {
         // The title holds the game still; a game started over it (by an AI or a script) is
         // played, as one started from the title's own buttons is.
         if (screen == 0 && session.speed == 0) session.speed = 1;
-        screen = 1;
+        navigator.Show(ScreenId::kPlay);
     }
     undo.Clear();
     scoreBlock.gameReason = std::move(scoreBlock.nextGameReason);
     scoreBlock.nextGameReason.clear();
-    resultShown = false;
-    result.resultShown = false;
-    view.NewGame(session.world);
-    cues.NewGame();
-    input.NewGame();
+    play.NewGame(session.world);
     lastOutcome = session.world.outcome;
     const Level& level = session.world.level;
     if (!level.user && !session.watching && !level.id.empty()) settings.records.GetOrAdd(level.id).played = true;
@@ -199,7 +195,7 @@ void App::Frame() {
     UpdatesFrame();
     FriendsStep();
     FinishLevel();
-    PlayFrameCues();
+    play.Cues();
     if (autosave.Due(time.clock)) {
         vesk::RetryFailedSaves();
         SaveGame();
@@ -285,7 +281,7 @@ void App::Idle() {
 
 void App::Shutdown() {
     if (!initialised) return;
-    pad.StopProbe();
+    padInput.pad.StopProbe();
     renderThread.Stop();
     const bool wasLoading = loadingTask.valid() || (firstRun && firstRun->gettingData);
     if (firstRun) firstRun->progress.dataCancel = true;
@@ -311,9 +307,9 @@ void App::Shutdown() {
     vesk::app::ActiveUiAtlas = nullptr;
     vesk::app::UiAtlasTexture = nullptr;
     uiAtlasPage = Sprite();
-    aboutBanner = Sprite();
-    splashPicture = Sprite();
-    logo = Sprite();
+    front.aboutBanner = Sprite();
+    front.splashPicture = Sprite();
+    front.logo = Sprite();
     spriteLoader = nullptr;
     if (renderer.device) {
         renderer.device->Flush();

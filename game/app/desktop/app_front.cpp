@@ -1,19 +1,10 @@
-// The front of the game: the splash art loaded at boot, the loading screen drawn with it,
-// its fade over the first screen, and the About window with the credits.
+// The front of the game: the splash art loaded at boot and the loading screen drawn with it.
+// Its fade over the first screen and the About window are the About screen's.
 #include <imgui.h>
 
-#include <algorithm>
-#include <cfloat>
 #include <string>
 
-#include "engine/app/credits.h"
-#include "engine/app/noted_widgets.h"
-#include "engine/app/ui_helpers.h"
-#include "engine/app/ui_style.h"
-#include "engine/foundation/packs.h"
-#include "engine/foundation/product_info.h"
 #include "engine/foundation/user_folders.h"
-#include "engine/script/api_items.h"
 #include "game/app/desktop/app.h"
 #include "game/app/game_data.h"
 
@@ -24,141 +15,26 @@ void App::LoadSplashArt() {
     const std::filesystem::path branding = root / "branding";
     const SpriteLoader load = renderer.device ? pictures.Loader(renderer.device.get())
                                               : SpriteLoader([](const std::filesystem::path&) { return Sprite(); });
-    splashPicture = load(branding / "loading.png");
-    if (!splashPicture.Loaded()) splashPicture = load(FrontFolder(root) / "title.png");
-    splashFramed = !splashPicture.Loaded();
-    splashFooterTop = 1;
-    if (splashFramed) {
-        splashPicture = load(branding / "splash.png");
-        splashFooterTop = vesk::app::ReadSplashFooterTop(branding);
+    front.splashPicture = load(branding / "loading.png");
+    if (!front.splashPicture.Loaded()) front.splashPicture = load(FrontFolder(root) / "title.png");
+    front.splashFramed = !front.splashPicture.Loaded();
+    front.splashFooterTop = 1;
+    if (front.splashFramed) {
+        front.splashPicture = load(branding / "splash.png");
+        front.splashFooterTop = vesk::app::ReadSplashFooterTop(branding);
     }
-    logo = load(branding / "logo.png");
+    front.logo = load(branding / "logo.png");
 }
 
-vesk::app::SplashScreen App::SplashArt() const {
-    vesk::app::SplashScreen splash;
-    splash.framed = splashFramed;
-    if (!splashPicture.Loaded()) {
-        splash.footerTop = 0.8843f;
-        return splash;
-    }
-    splash.texture = splashPicture.Id();
-    splash.width = splashPicture.width;
-    splash.height = splashPicture.height;
-    splash.footerTop = splashFooterTop;
-    return splash;
-}
+vesk::app::SplashScreen App::SplashArt() const { return SplashOf(front); }
 
 void App::DrawLoading(float progress, const char* text) {
     // The logo is the splash logo for this drawing only.
     vesk::app::SplashLogoInfo& splashLogo = vesk::app::SplashLogo();
     const vesk::app::SplashLogoInfo before = splashLogo;
-    splashLogo = {logo.Id(), logo.width, logo.height};
+    splashLogo = {front.logo.Id(), front.logo.width, front.logo.height};
     SplashArt().Draw(progress, text, displayScale);
     splashLogo = before;
-}
-
-void App::DrawSplashFade() {
-    const vesk::app::SplashLogoInfo logoInfo{logo.Id(), logo.width, logo.height};
-    const vesk::app::SplashScreen splash = SplashArt();
-    if (fadeLeft <= 0) return;
-    const double before = fadeLeft;
-    const float dt = float(time.smoothed);
-    if (splash.HasPicture()) {
-        float remaining = float(fadeLeft);
-        splash.DrawFadeOut(remaining, dt);
-        fadeLeft = remaining;
-    } else {
-        if (logoInfo.width <= 0 || logoInfo.height <= 0 || logoInfo.texture == nullptr) return;
-        fadeLeft -= dt;
-    }
-    const int alpha = int(std::clamp(before, 0.0, 1.0) * 255 + 0.5);
-    vesk::app::DrawLogo(ImGui::GetForegroundDrawList(), splash, logoInfo, ImGui::GetMainViewport(), displayScale,
-                        IM_COL32(255, 255, 255, alpha));
-}
-
-namespace {
-
-// A line of text from outside the program (a pack's name, a folder), wrapped, never read
-// as a format.
-void WrappedText(const std::string& text) {
-    ImGui::PushTextWrapPos(0);
-    ImGui::TextUnformatted(text.c_str());
-    ImGui::PopTextWrapPos();
-}
-
-void DrawSupportDetails(const vesk::Renderer& renderer) {
-    const std::vector<vesk::PackHeader>& packs = vesk::Packs::Instance().Mounted();
-    if (packs.empty()) {
-        ImGui::TextUnformatted("Data: loose files (a development copy).");
-    } else {
-        std::string list;
-        for (const vesk::PackHeader& pack : packs) {
-            if (!list.empty()) list += ", ";
-            list += pack.name + " " + std::to_string(pack.version);
-        }
-        WrappedText("Data packs: " + list + ".");
-        WrappedText("Data folder: " + vesk::GameDataFolder().string());
-    }
-    const std::filesystem::path user = vesk::UserFolder();
-    WrappedText("User folder: " + user.string() + (vesk::IsPortable() ? " (portable)" : ""));
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, 0));
-    if (vesk::app::NotedSmallButton("Open the user folder")) vesk::app::OpenUrl(vesk::app::FileUrl(user));
-    ImGui::PopStyleVar();
-    WrappedText(std::string("Graphics: ") + renderer.ApiName() + ".");
-    WrappedText("Scripting: " + vesk::script::LuauVersion() + ".");
-}
-
-}  // namespace
-
-void App::DrawAbout() {
-    if (!aboutOpen) return;
-    const float s = displayScale;
-    const vesk::ProductInfo& product = vesk::ProductInfo::Current();
-    ImGui::SetNextWindowSize(ImVec2(560 * s, 0), ImGuiCond_Appearing);
-    // Never taller than the screen: at 1280 by 720 the window scrolls down to the licence.
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, ImGui::GetMainViewport()->WorkSize.y * 0.95f));
-    const std::string title = std::string("About ") + product.displayTitle + "###about";
-    if (ImGui::Begin(title.c_str(), &aboutOpen, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-        // Showing a licence makes the window taller: it moves up so that its foot and the
-        // Close button stay on the screen.
-        const ImGuiViewport* viewport = ImGui::GetMainViewport();
-        const float lowest = viewport->WorkPos.y + viewport->WorkSize.y - ImGui::GetWindowHeight();
-        if (ImGui::GetWindowPos().y > lowest) {
-            ImGui::SetWindowPos(ImVec2(ImGui::GetWindowPos().x, std::max(viewport->WorkPos.y, lowest)));
-        }
-        if (aboutBanner.Loaded()) {
-            const float width = 480 * s;
-            ImGui::Image(aboutBanner.Id(), ImVec2(width, float(aboutBanner.height) * width / float(std::max(aboutBanner.width, 1))));
-        } else {
-            ImFont* heading = vesk::app::UiFonts.heading != nullptr ? vesk::app::UiFonts.heading : ImGui::GetFont();
-            ImGui::PushFont(heading);
-            ImGui::SetWindowFontScale(2);
-            ImGui::TextUnformatted(product.displayTitle);
-            ImGui::SetWindowFontScale(1);
-            ImGui::PopFont();
-        }
-        ImGui::Text("Version %s", product.version);
-        ImGui::TextUnformatted("Music and sounds made for this game by its own generator.");
-        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, 0));
-        if (vesk::app::NotedSmallButton(kMakerSite)) vesk::app::OpenUrl(kMakerSite);
-        ImGui::PopStyleVar();
-        ImGui::Spacing();
-        if (ImGui::BeginTabBar("##abouttabs")) {
-            if (vesk::app::BeginNotedTabItem("Made with...")) {
-                vesk::app::DrawCredits(creditsSelection, s);
-                ImGui::EndTabItem();
-            }
-            if (vesk::app::BeginNotedTabItem("Details for support")) {
-                DrawSupportDetails(renderer);
-                ImGui::EndTabItem();
-            }
-            ImGui::EndTabBar();
-        }
-        ImGui::Spacing();
-        if (vesk::app::NotedButton("Close", ImVec2(120 * s, 0)) || PadCancelPressed()) aboutOpen = false;
-    }
-    ImGui::End();
 }
 
 }  // namespace qz

@@ -20,16 +20,6 @@ void App::DrawInterface() {
     // stand on it.
     if (!uiArt.loaded) LoadUiArt();
 
-    // A screen change closes the windows that belonged to the screen left.
-    if (screen != previousScreen) {
-        previousScreen = screen;
-        optionsOpen = false;
-        aboutOpen = false;
-        joypadOpen = false;
-        CloseUpdatesWindow();
-        startAfreshRequested = false;
-    }
-
     Shortcuts();
     if (screen == 1) PadSpeedKeys();
     if (AdvancedMenu()) MenuBar();
@@ -47,7 +37,7 @@ void App::DrawInterface() {
         if (screen == 3) DrawAchievements();
         if (screen == 4) DrawLevelMap();
         Smooth(screensMs, float(double(Counter() - screensStart) / frequency_ * 1000.0));
-        view.drawMsAverage *= 0.95f;
+        play.view.drawMsAverage *= 0.95f;
     }
 
     // The scripting and AI windows, each only while open.
@@ -61,7 +51,7 @@ void App::DrawInterface() {
     hooks.undoTooltip = "Takes back what it changed that can be undone. What it did in play is part of play.";
     hooks.openAiAccess = [this] { scriptTools.aiWindowOpen = true; };
     awayReport.Draw("the game", hooks, displayScale);
-    if (screen == 1) DrawResultPanel();
+    if (screen == 1) play.DrawResult();
     DrawPauseMenu();
     medals.UpdateFriendMedals();
     DrawMedalToasts();

@@ -33,7 +33,7 @@ float SnapScale(float value) { return std::round(value * 20) / 20; }
 
 }  // namespace
 
-bool App::AdvancedMenu() const { return std::atoi(settings.GetText("advancedMenu").c_str()) != 0; }
+bool App::AdvancedMenu() const { return AdvancedMenuOn(settings); }
 
 vesk::cmd::Result App::RunLine(const std::string& line) { return scriptTools.RunLine(line); }
 
@@ -147,7 +147,7 @@ void App::MenuBar() {
         ImGui::Separator();
         if (DrawUpdateMenuItem()) CheckForUpdatesNow();
         const std::string about = std::string("About ") + vesk::ProductInfo::Current().title;
-        if (vesk::app::MenuItemWithIcon(about.c_str(), nullptr, aboutOpen, true)) aboutOpen = !aboutOpen;
+        if (vesk::app::MenuItemWithIcon(about.c_str(), nullptr, aboutOpen, true)) navigator.Toggle(Panel::kAbout);
         ImGui::EndMenu();
     }
     if (updates) DrawUpdateButton(*updates, kit.scale);
@@ -167,7 +167,7 @@ void App::Shortcuts() {
     // The play screen's keys are its own only while the keyboard is with it (or its pause
     // menu): a key typed into the console, or into any window the player clicked, even one
     // left with Esc, must not throw the game away.
-    const bool playKeys = screen == 1 && !optionsOpen && !result.resultShown &&
+    const bool playKeys = screen == 1 && !optionsOpen && !play.result.resultShown &&
                           vesk::app::KeyboardWithin({"Game", "##pause"});
     if (!playKeys || pauseMenuOpen) {
         // The Help menu shows F1 everywhere, so it asks for the controls on every screen of the

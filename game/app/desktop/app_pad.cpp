@@ -69,51 +69,44 @@ bool RealMouseValid(const ImVec2& mouse) { return mouse.x > -1e6f && mouse.y > -
 }  // namespace
 
 bool App::PlayIsCovered() const {
-    if (screen != 1 || result.resultShown || pauseMenuOpen || optionsOpen || joypadOpen || aboutOpen ||
-        UpdatesWindowOpen()) {
-        return true;
-    }
-    return ImGui::GetCurrentContext() != nullptr && ImGui::GetTopMostPopupModal() != nullptr;
+    return navigator.PlayIsCovered();
 }
 
 void App::LoadPadMap() {
-    padMap = vesk::app::DefaultPadMap();
+    padInput.map = vesk::app::DefaultPadMap();
     if (IsBrokenPadMap(settings.padMap)) {
         settings.padMap.clear();
         settings.Save();
     }
-    vesk::app::ParsePadMap(padMap, settings.padMap);
+    vesk::app::ParsePadMap(padInput.map, settings.padMap);
 }
 
 int App::PadButtonOf(const char* action) const {
     const std::vector<vesk::app::PadAction>& actions = vesk::app::PadActions();
     for (std::size_t i = 0; i < actions.size(); ++i) {
-        if (actions[i].id && *actions[i].id == action) return i < padMap.size() ? padMap[i] : 0;
+        if (actions[i].id && *actions[i].id == action) return i < padInput.map.size() ? padInput.map[i] : 0;
     }
     return -1;
 }
 
 bool App::PadPressed(const char* action) const {
-    return padState.current.connected && Pressed(padState, PadButtonOf(action));
+    return padInput.state.current.connected && Pressed(padInput.state, PadButtonOf(action));
 }
 
-bool App::PadFreshPress(int button) const {
-    return padState.current.connected && button >= 0 && button < vesk::app::kPadButtons &&
-           (padState.current.buttons & ~padState.previous.buttons & (1u << button)) != 0;
-}
+bool App::PadFreshPress(int button) const { return padInput.FreshPress(button); }
 
 bool App::PadBusyWithInterface() const { return PlayIsCovered() || padCapture >= 0 || padCaptureRelease; }
 
 void App::PadNavigation() {
     ImGuiIO& io = ImGui::GetIO();
     const float dt = float(time.smoothed);
-    pad.vibration = settings.padVibration;
-    padState.Update(pad.Poll(dt), dt);
+    padInput.pad.vibration = settings.padVibration;
+    padInput.state.Update(padInput.pad.Poll(dt), dt);
     const ImVec2 real = io.MousePos;  // the platform's own mouse this frame
 
-    if (!padState.current.connected) {
+    if (!padInput.state.current.connected) {
         io.BackendFlags &= ~ImGuiBackendFlags_HasGamepad;
-        FeedNavigation(io, padState, {}, false);
+        FeedNavigation(io, padInput.state, {}, false);
         padCursorActive = false;
         padButtonDown = false;  // a pad unplugged in the middle of a line lets go of it
         return;
@@ -121,21 +114,21 @@ void App::PadNavigation() {
     io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
     const vesk::app::StickXY stick =
-        vesk::app::ApplyDeadZone(padState.current.leftX, padState.current.leftY, kStickInner, kStickOuter, kStickCurve);
+        vesk::app::ApplyDeadZone(padInput.state.current.leftX, padInput.state.current.leftY, kStickInner, kStickOuter, kStickCurve);
 
     // A new button for an action: the first pressed, or none when the time runs out.
     if (padCapture >= 0 && !padCaptureRelease) {
         padCaptureTime -= dt;
-        const int button = LowestButton(padState.pressed);
+        const int button = LowestButton(padInput.state.pressed);
         if (button >= 0) {
-            if (padCapture < static_cast<std::int32_t>(padMap.size())) {
-                const int old = padMap[static_cast<std::size_t>(padCapture)];
-                for (int& entry : padMap) {
+            if (padCapture < static_cast<std::int32_t>(padInput.map.size())) {
+                const int old = padInput.map[static_cast<std::size_t>(padCapture)];
+                for (int& entry : padInput.map) {
                     if (entry == button) entry = old;
                 }
-                padMap[static_cast<std::size_t>(padCapture)] = button;
+                padInput.map[static_cast<std::size_t>(padCapture)] = button;
             }
-            settings.padMap = vesk::app::FormatPadMap(padMap);
+            settings.padMap = vesk::app::FormatPadMap(padInput.map);
             settings.Save();
             audio.Play("ui_click", 1);
         }
@@ -144,15 +137,15 @@ void App::PadNavigation() {
             padCaptureRelease = true;
         }
     }
-    if (padCaptureRelease && (padState.current.buttons & kAllButtons) == 0) padCaptureRelease = false;
+    if (padCaptureRelease && (padInput.state.current.buttons & kAllButtons) == 0) padCaptureRelease = false;
 
     const bool covered = PlayIsCovered();
     const bool nav = covered && padCapture < 0 && !padCaptureRelease;
-    FeedNavigation(io, padState, stick, nav);
+    FeedNavigation(io, padInput.state, stick, nav);
     // The interface hides its navigation focus until a navigation key moves it, and until
     // then takes no activation: any pad button shows it, so that A on a window that just
     // opened presses the item it put the focus on.
-    if (nav && (padState.current.buttons & ~padState.previous.buttons) != 0) {
+    if (nav && (padInput.state.current.buttons & ~padInput.state.previous.buttons) != 0) {
         ImGui::GetCurrentContext()->NavDisableHighlight = false;
     }
     if (covered) {
@@ -169,7 +162,7 @@ void App::PadNavigation() {
         padCursorActive = false;
     }
 
-    const PlayLayout& board = view.layout;
+    const PlayLayout& board = play.view.layout;
     const float s = displayScale;
     const auto turnOn = [&] {
         if (padCursorActive) return;
@@ -193,8 +186,8 @@ void App::PadNavigation() {
     }
 
     if (Playing()) {
-        const int dx = Pressed(padState, 13) ? 1 : Pressed(padState, 12) ? -1 : 0;
-        const int dy = Pressed(padState, 11) ? 1 : Pressed(padState, 10) ? -1 : 0;
+        const int dx = Pressed(padInput.state, 13) ? 1 : Pressed(padInput.state, 12) ? -1 : 0;
+        const int dy = Pressed(padInput.state, 11) ? 1 : Pressed(padInput.state, 10) ? -1 : 0;
         if (dx != 0 || dy != 0) {
             const float x = padCursorActive ? padCursorX : real.x;
             const float y = padCursorActive ? padCursorY : real.y;
@@ -211,20 +204,20 @@ void App::PadNavigation() {
     }
 
     const int click = PadButtonOf("click");
-    if (Pressed(padState, click)) turnOn();
+    if (Pressed(padInput.state, click)) turnOn();
     if (padCursorActive) {
         io.MousePos = ImVec2(padCursorX, padCursorY);
         padCursorSent = {padCursorX, padCursorY};
         padRealMouse = {real.x, real.y};
     }
-    const bool held = Down(padState, click);
+    const bool held = Down(padInput.state, click);
     if (held != padButtonDown && (padCursorActive || !held)) padButtonDown = held;
     if (padButtonDown) io.MouseDown[ImGuiMouseButton_Left] = true;
 }
 
 void App::PadSpeedKeys() {
     // A press that chose a new button for an action is not also that action's.
-    if (!padState.current.connected || PadBusyWithInterface()) return;
+    if (!padInput.state.current.connected || PadBusyWithInterface()) return;
     if (PadPressed("menu")) {
         OpenPauseMenu();  // it remembers the speed to go back to and pauses
         return;
@@ -237,8 +230,8 @@ void App::PadSpeedKeys() {
 }
 
 void App::Rumble(float low, float high, float seconds) {
-    if (screen != 1 || !padState.current.connected || !padCursorActive) return;
-    pad.Rumble(low, high, seconds);
+    if (screen != 1 || !padInput.state.current.connected || !padCursorActive) return;
+    padInput.pad.Rumble(low, high, seconds);
 }
 
 }  // namespace qz

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/item_text.h"
 #include "engine/app/noted_widgets.h"
 #include "game/app/desktop/app.h"
 
@@ -74,9 +75,7 @@ void App::MessagePopup() {
     CentreNextWindow();
     if (ImGui::BeginPopupModal("Message", nullptr, kPopupFlags)) {
         PanelHeader(kit, "Message", nullptr);
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 30 * ImGui::GetFontSize());
-        ImGui::TextUnformatted(message.c_str());
-        ImGui::PopTextWrapPos();
+        vesk::app::WrappedText(message, ImGui::GetCursorPosX() + 30 * ImGui::GetFontSize());
         ImGui::Spacing();
         if (vesk::app::NotedButton("OK", ImVec2(120 * s, 0)) || KeyPressed(ImGuiKey_Enter, true) ||
             KeyPressed(ImGuiKey_KeyPadEnter, true) || message.empty()) {
@@ -162,7 +161,7 @@ void App::StatsOverlay() {
                                    ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav |
                                    ImGuiWindowFlags_NoFocusOnAppearing;
     if (ImGui::Begin("##stats", nullptr, flags)) {
-        const float viewMs = view.drawMsAverage;
+        const float viewMs = play.view.drawMsAverage;
         ImGui::Text("%.0f fps  %s", ImGui::GetIO().Framerate, renderer.ApiName());
         ImGui::Text("game %.2f ms  view %.2f ms  ui %.2f ms", updateMs, viewMs, uiMs);
         ImGui::Text("  (ui: screens %.2f  level %.2f  imgui end %.2f  other %.2f)", screensMs, viewMs, uiRenderMs,

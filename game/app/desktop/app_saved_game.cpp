@@ -94,8 +94,7 @@ void App::FinishLevel() {
         medals.LevelWon(world.level, StarsFor(world.level, world.score));
     }
     settings.Save();
-    resultShown = true;
-    result.Open(resultCounts, resultWhyNot);
+    play.result.Open(resultCounts, resultWhyNot);
     audio.Play(world.outcome == 1 ? "m_win" : "m_fail", 1);
     Rumble(0.3f, 0.6f, 0.5f);
     DeleteSavedGame();
@@ -107,9 +106,8 @@ void App::StartAfresh() {
     DeleteSavedGame();
     const bool onPlayScreen = screen == 1;
     session = qz::Session();
-    resultShown = false;
-    result.resultShown = false;
-    screen = 0;
+    play.result.resultShown = false;
+    navigator.Show(ScreenId::kTitle);
     if (onPlayScreen && session.speed != 0) session.speed = 0;
     Notice("Started afresh.");
 }

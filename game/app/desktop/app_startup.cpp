@@ -193,13 +193,13 @@ void App::FinishStartup() {
         session.lastReplay = std::move(replay);
     }
     session.speed = 0;
-    screen = 0;
+    navigator.Show(ScreenId::kTitle);
     if (renderer.device && renderer.device->Info().software) {
         Notice("No GPU found: running on the software renderer");
     } else if (!renderer.message.empty()) {
         Notice(std::string("Using ") + renderer.ApiName() + ": " + renderer.message);
     }
-    fadeLeft = splashPicture.Loaded() || logo.Loaded() ? 1.2 : 0;
+    fadeLeft = front.splashPicture.Loaded() || front.logo.Loaded() ? 1.2 : 0;
     loading = false;
     startingUp = false;
     loadingFramesAllowed = false;

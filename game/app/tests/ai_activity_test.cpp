@@ -77,6 +77,45 @@ TEST_F(AiActivityTest, TriggersSetByAnAiRecordItAndThePlayerIsBackAfterwards) {
     EXPECT_EQ(host.store.triggers[1].access, 3);
 }
 
+// A call whose work runs on over frames ends the AI's part as it starts: what the player does
+// meanwhile is the player's (their triggers, their undo steps), and the call is logged and
+// shown with its answer.
+TEST_F(AiActivityTest, AnAisCallThatAnswersLaterEndsItsPartAsItStarts) {
+    vesk::cmd::Command slow;
+    slow.name = "game.slow";
+    slow.title = "Slow";
+    slow.handler = [this](const vesk::cmd::Args&) {
+        undo.Record({"slow", [] {}, [] {}});
+        auto frames = std::make_shared<int>(0);
+        registry.AnswerLater([frames](bool, vesk::cmd::Result& answer) {
+            if (++*frames < 2) return false;
+            answer = vesk::cmd::Result::Ok("Done at last.");
+            return true;
+        });
+        return vesk::cmd::Result::Later("Started.");
+    };
+    registry.Add(slow);
+    registry.stepsLater = true;
+    EXPECT_EQ(clients.HandleMessage(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"game_slow"}})"), "");
+    EXPECT_TRUE(clients.Waiting());
+    EXPECT_FALSE(ai.aiActing);
+    EXPECT_EQ(ai.callerName, "the player");
+    EXPECT_TRUE(ai.log.empty());
+    EXPECT_TRUE(notices.empty());
+    registry.RunLine("when event=line run=game.move");
+    EXPECT_EQ(host.store.triggers.back().by, "the player");
+    undo.BeginGroup("Player move");
+    undo.Record({"player", [] {}, [] {}});
+    undo.EndGroup();
+    EXPECT_EQ(undo.History().size(), 2u) << "the player's step is not in the AI's";
+    registry.StepLater();
+    registry.StepLater();
+    ASSERT_EQ(ai.log.size(), 1u);
+    EXPECT_EQ(ai.log.back().result, "Done at last.");
+    EXPECT_EQ(notices, (std::vector<std::string>{"AI: game.slow"}));
+    EXPECT_FALSE(ai.aiActing);
+}
+
 TEST_F(AiActivityTest, AnAisMovesInARowAreOneUndoStepUntilThePlayerActs) {
     for (int i = 0; i < 3; ++i) Call(clients, "game_move");
     ASSERT_EQ(undo.History().size(), 1u);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "game/core/game_commands.h"
 #include "game/core/macro_time.h"
@@ -130,7 +131,7 @@ TEST_F(AdvanceFrames, TheLevelsEndLeavingPausingAndClosingEndIt) {
         {"restarted", [&](int f) { if (f == 1) { EXPECT_TRUE(registry.RunLine("game.restart").ok); } },
          "Stopped after " + ranOne + " ticks: the level was left.", {share, 0}},
         {"closing", [&](int f) { if (f == 1) registry.StopLater(); },
-         "Stopped after " + ranOne + " ticks: the game is closing.", {share, 0}},
+         "Stopped after " + ranOne + " ticks: it was called off (the game is closing, or its caller has gone).", {share, 0}},
     };
     for (const Case& c : cases) {
         host.session.speed = 1;
@@ -157,6 +158,26 @@ TEST_F(AdvanceFrames, TheLevelsEndLeavingPausingAndClosingEndIt) {
     ASSERT_EQ(perFrame.size(), 1u);
     EXPECT_LT(perFrame[0], share);
     EXPECT_EQ(answer.text, "Ran " + std::to_string(perFrame[0]) + " ticks.");
+}
+
+// A tick that throws ends the work with the error, and nothing is left marked as running on:
+// the game's clock, the next move and the next game.advance all work.
+TEST_F(AdvanceFrames, ATickThatThrowsEndsItAndTheGamePlaysOn) {
+    ASSERT_TRUE(registry.RunLine("game.start").ok);
+    bool thrown = false;
+    host.session.tickHook = [&thrown](World& world) {
+        if (thrown || world.tick < kAdvanceTicksPerFrame) return;
+        thrown = true;
+        throw std::runtime_error("a broken tick");
+    };
+    const vesk::cmd::Result answer = OverFrames("game.advance ticks=" + std::to_string(3 * kAdvanceTicksPerFrame));
+    EXPECT_TRUE(thrown);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.text, "It went wrong: a broken tick");
+    EXPECT_TRUE(WhyCantPlayOn(host.session).empty());
+    EXPECT_GT(host.session.Advance(0.1), 0u) << "the game's clock runs";
+    EXPECT_TRUE(registry.RunLine("game.release").ok);
+    EXPECT_TRUE(OverFrames("game.advance ticks=10").ok);
 }
 
 // A macro of moves and waits, played in the running game, waits for each game.advance before

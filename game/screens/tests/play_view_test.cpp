@@ -124,6 +124,61 @@ TEST_F(Headless, TheTutorialHandShowsTheFirstMoveUntilALineIsStarted) {
     }
 }
 
+// The vertices a frame of the canvas draws, byte for byte.
+std::string Picture(PlayView& view, const PlayFrame& frame) {
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    list._ResetForNewFrame();
+    list.PushClipRectFullScreen();
+    list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    view.DrawCanvas(&list, ImVec2(0, 0), ImVec2(740, 1000), frame);
+    return std::string(reinterpret_cast<const char*>(list.VtxBuffer.Data),
+                       std::size_t(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+}
+
+TEST_F(Headless, ABoardThatCannotChangeBetweenTicksDrawsTheSamePictureEveryFrame) {
+    struct Case {
+        const char* name;
+        bool decided;
+        std::int32_t exploding;  // ticks a glorbit's explosion has left when the level ends
+        bool demo;
+        bool firstTwoSame;       // otherwise they differ, and the picture stands still later
+    };
+    const Case cases[] = {
+        {"a decided level", true, 0, false, true},
+        {"a level decided while an explosion runs", true, 12, false, false},
+        {"the title's demo between two ticks", false, 0, true, true},
+        {"a level in play", false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        Session session = PlayingSession();
+        if (c.decided) {
+            session.world.Decide(2, "time");
+            session.Step(kDecisionTicks);
+            ASSERT_NE(session.world.outcome, 0) << c.name;
+            session.world.pieces.front().dying = c.exploding;
+        }
+        session.accumulator = 0;
+        PlayArt art;
+        PlayView view;
+        PlayFrame frame;
+        frame.session = &session;
+        frame.art = &art;
+        frame.demoRunning = c.demo;
+        frame.frameTime = 1.0f / 240;
+        // Frames of a quarter of a tick: the world does not tick between the two compared.
+        auto next = [&] {
+            session.Advance(frame.frameTime);
+            return Picture(view, frame);
+        };
+        const std::string first = Picture(view, frame);
+        EXPECT_EQ(next() == first, c.firstTwoSame) << c.name;
+        if (c.firstTwoSame || !c.decided) continue;
+        for (int i = 0; i < 100; ++i) next();  // 25 ticks: the explosion has run out
+        const std::string later = next();
+        EXPECT_TRUE(next() == later) << c.name;
+    }
+}
+
 TEST_F(Headless, WindowWithTinyCanvasDoesNotFail) {
     Session session = PlayingSession();
     PlayArt art;

@@ -30,20 +30,28 @@ protected:
     }
 };
 
-// The plugin that fills its share and then runs the other's menu item is refused with the
-// memory cap's sentence; the other loads, and the process goes on.
+// The plugin that fills its share and then runs the other's menu item is refused with a
+// sentence, whether the menu item's failure reaches the end of its main script or is caught;
+// the other loads, and the process goes on.
 TEST_F(ReentryTest, APluginAtItsCapRunningAMenuItemIsRefusedAndTheOtherLoads) {
-    AddPlugin(own, "amenu", "{}", kQuietMenu);
-    AddPlugin(own, "bfill", "{}",
-              (std::string(kFill) + "local ok, err = pcall(qz.run, 'plugin.amenu_go')\nassert(ok, err)").c_str());
-    Scan();
-    EXPECT_TRUE(Get("amenu").loaded);
-    EXPECT_TRUE(Get("amenu").error.empty()) << Get("amenu").error;
-    EXPECT_FALSE(Get("bfill").loaded);
-    EXPECT_EQ(Get("bfill").error.rfind("bfill/main.luau:", 0), 0u) << Get("bfill").error;
-    EXPECT_NE(Get("bfill").error.find(kOutOfMemoryMessage), std::string::npos) << Get("bfill").error;
-    // The menu item still runs once the filling plugin is gone.
-    EXPECT_TRUE(registry.Run("plugin.amenu_go", {}).ok);
+    const std::pair<const char*, const char*> cases[] = {
+        {"pcall(qz.run, 'plugin.amenu_go')", "bfill/main.luau: ran out of memory while loading (a plugin's code may "
+                                             "add at most 8 MB)"},
+        {"local ok, err = pcall(qz.run, 'plugin.amenu_go')\nassert(ok, err)", kOutOfMemoryMessage},
+    };
+    for (const auto& [ending, error] : cases) {
+        SCOPED_TRACE(ending);
+        AddPlugin(own, "amenu", "{}", kQuietMenu);
+        AddPlugin(own, "bfill", "{}", (std::string(kFill) + ending).c_str());
+        Scan();
+        EXPECT_TRUE(Get("amenu").loaded);
+        EXPECT_TRUE(Get("amenu").error.empty()) << Get("amenu").error;
+        EXPECT_FALSE(Get("bfill").loaded);
+        EXPECT_EQ(Get("bfill").error.rfind("bfill/main.luau:", 0), 0u) << Get("bfill").error;
+        EXPECT_NE(Get("bfill").error.find(error), std::string::npos) << Get("bfill").error;
+        // The menu item still runs once the filling plugin is gone.
+        EXPECT_TRUE(registry.Run("plugin.amenu_go", {}).ok);
+    }
 }
 
 struct Reentry {

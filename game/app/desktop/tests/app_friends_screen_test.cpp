@@ -25,13 +25,13 @@ TEST_F(FriendsScreen, ReplacesTheTitleAndThePadsBackButtonReturnsToIt) {
     app->OpenFriends();  // the title's Friends button
     Frame(2);
     EXPECT_EQ(app->screen, 2);
-    EXPECT_TRUE(app->friendsWindowOpen);
+    EXPECT_TRUE(app->friendsScreen.windowOpen);
     EXPECT_NE(vesk::app::FindVisibleItem("Back"), nullptr);
     EXPECT_EQ(vesk::app::FindVisibleItem("Options"), nullptr) << "the title's buttons are not drawn behind it";
 
     Tap(SDL_CONTROLLER_BUTTON_B);
     EXPECT_EQ(app->screen, 0);
-    EXPECT_FALSE(app->friendsWindowOpen);
+    EXPECT_FALSE(app->friendsScreen.windowOpen);
     Frame();
     EXPECT_NE(vesk::app::FindVisibleItem("Options"), nullptr);
 }
@@ -78,7 +78,7 @@ protected:
         app->OpenFriends();
     }
     void Fill(std::int32_t over13, bool parentAgrees, bool backIn) {
-        FriendsForm& form = app->friendsForm;
+        FriendsForm& form = app->friendsScreen.form;
         form.over13 = over13;
         form.parentAgrees = parentAgrees;
         form.backIn = backIn;

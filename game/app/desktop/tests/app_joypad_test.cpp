@@ -18,8 +18,8 @@ class Joypad : public testing::PadHarness {
 protected:
     // Opens the window over Options; the interface puts the pad on its first item a frame later.
     void Open() {
-        app->optionsOpen = true;
-        app->joypadOpen = true;
+        app->navigator.Open(Panel::kOptions);
+        app->navigator.Open(Panel::kJoypad);
         Frame(2);
     }
 };
@@ -37,8 +37,8 @@ TEST_F(Joypad, ThePadChoosesANewButtonForAnActionAndTheChoiceOutlivesARestart) {
     EXPECT_EQ(app->padCapture, kPause);
     Tap(SDL_CONTROLLER_BUTTON_Y);  // "Fast"'s button
     EXPECT_EQ(app->padCapture, -1);
-    EXPECT_EQ(app->padMap[kPause], 3);
-    EXPECT_EQ(app->padMap[kFast], 6);  // the old button of "Pause"
+    EXPECT_EQ(app->padInput.map[kPause], 3);
+    EXPECT_EQ(app->padInput.map[kFast], 6);  // the old button of "Pause"
     EXPECT_TRUE(app->joypadOpen);
     EXPECT_EQ(app->session.speed, 1);  // the window covers the board: Y is not "Fast" here
     EXPECT_EQ(app->settings.padMap,
@@ -57,7 +57,7 @@ TEST_F(Joypad, BWhileChoosingIsTheChoiceAndOtherwiseClosesTheWindow) {
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_EQ(app->padCapture, kPause);
     Tap(SDL_CONTROLLER_BUTTON_B);
-    EXPECT_EQ(app->padMap[kPause], 1);
+    EXPECT_EQ(app->padInput.map[kPause], 1);
     EXPECT_TRUE(app->joypadOpen);
     Tap(SDL_CONTROLLER_BUTTON_B);
     EXPECT_FALSE(app->joypadOpen);
@@ -65,20 +65,20 @@ TEST_F(Joypad, BWhileChoosingIsTheChoiceAndOtherwiseClosesTheWindow) {
 
 TEST_F(Joypad, VibrationTheUsualButtonsAndDoneAreReachedWithThePad) {
     StartLevel();
-    app->padMap[kPause] = 3;
-    app->padMap[kFast] = 6;
+    app->padInput.map[kPause] = 3;
+    app->padInput.map[kFast] = 6;
     Open();
     for (int i = 0; i < 8; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     Tap(SDL_CONTROLLER_BUTTON_A);
     EXPECT_FALSE(app->settings.padVibration);
-    EXPECT_FALSE(app->pad.vibration);
+    EXPECT_FALSE(app->padInput.pad.vibration);
     vesk::Settings saved;
     saved.Load();
     EXPECT_FALSE(saved.padVibration);
 
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // "Back to the usual buttons"
     Tap(SDL_CONTROLLER_BUTTON_A);
-    EXPECT_EQ(app->padMap, vesk::app::DefaultPadMap());
+    EXPECT_EQ(app->padInput.map, vesk::app::DefaultPadMap());
     EXPECT_EQ(app->settings.padMap, vesk::app::FormatPadMap(vesk::app::DefaultPadMap()));
 
     Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);  // "Done"
@@ -99,11 +99,11 @@ TEST_F(Joypad, ACaptureEndsWithItsWindow) {
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_EQ(app->padCapture, kPause);
-    app->joypadOpen = false;
+    app->navigator.Close(Panel::kJoypad);
     Frame();
     EXPECT_EQ(app->padCapture, -1);
     Tap(SDL_CONTROLLER_BUTTON_Y);
-    EXPECT_EQ(app->padMap, vesk::app::DefaultPadMap());
+    EXPECT_EQ(app->padInput.map, vesk::app::DefaultPadMap());
 }
 
 TEST_F(Joypad, ClosingOptionsClosesItAndEndsTheCapture) {
@@ -112,7 +112,7 @@ TEST_F(Joypad, ClosingOptionsClosesItAndEndsTheCapture) {
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_EQ(app->padCapture, kPause);
-    app->optionsOpen = false;  // its Done button
+    app->navigator.Close(Panel::kOptions);  // its Done button
     Frame();
     EXPECT_FALSE(app->joypadOpen);
     EXPECT_EQ(app->padCapture, -1);
@@ -177,7 +177,7 @@ TEST_F(Joypad, ThePauseMenuAndOptionsAreWalkedWithThePad) {
     EXPECT_EQ(app->session.speed, 2);
 
     // B closes About too.
-    app->aboutOpen = true;
+    app->navigator.Open(Panel::kAbout);
     Frame();
     Tap(SDL_CONTROLLER_BUTTON_B);
     EXPECT_FALSE(app->aboutOpen);

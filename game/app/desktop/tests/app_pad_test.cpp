@@ -19,7 +19,7 @@ protected:
 
 TEST_F(AppPad, TheStickMovesThePointerWithinTheBoardAndALittleBelowIt) {
     StartLevel();
-    const PlayLayout board = app->view.layout;
+    const PlayLayout board = app->play.view.layout;
     mouse = CellCentre(3, 4);
     device->Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
     Frame();
@@ -151,11 +151,11 @@ TEST_F(AppPad, APadUnpluggedInTheMiddleOfALineLetsGoOfIt) {
     device->Button(SDL_CONTROLLER_BUTTON_A, true);
     Frame();
     Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    ASSERT_TRUE(app->input.pointerDown);
+    ASSERT_TRUE(app->play.input.pointerDown);
     device->Unplug();
     Frame(3);
     EXPECT_FALSE(app->padButtonDown);
-    EXPECT_FALSE(app->input.pointerDown);
+    EXPECT_FALSE(app->play.input.pointerDown);
     const World& world = app->session.world;
     ASSERT_EQ(world.log.size(), 3u);
     EXPECT_EQ(world.log[2].kind, kRelease);
@@ -165,7 +165,7 @@ TEST_F(AppPad, OverAWindowThePadNavigatesAndThePointerIsOff) {
     StartLevel();
     Tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     ASSERT_TRUE(app->padCursorActive);
-    app->result.resultShown = true;  // the level result over the board
+    app->play.result.resultShown = true;  // the level result over the board
     device->Button(SDL_CONTROLLER_BUTTON_A, true);
     device->Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
     Frame();
@@ -181,7 +181,7 @@ TEST_F(AppPad, OverAWindowThePadNavigatesAndThePointerIsOff) {
     EXPECT_TRUE(io.ConfigFlags & ImGuiConfigFlags_NavEnableGamepad);
 
     // On the board the pad's buttons are not the interface's.
-    app->result.resultShown = false;
+    app->play.result.resultShown = false;
     Frame();
     EXPECT_FALSE(down(ImGuiNavInput_Activate));
 
@@ -258,7 +258,7 @@ TEST_F(AppPad, TheButtonMapComesFromTheSettingAndAnOldBrokenOneIsDropped) {
         EXPECT_EQ(app->PadButtonOf("fast"), c.fast) << c.padMap;
         EXPECT_EQ(app->PadButtonOf("pause"), c.pause) << c.padMap;
     }
-    app->padMap.resize(2);  // a short map: the missing actions use A
+    app->padInput.map.resize(2);  // a short map: the missing actions use A
     EXPECT_EQ(app->PadButtonOf("fast"), 0);
     EXPECT_EQ(app->PadButtonOf("nothing"), -1);
 }
@@ -266,8 +266,8 @@ TEST_F(AppPad, TheButtonMapComesFromTheSettingAndAnOldBrokenOneIsDropped) {
 TEST_F(AppPad, ACapturedButtonSwapsWithItsOwnerAndIsSavedForTheNextStart) {
     StartLevel();
     const int pause = 7, fast = 3;  // rows of the action table
-    app->optionsOpen = true;
-    app->joypadOpen = true;  // the capture's window
+    app->navigator.Open(Panel::kOptions);
+    app->navigator.Open(Panel::kJoypad);  // the capture's window
     app->padCapture = pause;
     app->padCaptureTime = 5;
     app->padCaptureRelease = true;
@@ -278,8 +278,8 @@ TEST_F(AppPad, ACapturedButtonSwapsWithItsOwnerAndIsSavedForTheNextStart) {
     Frame();
     Tap(SDL_CONTROLLER_BUTTON_Y);
     EXPECT_EQ(app->padCapture, -1);
-    EXPECT_EQ(app->padMap[pause], 3);         // Y
-    EXPECT_EQ(app->padMap[fast], 6);          // the old button of "Pause"
+    EXPECT_EQ(app->padInput.map[pause], 3);         // Y
+    EXPECT_EQ(app->padInput.map[fast], 6);          // the old button of "Pause"
     EXPECT_EQ(app->session.speed, 1);         // the press was the capture's, not "Fast"'s
 
     std::ifstream file(vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini"));
@@ -296,15 +296,15 @@ TEST_F(AppPad, ACapturedButtonSwapsWithItsOwnerAndIsSavedForTheNextStart) {
 
 TEST_F(AppPad, ACaptureRunsOutAfterFiveSecondsWithoutAChange) {
     StartLevel();
-    app->optionsOpen = true;
-    app->joypadOpen = true;
+    app->navigator.Open(Panel::kOptions);
+    app->navigator.Open(Panel::kJoypad);
     app->padCapture = 0;
     app->padCaptureTime = 5;
     Frame(19);
     EXPECT_EQ(app->padCapture, 0);
     Frame();
     EXPECT_EQ(app->padCapture, -1);
-    EXPECT_EQ(app->padMap, vesk::app::DefaultPadMap());
+    EXPECT_EQ(app->padInput.map, vesk::app::DefaultPadMap());
 }
 
 }  // namespace

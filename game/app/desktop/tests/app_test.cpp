@@ -100,16 +100,16 @@ TEST_F(AppTest, ANewGameClosesTheResultAndForgetsTheLineInProgress) {
     Run(app, "game.start level=1");
     app.session.world.outcome = 2;
     app.FinishLevel();
-    ASSERT_TRUE(app.result.resultShown);
-    app.input.pointerDown = true;
-    app.input.touchCell = 3;
-    app.cues.bestCheered = true;
+    ASSERT_TRUE(app.play.result.resultShown);
+    app.play.input.pointerDown = true;
+    app.play.input.touchCell = 3;
+    app.play.cues.bestCheered = true;
     Run(app, "game.restart");
-    EXPECT_FALSE(app.result.resultShown);
-    EXPECT_FALSE(app.input.pointerDown);
-    EXPECT_EQ(app.input.touchCell, -1);
-    EXPECT_FALSE(app.cues.bestCheered);
-    EXPECT_EQ(app.view.shownScore, double(app.session.world.score));
+    EXPECT_FALSE(app.play.result.resultShown);
+    EXPECT_FALSE(app.play.input.pointerDown);
+    EXPECT_EQ(app.play.input.touchCell, -1);
+    EXPECT_FALSE(app.play.cues.bestCheered);
+    EXPECT_EQ(app.play.view.shownScore, double(app.session.world.score));
 }
 
 TEST_F(AppTest, TheScriptingReferenceIsWrittenAtStartUpWhenAFolderIsNamed) {
@@ -321,8 +321,8 @@ TEST_F(AppTest, FinishingALevelRecordsItAndForgetsTheSavedGame) {
     EXPECT_FALSE(fs::exists(SavedGamePath()));
     EXPECT_TRUE(app.resultShown);
     EXPECT_TRUE(app.resultCounts);
-    EXPECT_TRUE(app.result.resultShown);
-    EXPECT_TRUE(app.result.resultCounts);
+    EXPECT_TRUE(app.play.result.resultShown);
+    EXPECT_TRUE(app.play.result.resultCounts);
     EXPECT_TRUE(app.settings.records.Find("level001")->won);
     EXPECT_EQ(app.settings.GetText("bestScore"), "5000");
 
@@ -347,9 +347,9 @@ TEST_F(AppTest, AGameAnAiPlayedInDoesNotCount) {
     EXPECT_FALSE(app.resultCounts);
     EXPECT_EQ(app.resultWhyNot, "an AI played a part");
     // The result panel says the same.
-    EXPECT_TRUE(app.result.resultShown);
-    EXPECT_FALSE(app.result.resultCounts);
-    EXPECT_EQ(app.result.resultWhyNot, "an AI played a part");
+    EXPECT_TRUE(app.play.result.resultShown);
+    EXPECT_FALSE(app.play.result.resultCounts);
+    EXPECT_EQ(app.play.result.resultWhyNot, "an AI played a part");
     EXPECT_EQ(app.settings.records.Find("level001")->score, 0);
 }
 
@@ -453,7 +453,7 @@ TEST_F(AppTest, ASecondGamesFirstEventsReachScriptsAndTriggers) {
 TEST_F(AppTest, StartingAfreshForgetsTheGameAndTheScores) {
     Run(app, "game.start level=1");
     app.settings.values["bestScore"] = "800";
-    app.screen = 1;
+    app.navigator.Show(ScreenId(1));
     ASSERT_TRUE(app.SaveGame());
     app.StartAfresh();
     EXPECT_FALSE(fs::exists(SavedGamePath()));

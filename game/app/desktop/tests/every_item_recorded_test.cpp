@@ -144,7 +144,7 @@ protected:
 void Playing(App& app, ScreenHarness& h) {
     app.StartLevel(1);
     h.Settle();
-    app.screen = 1;
+    app.navigator.Show(ScreenId(1));
 }
 
 void AdvancedMenu(App& app) { app.settings.values["advancedMenu"] = "1"; }
@@ -169,22 +169,22 @@ std::function<void(App&, ScreenHarness&)> MenuOpen(const char* menu) {
 TEST_F(EveryItemRecorded, InEveryWindowOfTheGame) {
     const Scene scenes[] = {
         {"title", [](App&, ScreenHarness&) {}, {"Play", "Options", "Achievements"}},
-        {"options", [](App& app, ScreenHarness&) { app.optionsOpen = true; },
+        {"options", [](App& app, ScreenHarness&) { app.navigator.Open(Panel::kOptions); },
          {"Advanced menu", "Sound off", "Joypad settings...", "Start afresh...", "Check for updates", "Done"}},
         {"start afresh", [](App& app, ScreenHarness&) {
-             app.optionsOpen = true;
+             app.navigator.Open(Panel::kOptions);
              app.startAfreshRequested = true;
          },
          {"Start afresh", "Keep them"}},
-        {"about", [](App& app, ScreenHarness&) { app.aboutOpen = true; }, {"Made with...", "Details for support", "Close"}},
+        {"about", [](App& app, ScreenHarness&) { app.navigator.Open(Panel::kAbout); }, {"Made with...", "Details for support", "Close"}},
         {"joypad", [](App& app, ScreenHarness&) {
-             app.optionsOpen = true;
-             app.joypadOpen = true;
+             app.navigator.Open(Panel::kOptions);
+             app.navigator.Open(Panel::kJoypad);
          },
          {"Vibration", "Back to the usual buttons", "Done"}},
         {"pause menu", [](App& app, ScreenHarness& h) {
              Playing(app, h);
-             app.pauseMenuOpen = true;
+             app.navigator.Open(Panel::kPause);
          },
          {"Options"}},
         {"achievements", [](App&, ScreenHarness& h) { ClickLabel(h, "Achievements"); }, {"Back"}},

@@ -31,14 +31,19 @@ def free_port():
         return s.getsockname()[1]
 
 
-def call(port, token, tool, arguments):
-    """The result of one tools/call on the game's MCP server."""
-    message = {"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": tool, "arguments": arguments}}
+def post(port, token, message, timeout=30):
+    """The game's MCP server's reply to one message (or batch)."""
     request = urllib.request.Request(f"http://127.0.0.1:{port}/mcp", data=json.dumps(message).encode(), method="POST")
     request.add_header("Content-Type", "application/json")
     request.add_header("Authorization", "Bearer " + token)
-    with urllib.request.urlopen(request, timeout=30) as reply:
-        return json.loads(reply.read())["result"]
+    with urllib.request.urlopen(request, timeout=timeout) as reply:
+        return json.loads(reply.read())
+
+
+def call(port, token, tool, arguments):
+    """The result of one tools/call on the game's MCP server."""
+    message = {"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": tool, "arguments": arguments}}
+    return post(port, token, message)["result"]
 
 
 def wait_for(failures, what, test, seconds=60):

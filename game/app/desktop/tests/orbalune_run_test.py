@@ -2,6 +2,7 @@
 """The game itself in a window: it starts, loads its data, answers an AI over MCP while it
 runs its frames, and quits cleanly on SIGTERM, leaving its settings and the game in play
 (sealed) behind. Skipped (77) without a display."""
+import concurrent.futures
 import hashlib
 import json
 import os
@@ -35,6 +36,14 @@ with tempfile.TemporaryDirectory() as home:
     check("--install-update alone leaves no file", [f for _, _, fs in os.walk(home) for f in fs], [])
     done = subprocess.run([game, "--mcp", "ignored"], env=env, input=b"", capture_output=True, timeout=60)
     check("--mcp with no input", (done.returncode, done.stdout), (0, b""))
+    # A settings file that can't be read (a named pipe) is named, not taken for access turned off.
+    os.makedirs(os.path.join(home, "data", "Rudarera"))
+    os.mkfifo(os.path.join(home, "data", "Rudarera", "settings.ini"))
+    done = subprocess.run([game, "--mcp"], env=env, input=b'{"jsonrpc":"2.0","id":1,"method":"ping"}\n',
+                          capture_output=True, timeout=60)
+    check("--mcp with a named pipe for settings", json.loads(done.stdout)["error"]["message"].split(":")[0],
+          "settings.ini can't be read")
+    os.remove(os.path.join(home, "data", "Rudarera", "settings.ini"))
     done = subprocess.run([game, "--version"], env=env, capture_output=True, timeout=60)
     check("--version", (done.returncode, done.stdout.decode().startswith("Orbalune ")), (0, True))
     done = subprocess.run([game, "--help"], env=env, capture_output=True, timeout=60)
@@ -95,6 +104,30 @@ with tempfile.TemporaryDirectory() as home:
             if len(words) == 3 and words[1].isdigit():
                 check("game_advance answered after its ticks", after - before >= int(words[1]), True)
             check("still running after game_advance", process.poll(), None)
+
+            # A call with a 100,000-character argument changes the game: its notice is cut to
+            # what the interface draws, and the game answers the next call.
+            call(port, "game_start", {"level": 1, "x": "a" * 100000})
+            check("ping after a call with a long argument", game_mcp.post(port, TOKEN, {"jsonrpc": "2.0", "id": 2, "method": "ping"}),
+                  {"jsonrpc": "2.0", "id": 2, "result": {}})
+            check("still running after a long argument", process.poll(), None)
+
+            # The longest batch of game_advance calls starts one of them; the rest are refused at
+            # once, and another client's ping is answered while the one runs.
+            batch = [{"jsonrpc": "2.0", "id": i, "method": "tools/call",
+                      "params": {"name": "game_advance", "arguments": {"ticks": 36000}}} for i in range(256)]
+            with concurrent.futures.ThreadPoolExecutor(max_workers=1) as pool:
+                replies = pool.submit(game_mcp.post, port, TOKEN, batch)
+                time.sleep(0.2)
+                check("ping beside a batch of advances",
+                      game_mcp.post(port, TOKEN, {"jsonrpc": "2.0", "id": 3, "method": "ping"}, timeout=10),
+                      {"jsonrpc": "2.0", "id": 3, "result": {}})
+                replies = replies.result()
+            check("the batch's first advance ran", replies[0]["result"]["content"][0]["text"].startswith("Ran "), True)
+            check("the batch's other advances refused",
+                  {r["result"]["content"][0]["text"] for r in replies[1:]},
+                  {"It can't: a batch may start only one command that answers later; send the next in a request of "
+                   "its own."})
         process.send_signal(signal.SIGTERM)
         code = process.wait(timeout=120)
         check("exit code", code, 0)

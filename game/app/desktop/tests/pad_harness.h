@@ -87,7 +87,7 @@ protected:
     }
     // The centre of a cell on the screen.
     ImVec2 CellCentre(int x, int y) const {
-        return ImVec2(app->view.layout.CellCentreX(float(x)), app->view.layout.CellCentreY(float(y)));
+        return ImVec2(app->play.view.layout.CellCentreX(float(x)), app->play.view.layout.CellCentreY(float(y)));
     }
 
     ImVec2 mouse{-FLT_MAX, -FLT_MAX};  // the platform's mouse: none until the test moves it

@@ -22,8 +22,8 @@ protected:
     void Show(float uiScale, bool joypad) {
         app->settings.uiScale = uiScale;
         app->restyle = true;
-        app->optionsOpen = true;
-        app->joypadOpen = joypad;
+        app->navigator.Open(Panel::kOptions);
+        joypad ? app->navigator.Open(Panel::kJoypad) : app->navigator.Close(Panel::kJoypad);
         Frame(4);
     }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "engine/app/item_text.h"
 #include "engine/app/visible_items.h"
 #include "engine/foundation/tests/user_home_fixture.h"
 #include "engine/foundation/files.h"
@@ -40,9 +42,9 @@ void Arrange(App& app, ScreenHarness& h, Start start) {
         app.StartLevel(1);
         h.Settle();
         h.lines.clear();
-        app.screen = 1;
+        app.navigator.Show(ScreenId(1));
     }
-    if (start == Start::kNoLevel) app.screen = 1;
+    if (start == Start::kNoLevel) app.navigator.Show(ScreenId(1));
     if (start == Start::kPaused) app.session.speed = 0;
     if (start == Start::kFast) app.session.speed = 2;
     if (start == Start::kFastest) app.session.speed = 4;
@@ -139,12 +141,12 @@ TEST_F(ScreensTest, NoShortcutWhileSomethingElseHasTheKeys) {
              app.controlsRequested = true;
              h.Settle();
          }},
-        {"Options is open", [](App& app, ScreenHarness&) { app.optionsOpen = true; }},
+        {"Options is open", [](App& app, ScreenHarness&) { app.navigator.Open(Panel::kOptions); }},
         {"the level result is shown", [](App& app, ScreenHarness& h) {
              app.session.world.outcome = 2;
              app.FinishLevel();
              h.Settle();
-             ASSERT_TRUE(app.result.resultShown);
+             ASSERT_TRUE(app.play.result.resultShown);
          }},
         {"the pause menu is open", [](App& app, ScreenHarness&) { app.OpenPauseMenu(); }},
         {"the script console keeps the keys after Esc left its editor", [](App& app, ScreenHarness& h) {
@@ -299,13 +301,13 @@ TEST_F(ScreensTest, AKeyTakenByAWindowOverTheScreenDoesNotReachIt) {
         }
         h.Settle(3);
         ASSERT_FALSE(c.over == Over::kToolWindow && ImGui::GetIO().WantTextInput) << c.name;
-        const std::int32_t selected = app.levelMap.selected;
+        const std::int32_t selected = app.levelMapScreen.state.selected;
         h.Frame({c.key});
         h.Settle(2);
         EXPECT_EQ(app.screen, c.screen) << c.name;
-        EXPECT_EQ(app.levelMap.panelLevel, 0) << c.name;
-        EXPECT_EQ(app.levelMap.selected, selected) << c.name;
-        EXPECT_FALSE(app.input.cursorShown) << c.name;
+        EXPECT_EQ(app.levelMapScreen.state.panelLevel, 0) << c.name;
+        EXPECT_EQ(app.levelMapScreen.state.selected, selected) << c.name;
+        EXPECT_FALSE(app.play.input.cursorShown) << c.name;
     }
 }
 
@@ -348,9 +350,9 @@ TEST_F(ScreensTest, TheScreenKeepsItsKeysOnceTheMenuBarIsLeft) {
         h.Frame({SDL_SCANCODE_RIGHT});
         h.Settle();
         if (screen == 4) {
-            EXPECT_EQ(app.levelMap.selected, 2) << c.name;
+            EXPECT_EQ(app.levelMapScreen.state.selected, 2) << c.name;
         } else {
-            EXPECT_TRUE(app.input.cursorShown) << c.name;
+            EXPECT_TRUE(app.play.input.cursorShown) << c.name;
         }
     }
 }
@@ -394,7 +396,7 @@ TEST_F(ScreensTest, ScriptsHearThePlayScreensKeysAndMayTakeThem) {
     EXPECT_EQ(app.session.speed, 1);
     h.Frame({SDL_SCANCODE_F});  // heard, not taken: the game speeds up
     EXPECT_EQ(app.session.speed, 2);
-    app.pauseMenuOpen = true;  // the pause menu has the keys: the scripts hear nothing
+    app.navigator.Open(Panel::kPause);  // the pause menu has the keys: the scripts hear nothing
     h.Frame({SDL_SCANCODE_A});
     EXPECT_EQ(heard, (std::vector<std::string>{"heard P", "heard F"}));
 }
@@ -442,7 +444,7 @@ TEST_F(ScreensTest, TheNoticeIsDrawnOverEveryWindow) {
     app.RunLine("game.start level=99");  // fails: its text is the notice
     ASSERT_FALSE(app.notice.empty());
     app.message = "A message over the game.";
-    app.optionsOpen = true;
+    app.navigator.Open(Panel::kOptions);
     h.Settle(2);
     ASSERT_TRUE(ScreenHarness::Shown("Message"));
     const ImDrawData* data = ImGui::GetDrawData();
@@ -489,6 +491,44 @@ TEST_F(ScreensTest, TheMessageAndTheNoticeDrawOutsideTextsAsTheyAre) {
     }
 }
 
+// The interface library draws a window's text with 16-bit indices: a text of 16,384 characters
+// drawn as one item would stop the game. Texts from outside (an AI's call in the notice and the
+// log, a message) are cut to a bound or drawn in pieces, whatever their length.
+TEST_F(ScreensTest, NoTextFromOutsideOutgrowsWhatTheInterfaceDraws) {
+    const std::string huge(100000, 'a');
+    struct Case {
+        const char* name;
+        std::function<void(App&)> show;
+    };
+    const Case cases[] = {
+        {"the notice", [&](App& app) { app.Notice(huge); }},
+        {"an AI's change in the notice and the log",
+         [&](App& app) {
+             vesk::mcp::CallInfo call;
+             call.line = "game.start level=1 x=" + huge;
+             call.text = huge;
+             app.ai.AfterCall(call);
+             app.scriptTools.aiWindowOpen = true;
+         }},
+        {"a message", [&](App& app) { app.AddMessage(huge); }},
+        {"a message set as it is", [&](App& app) { app.message = huge + "\n" + huge; }},
+    };
+    for (const Case& c : cases) {
+        App app;
+        Prepare(app);
+        ScreenHarness h(app);
+        c.show(app);
+        h.Settle(3);
+        EXPECT_LE(app.notice.size(), vesk::app::kShortTextBytes) << c.name;
+        const ImDrawData* data = ImGui::GetDrawData();
+        ASSERT_NE(data, nullptr) << c.name;
+        for (int i = 0; i < data->CmdListsCount; ++i) EXPECT_LT(data->CmdLists[i]->VtxBuffer.Size, 1 << 16) << c.name;
+        for (const vesk::app::VisibleItem& item : vesk::app::VisibleItems().previous) {
+            EXPECT_LE(item.label.size(), vesk::app::kShortTextBytes) << c.name;
+        }
+    }
+}
+
 // The performance overlay splits the interface's time into the screens and the play view: the
 // figure of the part not drawn fades, so a slow title never shows as part of a play frame.
 TEST_F(ScreensTest, TheOverlaysFiguresOfTheScreenNotDrawnFade) {
@@ -507,9 +547,9 @@ TEST_F(ScreensTest, TheOverlaysFiguresOfTheScreenNotDrawnFade) {
         ScreenHarness h(app);
         Arrange(app, h, c.start);
         app.screensMs = 40;
-        app.view.drawMsAverage = 40;
+        app.play.view.drawMsAverage = 40;
         h.Settle(30);
-        const float faded = c.screensFade ? app.screensMs : app.view.drawMsAverage;
+        const float faded = c.screensFade ? app.screensMs : app.play.view.drawMsAverage;
         EXPECT_LT(faded, 40 * 0.25f) << c.name;
     }
 }
@@ -550,7 +590,7 @@ TEST_F(ScreensTest, ThePlayScreenStartsRightUnderTheMenuBar) {
         const ImGuiWindow* game = ScreenHarness::Shown("Game");
         ASSERT_NE(game, nullptr) << advanced;
         EXPECT_EQ(game->TitleBarHeight(), 0) << "advanced menu " << advanced;
-        const PlayLayout& layout = app.view.layout;
+        const PlayLayout& layout = app.play.view.layout;
         EXPECT_EQ(layout.canvasY, main->WorkPos.y) << "advanced menu " << advanced;
         EXPECT_EQ(layout.canvasHeight, main->WorkSize.y) << "advanced menu " << advanced;
         EXPECT_EQ(layout.canvasWidth, main->WorkSize.x) << "advanced menu " << advanced;
@@ -694,9 +734,9 @@ TEST_F(ScreensTest, PanelBodiesWriteAtTheirWindowsSize) {
     App app;
     Prepare(app);
     ScreenHarness h(app);
-    app.optionsOpen = true;
+    app.navigator.Open(Panel::kOptions);
     for (const bool joypad : {false, true}) {
-        app.joypadOpen = joypad;
+        if (joypad) app.navigator.Open(Panel::kJoypad);
         h.Settle(2);
         const char* name = joypad ? "Joypad settings" : "Options";
         const ImGuiWindow* window = ScreenHarness::Shown(name);
@@ -754,7 +794,7 @@ TEST_F(ScreensTest, TheAchievementsScreenListsEveryMedal) {
     App app;
     Prepare(app);
     ScreenHarness h(app);
-    app.screen = 3;
+    app.navigator.Show(ScreenId(3));
     h.Settle(2);
     EXPECT_TRUE(ScreenHarness::Shown("##achievements"));
     EXPECT_EQ(app.medalHover.size(), MedalTable().size());
@@ -781,7 +821,7 @@ TEST_F(ScreensTest, TheTitlePlaysItsDemosInTurnWhenLeftAlone) {
     Prepare(app);
     ScreenHarness h(app);
     app.demos = {RecordedGame("level-001.json"), RecordedGame("level-013.json")};
-    app.screen = 0;
+    app.navigator.Show(ScreenId(0));
     struct Step {
         const char* what;
         double idle;     // seconds without input before the frame
@@ -819,7 +859,7 @@ TEST_F(ScreensTest, TheMusicFollowsTheScreenAndTheTitlesDemoKeepsTheTitles) {
         std::string scene;
     };
     const Case cases[] = {
-        {"the title", [](App& app, ScreenHarness&) { app.screen = 0; }, "title"},
+        {"the title", [](App& app, ScreenHarness&) { app.navigator.Show(ScreenId(0)); }, "title"},
         {"the title's demo",
          [](App& app, ScreenHarness& h) {
              app.demos = {RecordedGame("level-001.json")};
@@ -835,8 +875,8 @@ TEST_F(ScreensTest, TheMusicFollowsTheScreenAndTheTitlesDemoKeepsTheTitles) {
         {"the level map", [](App& app, ScreenHarness&) { app.OpenLevelMap(1); }, "menu"},
         {"the friends screen of a player with a friend",
          [](App& app, ScreenHarness&) {
-             app.screen = 2;
-             app.friendsMusic = true;
+             app.navigator.Show(ScreenId(2));
+             app.friendsScreen.music = true;
          },
          "friends"},
     };
@@ -871,7 +911,7 @@ TEST_F(ScreensTest, AGameStartedOverTheStillTitleIsPlayedNotLeftPaused) {
     App app;
     Prepare(app);
     ScreenHarness h(app);
-    app.screen = 0;
+    app.navigator.Show(ScreenId(0));
     app.session.speed = 0;  // as start-up leaves it behind the title
     ASSERT_TRUE(app.RunLine("game.start level=1").ok);  // an AI or a script starts a game
     h.Frame();
@@ -894,10 +934,10 @@ TEST_F(ScreensTest, NoDemoWhileAGameIsInProgressOrAWindowIsOpen) {
              app.StartLevel(1);
              app.NewGameStarted();
              app.session.Advance(0.5);
-             app.screen = 0;
+             app.navigator.Show(ScreenId(0));
          }},
-        {"Options open", [](App& app) { app.optionsOpen = true; }},
-        {"another screen", [](App& app) { app.screen = 3; }},
+        {"Options open", [](App& app) { app.navigator.Open(Panel::kOptions); }},
+        {"another screen", [](App& app) { app.navigator.Show(ScreenId(3)); }},
         {"the Updates window open", [](App& app) { OpenUpdatesWindow(app); }},
     };
     for (const Case& c : cases) {
@@ -939,7 +979,7 @@ TEST_F(ScreensTest, TheTitleButtonsTakeThePlayerWhereTheySay) {
             app.session.Advance(0.5);
             app.session.speed = 0;
         }
-        app.screen = 0;
+        app.navigator.Show(ScreenId(0));
         h.Settle(2);
         const Stage stage = TitleStage(MainWorkArea());
         const ButtonColumn column = TitleButtons(stage, TitleDesign(), c.inProgress ? 6 : 5);

@@ -27,7 +27,7 @@ struct Case {
 void Play(App& app, ScreenHarness& h) {
     app.StartLevel(1);
     h.Settle();
-    app.screen = 1;
+    app.navigator.Show(ScreenId(1));
     app.session.speed = 1;
     // The world ticks between frames as it does in the game's own frames.
     h.alsoDraw = [&app] { app.session.Advance(1.0 / 60); };
@@ -44,9 +44,9 @@ TEST(StillScreens, ALeftAloneScreenDrawsTheSamePictureEveryFrameAndALevelInPlayD
              h.Frame({SDL_SCANCODE_ESCAPE});
          },
          2, true},
-        {"the level map left alone", [](App& app, ScreenHarness&) { app.OpenLevelMap(1); }, App::kMapRestSeconds + 1,
+        {"the level map left alone", [](App& app, ScreenHarness&) { app.OpenLevelMap(1); }, LevelMapScreen::kRestSeconds + 1,
          true},
-        {"Options over the title", [](App& app, ScreenHarness&) { app.optionsOpen = true; }, 2, true},
+        {"Options over the title", [](App& app, ScreenHarness&) { app.navigator.Open(Panel::kOptions); }, 2, true},
         {"a level in play", [](App& app, ScreenHarness& h) { Play(app, h); }, 1, false},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,6 @@
-#include "engine/script/bounded_text.h"
+#include "engine/foundation/bounded_text.h"
 
-namespace vesk::script {
+namespace vesk {
 
 std::string BoundedText(std::string_view text, std::size_t most) {
     if (text.size() <= most) return std::string(text);
@@ -14,4 +14,4 @@ std::string BoundedText(std::string_view text, std::size_t most) {
     return cut;
 }
 
-}  // namespace vesk::script
+}  // namespace vesk

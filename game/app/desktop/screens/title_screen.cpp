@@ -1,5 +1,6 @@
-// The title screen, the demo it plays while left alone, and the rules by which every screen
-// chooses and starts a level.
+// The title screen and the demo it plays while left alone.
+#include "game/app/desktop/screens/title_screen.h"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -8,7 +9,6 @@
 
 #include "engine/app/main_window.h"
 #include "engine/foundation/product_info.h"
-#include "game/app/desktop/app.h"
 #include "game/screens/screen_layout.h"
 
 namespace qz {
@@ -18,46 +18,31 @@ constexpr double kDemoIdleSeconds = 25;
 constexpr double kDemoGraceSeconds = 0.3;
 }  // namespace
 
-bool App::GameInProgress() const {
+bool GameInProgress(const Session& session) {
     const World& world = session.world;
     return world.running && world.outcome == 0 && world.tick > 0;
 }
 
-std::int32_t App::NextLevelToPlay() const {
-    const auto count = std::max<std::int32_t>(static_cast<std::int32_t>(levels.size()), 1);
-    return std::clamp(FurthestLevelWon() + 1, 1, count);
-}
-
-void App::StartLevel(std::int32_t level) {
-    if (!RunLine("game.start level=" + std::to_string(level)).ok) return;
-    nextLevel = 0;
-    screen = 1;
-    result.resultShown = false;
-    resultShown = false;
-    pauseMenuOpen = false;
-    session.speed = 1;
-}
-
-void App::DrawTitleScreen() {
+void TitleScreen::Draw() {
     if (BeginFullScreen("##title", false)) {
         const Rect work = MainWorkArea();
         ImDrawList* list = ImGui::GetWindowDrawList();
         list->AddRectFilled(ImVec2(work.x, work.y), ImVec2(work.Right(), work.Bottom()), IM_COL32(16, 22, 36, 255));
         const Stage stage = TitleStage(work);
         const float m = stage.m;
-        const TitleDesign design{uiArt.logo, uiArt.buttons};
-        if (uiArt.title.Loaded()) {
+        const TitleDesign design{s_.uiArt.logo, s_.uiArt.buttons};
+        if (s_.uiArt.title.Loaded()) {
             const Rect cover = CoverRect(work);
-            list->AddImage(uiArt.title.Id(), ImVec2(cover.x, cover.y), ImVec2(cover.Right(), cover.Bottom()));
+            list->AddImage(s_.uiArt.title.Id(), ImVec2(cover.x, cover.y), ImVec2(cover.Right(), cover.Bottom()));
         }
 
         // The game's logo in its box; without the picture, its title shrunk to fit the box.
         const Rect box = OnStage(stage, design.logo);
-        if (logo.Loaded()) {
-            const Rect fit = FitInside(box, float(logo.width), float(logo.height));
-            list->AddImage(logo.Id(), ImVec2(fit.x, fit.y), ImVec2(fit.Right(), fit.Bottom()));
+        if (s_.front.logo.Loaded()) {
+            const Rect fit = FitInside(box, float(s_.front.logo.width), float(s_.front.logo.height));
+            list->AddImage(s_.front.logo.Id(), ImVec2(fit.x, fit.y), ImVec2(fit.Right(), fit.Bottom()));
         } else {
-            ImFont* font = HeadingFont(kit);
+            ImFont* font = HeadingFont(s_.kit);
             const char* title = vesk::ProductInfo::Current().title;
             float size = std::max(120 * m, 2 * ImGui::GetFontSize());
             ImVec2 text = font->CalcTextSizeA(size, 1e30f, 0, title);
@@ -70,7 +55,7 @@ void App::DrawTitleScreen() {
                          IM_COL32(244, 230, 196, 255), title);
         }
 
-        const bool inProgress = GameInProgress();
+        const bool inProgress = GameInProgress(s_.session);
         const int count = inProgress ? 6 : 5;
         const ButtonColumn column = TitleButtons(stage, design, count);
         float y = column.y;
@@ -79,32 +64,29 @@ void App::DrawTitleScreen() {
         auto button = [&](const char* label) {
             ImGui::SetCursorScreenPos(ImVec2(column.x, y));
             y += column.height + column.gap;
-            const bool pressed = UiButton(kit, label, ImVec2(column.width, column.height), true, 1.15f);
+            const bool pressed = UiButton(s_.kit, label, ImVec2(column.width, column.height), true, 1.15f);
             // A pad starts on the first button.
             if (first && appearing) ImGui::SetItemDefaultFocus();
             first = false;
             return pressed;
         };
         if (inProgress && button("Continue")) {
-            screen = 1;
-            session.speed = 1;
+            s_.navigator.Show(ScreenId::kPlay);
+            s_.session.speed = 1;
         }
-        if (button(inProgress ? "Map" : "Play")) OpenLevelMap(NextLevelToPlay());
-        if (button(FriendsJoined() ? "Friends###friends" : "Join Friends###friends")) OpenFriends();
+        if (button(inProgress ? "Map" : "Play")) s_.operations.openLevelMap(s_.operations.nextLevelToPlay());
+        if (button(s_.friends.Joined() ? "Friends###friends" : "Join Friends###friends")) s_.operations.openFriends();
         const bool achievements = button("Achievements");
-        if (uiArt.icon_achievements.Loaded()) {
+        if (s_.uiArt.icon_achievements.Loaded()) {
             const Rect icon = AchievementsIcon(
-                {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, column.width, column.height}, kit.lastButtonHover);
-            list->AddImage(uiArt.icon_achievements.Id(), ImVec2(icon.x, icon.y), ImVec2(icon.Right(), icon.Bottom()));
+                {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, column.width, column.height}, s_.kit.lastButtonHover);
+            list->AddImage(s_.uiArt.icon_achievements.Id(), ImVec2(icon.x, icon.y), ImVec2(icon.Right(), icon.Bottom()));
         }
-        if (achievements) {
-            screen = 3;
-            achievementsBack = 0;
-        }
+        if (achievements) s_.navigator.Show(ScreenId::kAchievements);
         if (button("Options")) {
-            ToggleOptions();
-            aboutOpen = false;
-            startAfreshRequested = false;
+            s_.navigator.ToggleOptions();
+            s_.navigator.Close(Panel::kAbout);
+            s_.startAfreshRequested = false;
         }
         if (button("Quit")) vesk::app::RequestQuit();
 
@@ -119,46 +101,40 @@ void App::DrawTitleScreen() {
     ImGui::End();
 }
 
-void App::UpdateTitleDemo() {
+void TitleScreen::UpdateDemo() {
     if (!demoRunning) {
-        if (screen != 0 || demos.empty() || GameInProgress()) return;
-        if (time.clock - lastActivity < kDemoIdleSeconds) return;
-        if (optionsOpen || aboutOpen || joypadOpen || UpdatesWindowOpen() || ImGui::GetTopMostPopupModal() != nullptr)
-            return;
+        if (!s_.navigator.On(ScreenId::kTitle) || demos.empty() || GameInProgress(s_.session)) return;
+        if (s_.time.clock - s_.lastActivity < kDemoIdleSeconds) return;
+        if (s_.navigator.AnythingOpen()) return;
         const std::size_t index = static_cast<std::size_t>(nextDemo % demos.size());
         ++nextDemo;
         std::string why;
-        if (!session.Watch(demos[index], why)) return;
-        scoreBlock.nextGameReason = "it's the title's demo";
+        if (!s_.session.Watch(demos[index], why)) return;
+        s_.scoreBlock.nextGameReason = "it's the title's demo";
         demoRunning = true;
-        demoStart = time.clock;
-        screen = 1;
-        result.resultShown = false;
-        resultShown = false;
-        pauseMenuOpen = false;
-        session.speed = 1;
+        demoStart = s_.time.clock;
+        s_.navigator.Show(ScreenId::kPlay);
+        s_.session.speed = 1;
         return;
     }
     // A game started over the demo (by a script, an AI or a key) is kept and shown.
-    if (!session.watching) {
+    if (!s_.session.watching) {
         demoRunning = false;
-        lastActivity = time.clock;
+        s_.lastActivity = s_.time.clock;
         return;
     }
-    const World& world = session.world;
-    const bool over = lastActivity > demoStart + kDemoGraceSeconds || world.outcome != 0 ||
-                      world.tick >= session.replayEnd || screen != 1;
+    const World& world = s_.session.world;
+    const bool over = s_.lastActivity > demoStart + kDemoGraceSeconds || world.outcome != 0 ||
+                      world.tick >= s_.session.replayEnd || !s_.navigator.On(ScreenId::kPlay);
     if (!over) return;
     demoRunning = false;
-    session.world = World();
-    session.watching = false;
-    session.snapshots.clear();
-    session.accumulator = 0;
-    ++session.starts;
-    result.resultShown = false;
-    resultShown = false;
-    screen = 0;
-    lastActivity = time.clock;
+    s_.session.world = World();
+    s_.session.watching = false;
+    s_.session.snapshots.clear();
+    s_.session.accumulator = 0;
+    ++s_.session.starts;
+    s_.navigator.Show(ScreenId::kTitle);
+    s_.lastActivity = s_.time.clock;
 }
 
 }  // namespace qz

@@ -1,5 +1,7 @@
 // The medals shown: a badge drawing, the notice that slides in when a medal is earned, and the
 // achievements screen with every medal by group and its progress.
+#include "game/app/desktop/screens/achievements_screen.h"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -8,7 +10,6 @@
 #include <cstdio>
 #include <deque>
 
-#include "game/app/desktop/app.h"
 #include "game/screens/picture_in_disc.h"
 #include "game/screens/screen_layout.h"
 
@@ -36,32 +37,32 @@ ImU32 TierColour(std::int32_t tier) {
 
 }  // namespace
 
-void App::DrawBadge(ImDrawList* list, const std::string& id, ImVec2 c, float e, bool earned, bool secret, float shine) {
+void AchievementsScreen::DrawBadge(ImDrawList* list, const std::string& id, ImVec2 c, float e, bool earned, bool secret, float shine) {
     const Medal* medal = FindMedal(id);
     const ImVec2 min(c.x - e, c.y - e), max(c.x + e, c.y + e);
-    if (secret && !earned && uiArt.secret.Loaded()) {
-        list->AddImage(uiArt.secret.Id(), min, max);
+    if (secret && !earned && s_.uiArt.secret.Loaded()) {
+        list->AddImage(s_.uiArt.secret.Id(), min, max);
         return;
     }
-    const auto cell = uiArt.ids.find(id);
-    if (uiArt.rows > 0 && uiArt.badges.Loaded() && cell != uiArt.ids.end()) {
+    const auto cell = s_.uiArt.ids.find(id);
+    if (s_.uiArt.rows > 0 && s_.uiArt.badges.Loaded() && cell != s_.uiArt.ids.end()) {
         // The sheet's top half holds the earned looks, the bottom half the same cells unearned.
-        const float columns = float(uiArt.columns), rows = float(2 * uiArt.rows);
-        const float column = float(cell->second % uiArt.columns);
-        const float row = float(cell->second / uiArt.columns + (earned ? 0 : uiArt.rows));
-        list->AddImage(uiArt.badges.Id(), min, max, ImVec2(column / columns, row / rows),
+        const float columns = float(s_.uiArt.columns), rows = float(2 * s_.uiArt.rows);
+        const float column = float(cell->second % s_.uiArt.columns);
+        const float row = float(cell->second / s_.uiArt.columns + (earned ? 0 : s_.uiArt.rows));
+        list->AddImage(s_.uiArt.badges.Id(), min, max, ImVec2(column / columns, row / rows),
                        ImVec2((column + 1) / columns, (row + 1) / rows));
-        if (shine >= 0 && shine <= 1 && uiArt.shine.Loaded() && settings.motion) {
+        if (shine >= 0 && shine <= 1 && s_.uiArt.shine.Loaded() && s_.settings.motion) {
             // The light passes over the round medallion only, never over the square around it.
             const float d = (shine - 0.5f) * 0.9f * e;
             const auto alpha = static_cast<int>(std::sin(shine * 3.14159f) * 255);
-            AddImageInDisc(list, uiArt.shine.Id(), ImVec2(min.x + d, min.y - d), ImVec2(max.x + d, max.y - d),
+            AddImageInDisc(list, s_.uiArt.shine.Id(), ImVec2(min.x + d, min.y - d), ImVec2(max.x + d, max.y - d),
                            ImVec2(c.x, c.y - kMedallionRise * e), kMedallionRadius * e,
                            IM_COL32(255, 255, 255, std::clamp(alpha, 0, 255)));
         }
         return;
     }
-    ImFont* heading = HeadingFont(kit);
+    ImFont* heading = HeadingFont(s_.kit);
     auto centred = [&](const char* text, float size, ImU32 colour) {
         const ImVec2 ts = heading->CalcTextSizeA(size, 1e30f, 0, text);
         list->AddText(heading, size, ImVec2(c.x - ts.x / 2, c.y - ts.y / 2), colour, text);
@@ -81,38 +82,41 @@ void App::DrawBadge(ImDrawList* list, const std::string& id, ImVec2 c, float e, 
     centred(letter.c_str(), 1.1f * e, earned ? IM_COL32(255, 224, 144, 255) : IM_COL32(144, 146, 152, 255));
 }
 
-void App::DrawMedalToasts() {
-    std::deque<std::string>& queue = medals.toasts;
+void AchievementsScreen::DrawToasts() {
+    std::deque<std::string>& queue = s_.medals.toasts;
     if (queue.empty()) return;
     const Medal* medal = FindMedal(queue.front());
     // A notice would cover the head-up display's plates the player is watching, so medals won
     // while a level runs wait until it is decided, paused or left.
-    const World& world = session.world;
-    if (toastStart < 0 && screen == 1 && world.running && world.outcome == 0 && session.speed != 0 && !pauseMenuOpen) return;
-    if (toastStart < 0) {
-        toastStart = time.clock;
-        audio.Play(medal != nullptr && medal->tier >= 2 ? "achievement_unlock_big" : "achievement_unlock", 1);
+    const World& world = s_.session.world;
+    if (toastStart < 0 && s_.navigator.On(ScreenId::kPlay) && world.running && world.outcome == 0 && s_.session.speed != 0 &&
+        !s_.navigator.IsOpen(Panel::kPause)) {
+        return;
     }
-    const double t = time.clock - toastStart;
+    if (toastStart < 0) {
+        toastStart = s_.time.clock;
+        s_.audio.Play(medal != nullptr && medal->tier >= 2 ? "achievement_unlock_big" : "achievement_unlock", 1);
+    }
+    const double t = s_.time.clock - toastStart;
     if (t > kToastSeconds || medal == nullptr) {
         queue.pop_front();
         toastStart = -1;
         return;
     }
     const ImGuiViewport* main = ImGui::GetMainViewport();
-    const float f = std::max(main->Size.x / 1920, 0.6f) * settings.uiScale;
-    const float k = settings.motion ? float(std::min((kToastSeconds - t) / kToastSlide, 1.0) * std::min(t / kToastSlide, 1.0))
+    const float f = std::max(main->Size.x / 1920, 0.6f) * s_.settings.uiScale;
+    const float k = s_.settings.motion ? float(std::min((kToastSeconds - t) / kToastSlide, 1.0) * std::min(t / kToastSlide, 1.0))
                                     : 1.0f;
     const float width = 640 * f, height = 120 * f;
     const float left = std::round(main->Pos.x + (main->Size.x - width) / 2);
     const float top = std::round(main->Pos.y + 16 * f - (30 * f + 120 * f) * (1 - k));
     ImDrawList* list = ImGui::GetForegroundDrawList();
     const ImVec2 min(left, top), max(left + width, top + height);
-    if (uiArt.achievement_toast.Loaded()) {
-        DrawNineSlice(list, uiArt.achievement_toast, min, max, 16, 16 * f);
+    if (s_.uiArt.achievement_toast.Loaded()) {
+        DrawNineSlice(list, s_.uiArt.achievement_toast, min, max, 16, 16 * f);
     } else {
-        if (uiArt.panel.Loaded()) {
-            DrawNineSlice(list, uiArt.panel, min, max, 40, 26 * f);
+        if (s_.uiArt.panel.Loaded()) {
+            DrawNineSlice(list, s_.uiArt.panel, min, max, 40, 26 * f);
         } else {
             list->AddRectFilled(min, max, IM_COL32(42, 30, 20, 240), 12 * f);
         }
@@ -121,7 +125,7 @@ void App::DrawMedalToasts() {
     }
     DrawBadge(list, medal->id, ImVec2(left + 26 * f + 40 * f, top + 60 * f), 40 * f, true, false,
               float(std::clamp(t - 0.3, -1.0, 2.0)));
-    ImFont* heading = HeadingFont(kit);
+    ImFont* heading = HeadingFont(s_.kit);
     const float x = left + 30 * f + 80 * f + 22 * f;
     ShadowedText(list, ImGui::GetFont(), 20 * f, ImVec2(x, top + 22 * f), IM_COL32(184, 230, 140, 255), "Achievement!");
     ShadowedText(list, heading, 32 * f, ImVec2(x, top + 44 * f), IM_COL32(255, 232, 144, 255), medal->title.c_str());
@@ -129,21 +133,21 @@ void App::DrawMedalToasts() {
              medal->description.c_str());
 }
 
-void App::DrawAchievements() {
+void AchievementsScreen::Draw() {
     if (BeginFullScreen("##achievements", false)) {
         const Rect work = MainWorkArea();
         const float m = TitleStage(work).m;
         ImDrawList* list = ImGui::GetWindowDrawList();
         list->AddRectFilled(ImVec2(work.x, work.y), ImVec2(work.Right(), work.Bottom()), IM_COL32(6, 9, 14, 255));
-        if (uiArt.title.Loaded()) {
+        if (s_.uiArt.title.Loaded()) {
             const Rect cover = CoverRect(work);
-            list->AddImage(uiArt.title.Id(), ImVec2(cover.x, cover.y), ImVec2(cover.Right(), cover.Bottom()));
+            list->AddImage(s_.uiArt.title.Id(), ImVec2(cover.x, cover.y), ImVec2(cover.Right(), cover.Bottom()));
         }
         list->AddRectFilled(ImVec2(work.x, work.y), ImVec2(work.Right(), work.Bottom()), IM_COL32(4, 6, 10, 168));
-        if (ImGui::IsWindowAppearing()) audio.Play("achievement_page", 1);
+        if (ImGui::IsWindowAppearing()) s_.audio.Play("achievement_page", 1);
 
         const std::vector<Medal>& table = MedalTable();
-        const vesk::Records& records = settings.records;
+        const vesk::Records& records = s_.settings.records;
         int earnedCount = 0;
         for (const Medal& medal : table) earnedCount += records.HasMedal(medal.id) ? 1 : 0;
 
@@ -153,23 +157,23 @@ void App::DrawAchievements() {
         const float top = std::round(30 * m + work.y);
         const float R = std::max(28 * m, ImGui::GetFontSize());
         const float T = std::max(56 * m, 1.5f * ImGui::GetFontSize());
-        ImFont* heading = HeadingFont(kit);
+        ImFont* heading = HeadingFont(s_.kit);
         auto titleText = [&] {
             ShadowedText(list, heading, T, ImVec2(left + 60 * m, top + 40 * m), IM_COL32(244, 230, 196, 255), "Achievements");
         };
         float listTop = top + 40 * m + 1.4f * T;
-        if (uiArt.achievements_board.Loaded()) {
-            list->AddImage(uiArt.achievements_board.Id(), ImVec2(left, top), ImVec2(left + b, top + h));
-            if (uiArt.achievements_header.Loaded()) {
+        if (s_.uiArt.achievements_board.Loaded()) {
+            list->AddImage(s_.uiArt.achievements_board.Id(), ImVec2(left, top), ImVec2(left + b, top + h));
+            if (s_.uiArt.achievements_header.Loaded()) {
                 const float hw = 0.46f * b, hh = hw / 4;
                 const ImVec2 at(std::round(left + (b - hw) / 2), std::round(top + 0.098f * h - hh / 2));
-                list->AddImage(uiArt.achievements_header.Id(), at, ImVec2(at.x + hw, at.y + hh));
+                list->AddImage(s_.uiArt.achievements_header.Id(), at, ImVec2(at.x + hw, at.y + hh));
             } else {
                 titleText();
             }
             listTop = top + 0.19f * h;
         } else {
-            DrawNineSlice(list, uiArt.panel, ImVec2(left, top), ImVec2(left + b, top + h), 40, 34 * m);
+            DrawNineSlice(list, s_.uiArt.panel, ImVec2(left, top), ImVec2(left + b, top + h), 40, 34 * m);
             list->AddRectFilled(ImVec2(left + 26 * m, top + 26 * m), ImVec2(left + b - 26 * m, top + h - 26 * m),
                                 IM_COL32(6, 8, 12, 176), 8 * m);
             titleText();
@@ -205,9 +209,9 @@ void App::DrawAchievements() {
                 if (std::string(group[0]) == "friends") {
                     // The player's friend code is outside text: it is drawn as it is.
                     const std::string note =
-                        !FriendsJoined()        ? "Join Vesk Friends (from the title) to earn these"
-                        : friends.me.code.empty() ? std::string()
-                                                  : "Your friend code: " + friends.me.code + "  (share it: every friend counts)";
+                        !s_.friends.Joined()        ? "Join Vesk Friends (from the title) to earn these"
+                        : s_.friends.me.code.empty() ? std::string()
+                                                  : "Your friend code: " + s_.friends.me.code + "  (share it: every friend counts)";
                     if (!note.empty())
                         ShadowedText(rows, ImGui::GetFont(), 0.75f * R, ImVec2(at.x + 260 * m, at.y + 0.25f * R),
                                      IM_COL32(192, 182, 166, 255), note.c_str());
@@ -226,7 +230,7 @@ void App::DrawAchievements() {
                     const bool hovered = ImGui::IsItemHovered() || ImGui::IsItemFocused();
                     float& amount = medalHover[medal.id];
                     const float target = hovered ? 1.0f : 0.0f;
-                    amount = settings.motion ? amount + (target - amount) * std::min(12 * kit.frameTime, 1.0f) : target;
+                    amount = s_.settings.motion ? amount + (target - amount) * std::min(12 * s_.kit.frameTime, 1.0f) : target;
                     const ImVec2 centre(cell.x + 14 * m + 50 * m, cell.y + 70 * m);
                     if (amount > 0.01f) {
                         const float half = (1 + 0.4f * amount) * 50 * m;
@@ -243,16 +247,16 @@ void App::DrawAchievements() {
                              earned ? IM_COL32(244, 230, 196, 255) : IM_COL32(192, 182, 166, 255),
                              face.description.c_str(), wrap);
                     if (face.progress) {
-                        const std::int64_t value = medals.CounterValue(medal.counter);
+                        const std::int64_t value = s_.medals.CounterValue(medal.counter);
                         const float fraction =
                             std::clamp(float(double(value) / double(std::max<std::int64_t>(medal.threshold, 1))), 0.0f, 1.0f);
                         const ImVec2 barMin(x, cell.y + rowHeight - 32 * m);
                         const ImVec2 barMax(x + std::min(260 * m, wrap), cell.y + rowHeight - 16 * m);
-                        if (uiArt.progress_bar.Loaded() && uiArt.progress_fill.Loaded()) {
-                            rows->AddImage(uiArt.progress_bar.Id(), barMin, barMax);
+                        if (s_.uiArt.progress_bar.Loaded() && s_.uiArt.progress_fill.Loaded()) {
+                            rows->AddImage(s_.uiArt.progress_bar.Id(), barMin, barMax);
                             if (fraction > 0) {
                                 const float q = ProgressFillShare(fraction);
-                                rows->AddImage(uiArt.progress_fill.Id(), barMin,
+                                rows->AddImage(s_.uiArt.progress_fill.Id(), barMin,
                                                ImVec2(barMin.x + (barMax.x - barMin.x) * q, barMax.y), ImVec2(0, 0),
                                                ImVec2(q, 1));
                             }
@@ -292,10 +296,10 @@ void App::DrawAchievements() {
         ImGui::EndChild();
 
         ImGui::SetCursorScreenPos(ImVec2(work.x + 24 * m, work.y + work.height - 24 * m - 70 * m));
-        const bool back = UiButton(kit, "Back", ImVec2(240 * m, 70 * m), true, 1);
+        const bool back = UiButton(s_.kit, "Back", ImVec2(240 * m, 70 * m), true, 1);
         const bool cancel = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) ||
                             ImGui::GetNavInputAmount(ImGuiNavInput_Cancel, ImGuiInputReadMode_Pressed) > 0;
-        if (back || cancel) screen = achievementsBack;
+        if (back || cancel) s_.navigator.Show(ScreenId(backTo));
     }
     ImGui::End();
 }

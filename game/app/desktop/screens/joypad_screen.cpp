@@ -1,6 +1,8 @@
 // The Joypad settings window, over the Options window: a button for each of the game's
 // controller actions showing the pad button it has (choosing one waits for the pad button
 // the player presses next, see PadNavigation), vibration on or off, and the usual buttons back.
+#include "game/app/desktop/screens/joypad_screen.h"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -10,7 +12,6 @@
 #include "engine/app/noted_widgets.h"
 #include "engine/app/ui_helpers.h"
 #include "engine/foundation/product_info.h"
-#include "game/app/desktop/app.h"
 
 namespace qz {
 namespace {
@@ -49,14 +50,14 @@ ColumnWidths MeasureColumns() {
 
 }  // namespace
 
-void App::DrawJoypadSettings() {
+void JoypadScreen::Draw() {
     // It lives over the Options window and closes with it; a capture lives only while it is open.
-    if (joypadOpen && !optionsOpen) joypadOpen = false;
-    if (!joypadOpen) {
-        padCapture = -1;
+    if (s_.navigator.IsOpen(Panel::kJoypad) && !s_.navigator.IsOpen(Panel::kOptions)) s_.navigator.Close(Panel::kJoypad);
+    if (!s_.navigator.IsOpen(Panel::kJoypad)) {
+        s_.pad.capture = -1;
         return;
     }
-    const float s = displayScale;
+    const float s = s_.displayScale;
     const ImGuiViewport* main = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(main->GetWorkCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     // The window is as wide as last frame's table and buttons needed (see below), and no
@@ -70,15 +71,15 @@ void App::DrawJoypadSettings() {
                                    ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse |
                                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoBackground |
                                    ImGuiWindowFlags_NoSavedSettings;
-    if (ImGui::Begin(kTitle, &joypadOpen, flags)) {
+    if (ImGui::Begin(kTitle, s_.navigator.FlagForWindow(Panel::kJoypad), flags)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-        kit.scale = s;
-        PanelHeader(kit, kTitle, &joypadOpen);
+        s_.kit.scale = s;
+        PanelHeader(s_.kit, kTitle, s_.navigator.FlagForWindow(Panel::kJoypad));
         ImGui::SetWindowFontScale(1.4f);
-        const bool connected = padState.current.connected;
+        const bool connected = s_.pad.state.current.connected;
         const ImGuiStyle& style = ImGui::GetStyle();
         const float reserve = 2 * (2 * style.FramePadding.y + ImGui::GetFontSize() + style.ItemSpacing.y);
-        if (BeginPanelBody(kit, "##padbody", reserve)) {
+        if (BeginPanelBody(s_.kit, "##padbody", reserve)) {
             // The body's text takes the window's larger size: a child window's scale multiplies
             // its parent's, so setting it here as well would make it twice as large.
             ImGui::TextWrapped("%s", connected ? "Choose one, then press the pad button you want for it."
@@ -105,14 +106,14 @@ void App::DrawJoypadSettings() {
                         ImGui::TextUnformatted(ActionLabel(actions[static_cast<std::size_t>(action)]).c_str());
                         ImGui::TableNextColumn();
                         ImGui::PushID(action);
-                        const bool capturing = padCapture == action;
-                        const int button = action < static_cast<int>(padMap.size()) ? padMap[static_cast<std::size_t>(action)] : 0;
+                        const bool capturing = s_.pad.capture == action;
+                        const int button = action < static_cast<int>(s_.pad.map.size()) ? s_.pad.map[static_cast<std::size_t>(action)] : 0;
                         ImGui::BeginDisabled(!connected);
                         const char* name = capturing ? "Press one..." : vesk::app::PadButtonName(button);
                         if (vesk::app::NotedButton(name, ImVec2(columns.button, 0)) && !capturing) {
-                            padCapture = action;
-                            padCaptureTime = kCaptureSeconds;
-                            padCaptureRelease = true;  // the press that chose it does not count
+                            s_.pad.capture = action;
+                            s_.pad.captureTime = kCaptureSeconds;
+                            s_.pad.captureRelease = true;  // the press that chose it does not count
                         }
                         ImGui::EndDisabled();
                         ImGui::PopID();
@@ -122,9 +123,9 @@ void App::DrawJoypadSettings() {
             }
             ImGui::TextWrapped("The left stick moves the pointer; hold A and move it to draw a line.");
             ImGui::Spacing();
-            if (vesk::app::NotedCheckbox("Vibration", &settings.padVibration)) {
-                pad.vibration = settings.padVibration;
-                settings.Save();
+            if (vesk::app::NotedCheckbox("Vibration", &s_.settings.padVibration)) {
+                s_.pad.pad.vibration = s_.settings.padVibration;
+                s_.settings.Save();
             }
             if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
                 ImGui::SetTooltip("The pad shakes at the game's big moments.");
@@ -136,27 +137,27 @@ void App::DrawJoypadSettings() {
         const std::vector<int> usual = vesk::app::DefaultPadMap();
         const float usualWidth = FittedWidth({"Back to the usual buttons"}, 260 * s);
         NotePanelRow(usualWidth + style.ItemSpacing.x + FittedWidth({"Done"}, 0));
-        ImGui::BeginDisabled(padMap == usual);
+        ImGui::BeginDisabled(s_.pad.map == usual);
         if (vesk::app::NotedButton("Back to the usual buttons", ImVec2(usualWidth, 0))) {
-            padMap = usual;
-            settings.padMap = vesk::app::FormatPadMap(padMap);
-            settings.Save();
+            s_.pad.map = usual;
+            s_.settings.padMap = vesk::app::FormatPadMap(s_.pad.map);
+            s_.settings.Save();
         }
         ImGui::EndDisabled();
         ImGui::SameLine();
-        if (vesk::app::NotedButton("Done", ImVec2(-FLT_MIN, 0))) joypadOpen = false;
+        if (vesk::app::NotedButton("Done", ImVec2(-FLT_MIN, 0))) s_.navigator.Close(Panel::kJoypad);
         // The pad's B closes it, unless B is being chosen for an action.
-        const bool freshB = (padState.current.buttons & ~padState.previous.buttons & 2u) != 0;
-        if (freshB && padCapture < 0 && !padCaptureRelease) joypadOpen = false;
+        const bool freshB = (s_.pad.state.current.buttons & ~s_.pad.state.previous.buttons & 2u) != 0;
+        if (freshB && s_.pad.capture < 0 && !s_.pad.captureRelease) s_.navigator.Close(Panel::kJoypad);
         const ImGuiWindow* nav = ImGui::GetCurrentContext()->NavWindow;
         if (nav != nullptr && nav->RootWindow == ImGui::GetCurrentWindow() &&
             ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
-            joypadOpen = false;
+            s_.navigator.Close(Panel::kJoypad);
         }
         ImGui::SetWindowFontScale(1);
     }
     ImGui::End();
-    if (!joypadOpen) padCapture = -1;
+    if (!s_.navigator.IsOpen(Panel::kJoypad)) s_.pad.capture = -1;
     PopPanelStyle();
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// The one-line notice that stands for a few seconds of the application clock, and the longer
+// message shown until the player dismisses it. Whatever happens on any screen tells the player
+// through these; the frame draws them over everything.
+#include <cstddef>
+#include <string>
+
+#include "engine/app/item_text.h"
+
+namespace qz {
+
+struct Notices {
+    static constexpr double kSeconds = 6;
+    // The most bytes of one message in the message box, and of all it holds at once: what
+    // comes after is left out, so that no message can outgrow what the box can draw.
+    static constexpr std::size_t kMessageBytes = 1000;
+    static constexpr std::size_t kAllMessagesBytes = 8 * kMessageBytes;
+
+    explicit Notices(const double& clock) : clock_(clock) {}
+
+    // Shows a one-line notice for 6 s of the application clock, replacing any other.
+    void Notice(std::string text) {
+        notice = vesk::app::ItemText(text);
+        noticeUntil = clock_ + kSeconds;
+    }
+    // Adds a paragraph to the message shown until dismissed.
+    void AddMessage(const std::string& text) {
+        if (message.size() >= kAllMessagesBytes) return;
+        if (!message.empty()) message += "\n\n";
+        message += vesk::app::ItemText(text, kMessageBytes);
+    }
+
+    std::string notice;
+    double noticeUntil = 0;
+    std::string message;
+
+private:
+    const double& clock_;
+};
+
+}  // namespace qz
