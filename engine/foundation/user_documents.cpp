@@ -85,6 +85,7 @@ bool WriteUserFile(UserDataKind kind, std::string_view name, std::string_view by
 
 bool RemoveUserFile(UserDataKind kind, std::string_view name) {
     if (!SavesRefused().empty()) return false;
+    ForgetFailedSave(kind, name);
     const fs::path path = UserDataPath(kind, name);
     std::error_code error;
     return !path.empty() && fs::remove(path, error);

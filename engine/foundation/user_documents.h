@@ -48,7 +48,8 @@ bool ReadUserFile(UserDataKind kind, std::string_view name, std::string& out, Fi
 // save reports (user_saves.h); while saves are refused nothing is written and false returned.
 bool WriteUserFile(UserDataKind kind, std::string_view name, std::string_view bytes, unsigned permissions = 0666);
 
-// Deletes the document; true when one was deleted. Nothing is deleted while saves are refused.
+// Deletes the document, and forgets a failed save of it that was to be tried again; true
+// when one was deleted. Nothing is deleted while saves are refused.
 bool RemoveUserFile(UserDataKind kind, std::string_view name);
 
 }  // namespace vesk

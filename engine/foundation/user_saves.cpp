@@ -61,6 +61,12 @@ void NoteSave(UserDataKind kind, std::string_view name, std::string_view bytes, 
     found->reason = error;
 }
 
+void ForgetFailedSave(UserDataKind kind, std::string_view name) {
+    SaveReports& reports = Reports();
+    const std::lock_guard lock(reports.mutex);
+    std::erase_if(reports.failed, [&](const FailedSave& save) { return save.kind == kind && save.name == name; });
+}
+
 void NoteSavesToldAtStart() {
     SaveReports& reports = Reports();
     const std::lock_guard lock(reports.mutex);

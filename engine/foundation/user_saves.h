@@ -22,6 +22,10 @@ std::string SavesRefused();
 void NoteSave(UserDataKind kind, std::string_view name, std::string_view bytes, unsigned permissions,
               const std::string& error);
 
+// The document is gone on purpose (the player started afresh, the level ended): a failed
+// save of it is forgotten, so that no retry brings it back.
+void ForgetFailedSave(UserDataKind kind, std::string_view name);
+
 // The player has just been told that nothing can be saved (the user folder is unusable):
 // failures bring no news until a save succeeds again.
 void NoteSavesToldAtStart();

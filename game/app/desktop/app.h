@@ -395,6 +395,9 @@ public:
     // one), and writes it to standard error at once. Given the file's path, the file is
     // moved aside first (as "<name>.bad"), so the next save neither replaces nor fails on it.
     void FileProblem(const std::string& sentence, const std::filesystem::path& path = {});
+    // A picture of the game's art that is there and was refused: named on standard error and
+    // in a line on screen.
+    void PictureRefused(const std::string& sentence);
 
     // Graphics.
     vesk::Renderer renderer;

@@ -13,6 +13,7 @@
 #include "engine/app/ui_style.h"
 #include "engine/audio/start_audio.h"
 #include "engine/foundation/packs.h"
+#include "engine/foundation/set_aside.h"
 #include "engine/foundation/user_documents.h"
 #include "engine/foundation/user_folders.h"
 #include "engine/gpu/ui_font_atlas.h"
@@ -86,9 +87,18 @@ bool App::Init() {
 void App::FileProblem(const std::string& sentence, const std::filesystem::path& path) {
     if (sentence.empty()) return;
     std::string said = sentence;
-    if (!path.empty() && vesk::MoveAside(path)) said += " (it is kept as " + path.filename().string() + ".bad)";
+    if (!path.empty()) {
+        const vesk::SetAside aside = vesk::SetAsideEntry(path);
+        said += aside.Moved() ? " (it is " + aside.KeptWords(false) + ")"
+                              : " (it couldn't be set aside: " + aside.error + ")";
+    }
     std::fprintf(stderr, "orbalune: %s\n", said.c_str());
     fileProblems += (fileProblems.empty() ? "" : "\n") + said + ".";
+}
+
+void App::PictureRefused(const std::string& sentence) {
+    std::fprintf(stderr, "orbalune: %s\n", sentence.c_str());
+    Notice("Some of the game's art can't be shown: " + sentence + ".");
 }
 
 void App::LoadLayout() {
@@ -175,7 +185,8 @@ void App::FinishStartup() {
     SoundStarted(true);
     LoadingFrame(0.45f, "Loading the art");
     if (renderer.device) {
-        spriteLoader = pictures.Loader(renderer.device.get());
+        spriteLoader =
+            pictures.Loader(renderer.device.get(), [this](const std::string& why) { PictureRefused(why); });
         LoadUiAtlases();
     }
     kit.art = &uiArt;
