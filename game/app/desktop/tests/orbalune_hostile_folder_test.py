@@ -9,7 +9,8 @@ Then the names the game writes (its logs, every temporary file, layout.ini and t
 lock) as a named pipe, a link to another of the player's files and a folder: each start
 loads, plays a level over MCP, saves it at the quit and quits on SIGTERM, and the link's
 target keeps what it held. A lock file the player can't open makes the copy save nothing and
-say so; a settings.ini of garbage is set aside and named. Skipped (77) without a display."""
+say so; a settings.ini of garbage is set aside and named; the game's own pictures that are
+there and refused are named once each. Skipped (77) without a display."""
 import concurrent.futures
 import ctypes
 import os
@@ -262,15 +263,61 @@ def run_written_row(name, what, put, sentence, saves):
     return failures
 
 
+def content_with_refused_pictures(home):
+    """The game's content as a folder of links beside the home, but for two pictures of the
+    title that are there and can't be used: one no PNG at all, one cut short."""
+    source = os.path.join(os.path.dirname(game), "..", "..", "assets")
+    assets = os.path.join(home, "assets")
+    os.makedirs(os.path.join(assets, "sprites", "front"))
+    for folder, skip in (("", "sprites"), ("sprites", "front"), (os.path.join("sprites", "front"), None)):
+        for entry in os.listdir(os.path.join(source, folder)):
+            if entry != skip:
+                os.symlink(os.path.realpath(os.path.join(source, folder, entry)), os.path.join(assets, folder, entry))
+    front = os.path.join(assets, "sprites", "front")
+    os.remove(os.path.join(front, "title.png"))
+    with open(os.path.join(front, "title.png"), "w") as f:
+        f.write("not a picture at all")
+    with open(os.path.realpath(os.path.join(source, "sprites", "front", "button.png")), "rb") as f:
+        cut = f.read()[:100]
+    os.remove(os.path.join(front, "button.png"))
+    with open(os.path.join(front, "button.png"), "wb") as f:
+        f.write(cut)
+
+
+def run_refused_pictures():
+    """The game's own pictures that are refused are each named once on standard error, and
+    the title still shows."""
+    failures = []
+    row = "refused pictures"
+    with tempfile.TemporaryDirectory() as home:
+        content_with_refused_pictures(home)
+        stderr_path = os.path.join(home, "stderr.txt")
+        process = start(home, stderr_path)
+        try:
+            log = os.path.join(home, "data", "Rudarera", "startup.log")
+            game_mcp.wait_for(failures, f"{row}: loaded",
+                              lambda: os.path.exists(log) and "in all" in open(log).read(), 300)
+            game_mcp.wait_for(failures, f"{row}: the title's pictures looked at",
+                              lambda: "orbalune: button.png" in open(stderr_path).read(), 60)
+        finally:
+            quit_on_sigterm(process, row, failures)
+        said = open(stderr_path, errors="replace").read().splitlines()
+        for picture in ("title.png", "button.png"):
+            named = [line for line in said if line.startswith(f"orbalune: {picture}: ")]
+            if len(named) != 1:
+                failures.append(f"{row}: {picture} named {len(named)} times on standard error")
+    return failures
+
+
 rows = [(name, what, put, words, kind) for name in FILES for (what, put, words, kind) in PUTS]
-failures = []
+failures = run_refused_pictures()
 # A few starts at once: each is a whole game on the software renderer.
 with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
     for result in pool.map(lambda r: run_row(*r), rows):
         failures += result
     for result in pool.map(lambda r: run_written_row(*r), WRITTEN_ROWS):
         failures += result
-rows += WRITTEN_ROWS
+rows += WRITTEN_ROWS + [("refused pictures",)]
 
 for failure in failures:
     print("FAIL:", failure)
