@@ -72,6 +72,7 @@ bool ReadUserFile(UserDataKind kind, std::string_view name, std::string& out, Fi
 bool WriteUserFile(UserDataKind kind, std::string_view name, std::string_view bytes, unsigned permissions) {
     if (!SavesRefused().empty()) return false;
     const fs::path path = UserDataPath(kind, name);
+    if (IsKeptUnsaved(path)) return false;
     std::string error;
     if (path.empty()) {
         error = IsKnownKind(kind) && IsSafeFileName(name) ? "there's no user folder" : "its name can't be used";
@@ -88,7 +89,7 @@ bool RemoveUserFile(UserDataKind kind, std::string_view name) {
     ForgetFailedSave(kind, name);
     const fs::path path = UserDataPath(kind, name);
     std::error_code error;
-    return !path.empty() && fs::remove(path, error);
+    return !path.empty() && !IsKeptUnsaved(path) && fs::remove(path, error);
 }
 
 }  // namespace vesk

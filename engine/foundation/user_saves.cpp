@@ -1,5 +1,6 @@
 #include "engine/foundation/user_saves.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace vesk {
@@ -19,6 +20,7 @@ struct SaveReports {
     std::mutex mutex;
     std::string refused;
     std::vector<FailedSave> failed;  // in the order the documents first failed
+    std::vector<std::filesystem::path> keptUnsaved;
     bool toldAtStart = false;
 };
 
@@ -67,6 +69,18 @@ void ForgetFailedSave(UserDataKind kind, std::string_view name) {
     std::erase_if(reports.failed, [&](const FailedSave& save) { return save.kind == kind && save.name == name; });
 }
 
+void KeepUnsaved(const std::filesystem::path& path) {
+    SaveReports& reports = Reports();
+    const std::lock_guard lock(reports.mutex);
+    reports.keptUnsaved.push_back(path);
+}
+
+bool IsKeptUnsaved(const std::filesystem::path& path) {
+    SaveReports& reports = Reports();
+    const std::lock_guard lock(reports.mutex);
+    return std::find(reports.keptUnsaved.begin(), reports.keptUnsaved.end(), path) != reports.keptUnsaved.end();
+}
+
 void NoteSavesToldAtStart() {
     SaveReports& reports = Reports();
     const std::lock_guard lock(reports.mutex);
@@ -105,6 +119,7 @@ void ResetSaveReports() {
     const std::lock_guard lock(reports.mutex);
     reports.refused.clear();
     reports.failed.clear();
+    reports.keptUnsaved.clear();
     reports.toldAtStart = false;
 }
 

@@ -3,6 +3,7 @@
 // copy of the game has the user folder) refuses every save; a save that fails is kept so that
 // it can be tried again, and its reason is handed to the game once, until that document saves
 // again, so that the player hears of each failure without being told it every 30 seconds.
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ void NoteSave(UserDataKind kind, std::string_view name, std::string_view bytes, 
 // save of it is forgotten, so that no retry brings it back.
 void ForgetFailedSave(UserDataKind kind, std::string_view name);
 
+// A damaged document that couldn't be set aside stays where it is: from now on no save
+// writes over it and none deletes it (each gives false), so that it isn't lost.
+void KeepUnsaved(const std::filesystem::path& path);
+bool IsKeptUnsaved(const std::filesystem::path& path);
+
 // The player has just been told that nothing can be saved (the user folder is unusable):
 // failures bring no news until a save succeeds again.
 void NoteSavesToldAtStart();
@@ -42,7 +48,8 @@ std::vector<SaveFailure> TakeSaveNews();
 // no document is left failing.
 bool RetryFailedSaves();
 
-// Forgets every failure, the news and the refusal; for tests that start afresh.
+// Forgets every failure, the news, the refusal and the documents kept unsaved; for tests
+// that start afresh.
 void ResetSaveReports();
 
 }  // namespace vesk

@@ -215,6 +215,20 @@ TEST_F(UserSavesTest, ADamagedFileThatCantBeSetAsideSaysWhyAndStays) {
     }
 }
 
+// A damaged document that couldn't be set aside stays where it is: no save writes over it
+// and none deletes it, until the reports start afresh.
+TEST_F(UserSavesTest, ADocumentKeptUnsavedIsNeitherWrittenOverNorDeleted) {
+    Put(settings_, "damaged");
+    KeepUnsaved(settings_);
+    EXPECT_FALSE(WriteUserFile(UserDataKind::Settings, "saves-test.ini", "fresh"));
+    EXPECT_FALSE(RemoveUserFile(UserDataKind::Settings, "saves-test.ini"));
+    EXPECT_EQ(Get(settings_), "damaged");
+    EXPECT_TRUE(WriteUserFile(UserDataKind::Settings, "saves-test-other.ini", "fine")) << "only that one";
+    fs::remove(UserDataPath(UserDataKind::Settings, "saves-test-other.ini"));
+    ResetSaveReports();
+    EXPECT_TRUE(WriteUserFile(UserDataKind::Settings, "saves-test.ini", "fresh"));
+}
+
 // A document removed on purpose (the player started afresh, the level ended) is forgotten
 // with its failed save: no retry writes it back.
 TEST_F(UserSavesTest, ARemovedDocumentIsNotWrittenBackByARetry) {

@@ -16,6 +16,7 @@
 #include "engine/foundation/set_aside.h"
 #include "engine/foundation/user_documents.h"
 #include "engine/foundation/user_folders.h"
+#include "engine/foundation/user_saves.h"
 #include "engine/gpu/ui_font_atlas.h"
 #include "engine/gpu/window_target.h"
 #include "engine/update/updater.h"
@@ -87,10 +88,13 @@ bool App::Init() {
 void App::FileProblem(const std::string& sentence, const std::filesystem::path& path) {
     if (sentence.empty()) return;
     std::string said = sentence;
-    if (!path.empty()) {
-        const vesk::SetAside aside = vesk::SetAsideEntry(path);
-        said += aside.Moved() ? " (it is " + aside.KeptWords(false) + ")"
-                              : " (it couldn't be set aside: " + aside.error + ")";
+    const vesk::SetAside aside = path.empty() ? vesk::SetAside() : vesk::SetAsideEntry(path);
+    if (aside.Moved()) {
+        said += " (it is " + aside.KeptWords(false) + ")";
+    } else if (!path.empty()) {
+        // What can't be set aside stays, and no save goes over it: the player keeps it.
+        vesk::KeepUnsaved(path);
+        said += " (it couldn't be set aside: " + aside.error + "; nothing is saved over it)";
     }
     std::fprintf(stderr, "orbalune: %s\n", said.c_str());
     fileProblems += (fileProblems.empty() ? "" : "\n") + said + ".";
