@@ -102,6 +102,9 @@ int RunGame(const std::vector<std::filesystem::path>& arguments, const RunOption
     const std::string refusal =
         lock == FolderLock::Taken ? std::string() : LockRefusal(lock, lockWhy, UserFolderProblem().empty());
     if (!refusal.empty()) RefuseSaves(refusal);
+    // A folder that takes no files now may take them later: no save goes ahead before this
+    // copy holds the lock.
+    if (lock == FolderLock::Unavailable && refusal.empty()) SavesNeedFolderLock(true);
     if (options.crashReport) InstallCrashReport();
     SDL_SetMainReady();
     std::string error;

@@ -40,8 +40,13 @@ FolderLock LockFolder(const std::filesystem::path& folder, std::string* why) {
     // A read-only folder that already holds the lock file can still be locked through it; an
     // entry that is not a plain file is never waited on.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    const int createError = errno;
     if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return Unavailable(why, named + (errno == ELOOP ? "it isn't a plain file" : ErrorText(errno)));
+    if (fd < 0) {
+        // A lock file that isn't there is named by why it couldn't be made.
+        const int error = errno == ENOENT ? createError : errno;
+        return Unavailable(why, named + (error == ELOOP ? "it isn't a plain file" : ErrorText(error)));
+    }
     // Another copy would lock a different file through a link's new target, or the same
     // pipe or folder: only a plain file is a lock every copy agrees on.
     struct stat info {};

@@ -15,6 +15,9 @@ enum class FolderLock {
 
 inline constexpr const char* kFolderLockName = "running.lock";
 
+// Why a copy of the game on a user folder that another running copy holds saves nothing.
+inline constexpr const char* kAnotherCopySaves = "another copy of the game is running with this user folder";
+
 // Takes the folder's lock for this process; a lock already held by this process is kept.
 // Only a plain file is locked: a link is not followed, and a pipe or a folder in the lock
 // file's place leaves the folder unavailable. When unavailable, `why` (if given) says so in

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/foundation/folder_lock.h"
+#include "engine/foundation/user_folders.h"
+
 namespace vesk {
 namespace {
 
@@ -22,6 +25,7 @@ struct SaveReports {
     std::vector<FailedSave> failed;  // in the order the documents first failed
     std::vector<std::filesystem::path> keptUnsaved;
     bool toldAtStart = false;
+    bool needLock = false;
 };
 
 SaveReports& Reports() {
@@ -67,6 +71,26 @@ void ForgetFailedSave(UserDataKind kind, std::string_view name) {
     SaveReports& reports = Reports();
     const std::lock_guard lock(reports.mutex);
     std::erase_if(reports.failed, [&](const FailedSave& save) { return save.kind == kind && save.name == name; });
+}
+
+void SavesNeedFolderLock(bool needed) {
+    SaveReports& reports = Reports();
+    const std::lock_guard lock(reports.mutex);
+    reports.needLock = needed;
+}
+
+std::string TakeFolderLockForSave() {
+    {
+        SaveReports& reports = Reports();
+        const std::lock_guard lock(reports.mutex);
+        if (!reports.needLock) return {};
+    }
+    std::string why;
+    const FolderLock taken = LockFolder(UserFolder(), &why);
+    if (taken == FolderLock::Unavailable) return why;
+    if (taken == FolderLock::HeldByAnother) RefuseSaves(kAnotherCopySaves);
+    SavesNeedFolderLock(false);
+    return taken == FolderLock::HeldByAnother ? kAnotherCopySaves : std::string();
 }
 
 void KeepUnsaved(const std::filesystem::path& path) {
@@ -121,6 +145,7 @@ void ResetSaveReports() {
     reports.failed.clear();
     reports.keptUnsaved.clear();
     reports.toldAtStart = false;
+    reports.needLock = false;
 }
 
 }  // namespace vesk

@@ -27,6 +27,14 @@ void NoteSave(UserDataKind kind, std::string_view name, std::string_view bytes, 
 // save of it is forgotten, so that no retry brings it back.
 void ForgetFailedSave(UserDataKind kind, std::string_view name);
 
+// From now on each save first takes the user folder's lock (LockFolder) until it holds it:
+// set by a copy that couldn't take it at start because the folder took no files. A save
+// while another copy holds it refuses every save from then on (kAnotherCopySaves); one while
+// the lock can't be taken fails for that reason and is tried again as any failed save is.
+void SavesNeedFolderLock(bool needed);
+// For a save about to be written, as above: empty when it may go ahead, else why not.
+std::string TakeFolderLockForSave();
+
 // A damaged document that couldn't be set aside stays where it is: from now on no save
 // writes over it and none deletes it (each gives false), so that it isn't lost.
 void KeepUnsaved(const std::filesystem::path& path);

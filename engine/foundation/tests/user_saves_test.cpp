@@ -229,6 +229,41 @@ TEST_F(UserSavesTest, ADocumentKeptUnsavedIsNeitherWrittenOverNorDeleted) {
     EXPECT_TRUE(WriteUserFile(UserDataKind::Settings, "saves-test.ini", "fresh"));
 }
 
+// A copy that couldn't take the folder's lock at start (the folder took no files then) takes
+// it before each save: a save goes ahead once it holds it, none while it can't be taken, and
+// every save is refused once another copy turns out to hold it.
+TEST_F(UserSavesTest, SavesThatNeedTheFolderLockTakeItFirst) {
+    UnlockFolder();
+    const fs::path lockFile = UserFolder() / kFolderLockName;
+    fs::remove_all(lockFile);
+    ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0);
+    SavesNeedFolderLock(true);
+    EXPECT_FALSE(WriteUserFile(UserDataKind::Settings, "saves-test.ini", "while unsure"));
+    EXPECT_FALSE(RemoveUserFile(UserDataKind::Settings, "saves-test.ini"));
+    const std::vector<SaveFailure> news = TakeSaveNews();
+    ASSERT_EQ(news.size(), 1u);
+    EXPECT_EQ(news[0].reason, "running.lock can't be opened: it isn't a plain file");
+    EXPECT_FALSE(fs::exists(settings_));
+
+    // Another copy takes the folder meanwhile: from then on nothing is saved.
+    fs::remove(lockFile);
+    const int other = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(RetryFailedSaves());
+    EXPECT_EQ(SavesRefused(), kAnotherCopySaves);
+    EXPECT_FALSE(fs::exists(settings_));
+
+    // Or no other copy does: the lock is taken and the save retried goes ahead.
+    ::close(other);
+    RefuseSaves("");
+    SavesNeedFolderLock(true);
+    EXPECT_TRUE(RetryFailedSaves());
+    EXPECT_EQ(Get(settings_), "while unsure");
+    UnlockFolder();
+    fs::remove(lockFile);
+}
+
 // A document removed on purpose (the player started afresh, the level ended) is forgotten
 // with its failed save: no retry writes it back.
 TEST_F(UserSavesTest, ARemovedDocumentIsNotWrittenBackByARetry) {
