@@ -322,6 +322,32 @@ TEST_F(AppTest, AFileThatCantBeReadIsSetAsideOrKeptAndNeverSavedOver) {
     vesk::ResetSaveReports();
 }
 
+// A game whose autosave failed and that the player then ended (starting afresh, or the level
+// over) isn't brought back by the retry of that save: the next start carries nothing on.
+TEST_F(AppTest, AnEndedGameIsNotBroughtBackByTheRetryOfItsFailedSave) {
+    const struct {
+        const char* what;
+        void (*end)(App&);
+    } cases[] = {
+        {"started afresh", [](App& a) { a.StartAfresh(); }},
+        {"the level over", [](App& a) { a.DeleteSavedGame(); }},
+    };
+    for (const auto& c : cases) {
+        vesk::ResetSaveReports();
+        Run(app, "game.start level=1");
+        app.session.Advance(1.0);
+        fs::create_directories(SavedGamePath() / "note");
+        EXPECT_FALSE(app.SaveGame()) << c.what;
+        fs::remove_all(SavedGamePath());
+        c.end(app);
+        EXPECT_TRUE(vesk::RetryFailedSaves()) << c.what;
+        App next;
+        Prepare(next);
+        EXPECT_FALSE(next.LoadGame()) << c.what;
+        EXPECT_EQ(next.notice, "") << c.what;
+    }
+}
+
 TEST_F(AppTest, AFailedSaveIsShownOnceAndTriedAgainAtTheNextAutosave) {
     const fs::path settingsFile = vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini");
     fs::create_directories(settingsFile / "note");
