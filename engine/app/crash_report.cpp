@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <link.h>
 #include <sys/mman.h>
 #include <ucontext.h>
@@ -155,8 +156,16 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context) {
 }  // namespace
 
 bool WriteCrashReport(const CrashFacts& facts) {
-    const int fd = open(CrashReportTarget.path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // As every file the game writes in the player's folder: a link is not followed and a pipe
+    // not waited on, and only a plain file is emptied and takes the report.
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    const int fd = open(CrashReportTarget.path, flags, 0600);
     if (fd < 0) return false;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return false;
+    }
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     int year = 1970, month = 1, day = 1;

@@ -80,6 +80,12 @@ bool ForwardToRunningInstance(const std::string& windowClass, const std::filesys
     return SendDocument(socketPath, Absolute(document), kOpenDocumentTag);
 }
 
+std::string LockRefusal(FolderLock lock, const std::string& why, bool folderTakesFiles) {
+    if (lock == FolderLock::HeldByAnother) return kAnotherCopySaves;
+    if (lock == FolderLock::Taken || !folderTakesFiles) return {};
+    return "it can't tell whether another copy is running with this user folder (" + why + ")";
+}
+
 int RunGame(const std::vector<std::filesystem::path>& arguments, const RunOptions& options, Game& game) {
     const SwitchMatch match = MatchSwitch(arguments, options.handlers);
     if (match.handler >= 0) {
@@ -89,9 +95,16 @@ int RunGame(const std::vector<std::filesystem::path>& arguments, const RunOption
     const std::filesystem::path document = FindDocument(arguments, options.documentExtension);
     if (!document.empty() && ForwardToRunningInstance(options.windowClass, document)) return 0;
     // One copy saves into a user folder: a second copy on the same folder (one that had no
-    // document to hand over, or found no copy to take it) plays on but saves nothing, so
-    // neither overwrites what the other saves.
-    if (LockFolder(UserFolder()) == FolderLock::HeldByAnother) RefuseSaves(kAnotherCopySaves);
+    // document to hand over, or found no copy to take it), or one that can't tell, plays on
+    // but saves nothing, so neither overwrites what the other saves.
+    std::string lockWhy;
+    const FolderLock lock = LockFolder(UserFolder(), &lockWhy);
+    const std::string refusal =
+        lock == FolderLock::Taken ? std::string() : LockRefusal(lock, lockWhy, UserFolderProblem().empty());
+    if (!refusal.empty()) RefuseSaves(refusal);
+    // A folder that takes no files now may take them later: no save goes ahead before this
+    // copy holds the lock.
+    if (lock == FolderLock::Unavailable && refusal.empty()) SavesNeedFolderLock(true);
     if (options.crashReport) InstallCrashReport();
     SDL_SetMainReady();
     std::string error;

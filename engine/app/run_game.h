@@ -7,6 +7,7 @@
 
 #include "engine/app/game.h"
 #include "engine/app/run_options.h"
+#include "engine/foundation/folder_lock.h"
 
 namespace vesk::app {
 
@@ -14,7 +15,14 @@ namespace vesk::app {
 inline constexpr uint32_t kOpenDocumentTag = 0xCC9E;
 
 // Why a copy of the game started on a user folder that another running copy holds saves nothing.
-inline constexpr const char* kAnotherCopySaves = "another copy of the game is running with this user folder";
+using vesk::kAnotherCopySaves;
+
+// Why this copy must save nothing, given what became of the user folder's lock and its
+// reason (LockFolder's `why`); empty when it may save. A copy that can't be sure it is alone
+// saves nothing, as a second copy doesn't; a user folder that can't take files at all is
+// reported as such instead, since nothing can be saved there by any copy (and each save
+// then takes the lock first: SavesNeedFolderLock).
+std::string LockRefusal(FolderLock lock, const std::string& why, bool folderTakesFiles);
 
 // `arguments` excludes the program's own path. Returns the process exit code.
 int RunGame(const std::vector<std::filesystem::path>& arguments, const RunOptions& options, Game& game);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/foundation/guarded_write.h"
 #include "engine/foundation/pack_archive.h"
 
 namespace vesk {
@@ -56,14 +57,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Makes a finished rename durable; a failure here does not undo the write.
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 void SortUnique(std::vector<std::string>& names) {
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
@@ -97,6 +90,13 @@ std::vector<std::string> ListEntries(const fs::path& folder, EntryKind kind) {
 }
 
 }  // namespace
+
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 void SetPackFallback(const PackFallback* fallback) { g_packs.store(fallback, std::memory_order_release); }
 
@@ -154,16 +154,13 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes, unsigned perm
 }
 
 bool WriteFileAtomic(const fs::path& path, std::string_view bytes, unsigned permissions, std::string& error) {
-    fs::path temp = path;
-    temp += ".tmp";
-    FileHandle file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode_t(permissions)));
+    fs::path temp;
+    FileHandle file(CreateTempFile(path, permissions, temp));
     if (file.Get() < 0) {
         error = WriteFailureText(errno);
         return false;
     }
-    // A stale temporary file keeps its old mode through O_TRUNC; a private file must not.
-    bool ok = permissions == 0666 || ::fchmod(file.Get(), mode_t(permissions)) == 0;
-    ok = ok && WriteAll(file.Get(), bytes);
+    bool ok = WriteAll(file.Get(), bytes);
     ok = ok && ::fsync(file.Get()) == 0;
     // The first failing step's errno is the reason; a failed close sets its own.
     int failure = ok ? 0 : errno;
@@ -184,25 +181,6 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes, unsigned perm
     return true;
 }
 
-bool SetAsideFile(const fs::path& path, fs::path& kept, std::string& error) {
-    kept = path;
-    kept += ".bad";
-    int result = ::rename(path.c_str(), kept.c_str());
-    if (result != 0 && (errno == EISDIR || errno == ENOTDIR || errno == ENOTEMPTY || errno == EEXIST)) {
-        // The older copy is of another kind (a folder where a file comes, or the other way
-        // round): only the newest damaged copy is kept, so the older one goes.
-        std::error_code ignored;
-        fs::remove_all(kept, ignored);
-        result = ::rename(path.c_str(), kept.c_str());
-    }
-    if (result != 0) {
-        error = WriteFailureText(errno);
-        return false;
-    }
-    SyncFolder(path.parent_path());
-    return true;
-}
-
 std::string WriteFailureText(int code) {
     switch (code) {
         case EACCES:
@@ -215,14 +193,9 @@ std::string WriteFailureText(int code) {
         case EEXIST: return "a folder is in its place";
         case ENOENT:
         case ENOTDIR: return "its folder couldn't be made";
+        case EFBIG: return "it would pass the system's limit on file sizes";
         default: return ErrorText(code);
     }
-}
-
-std::string ErrorText(int code) {
-    std::string text = std::strerror(code);
-    if (!text.empty()) text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
 }
 
 }  // namespace vesk

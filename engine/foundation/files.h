@@ -33,11 +33,12 @@ std::vector<std::string> ListFolders(const std::filesystem::path& folder);
 // copied; a failed file does not stop the others.
 bool CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Writes the bytes to "<path>.tmp", flushes them to the disk and renames the temporary
-// file over the target, so the target holds the old or the new bytes, never a mix. A
-// failure removes the temporary file and leaves the target untouched. The folder must
-// exist. Permissions are those of a new file (0666 less the umask) unless given, as
-// 0600 for files that hold secrets.
+// Writes the bytes to a new temporary file beside the target (CreateTempFile: nothing
+// already there is opened), flushes them to the disk and renames the temporary file over
+// the target, so the target holds the old or the new bytes, never a mix; a link in the
+// target's place is replaced, never followed. A failure removes the temporary file and
+// leaves the target untouched. The folder must exist. Permissions are those of a new file
+// (0666 less the umask) unless given, as 0600 for files that hold secrets.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned permissions = 0666);
 // The same, with the reason of a failure in error (WriteFailureText of the failing step).
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned permissions,
@@ -47,13 +48,8 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
 // full", "a folder is in its place", "its folder can't be written (permission denied)".
 std::string WriteFailureText(int code);
 
-// The system's text for an errno with its first letter in lower case: "permission denied".
-std::string ErrorText(int code);
-
-// Moves a damaged file (or whatever stands in its place) aside as "<path>.bad", replacing an
-// older one, so that the newest damaged copy is kept and nothing later writes over it. A
-// failure gives its reason in error.
-bool SetAsideFile(const std::filesystem::path& path, std::filesystem::path& kept, std::string& error);
+// Makes a finished rename in the folder durable; a failure here undoes nothing.
+void SyncFolder(const std::filesystem::path& folder);
 
 // The mounted content packs as seen by the helpers above. The packs install it when
 // they mount and clear it (nullptr) when they unmount; until then only the disk is

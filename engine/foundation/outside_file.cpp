@@ -50,13 +50,6 @@ std::string SizeInWords(std::uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-// The system's text for an error, starting in lower case as this program's messages do.
-std::string ErrorWords(int error) {
-    std::string words = std::strerror(error);
-    if (!words.empty()) words[0] = char(std::tolower(static_cast<unsigned char>(words[0])));
-    return words;
-}
-
 void Refuse(OutsideRead& outcome, std::string why) {
     outcome.status = ReadStatus::Refused;
     outcome.why = std::move(why);
@@ -64,7 +57,7 @@ void Refuse(OutsideRead& outcome, std::string why) {
 
 void Fail(OutsideRead& outcome, int error) {
     outcome.status = ReadStatus::Failed;
-    outcome.why = ErrorWords(error);
+    outcome.why = ErrorText(error);
 }
 
 }  // namespace
@@ -75,6 +68,12 @@ const char* KindName(FileKind kind) { return Info(kind).name; }
 
 std::string TooBigReason(FileKind kind) {
     return "it's bigger than " + SizeInWords(MaxBytes(kind)) + ", the most " + KindName(kind) + " may hold";
+}
+
+std::string ErrorText(int code) {
+    std::string text = std::strerror(code);
+    if (!text.empty()) text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
 }
 
 std::string OutsideRead::Sentence() const {
@@ -110,12 +109,6 @@ int OpenOutsideFile(const std::filesystem::path& path, FileKind kind, OutsideRea
     }
     ::close(fd);
     return -1;
-}
-
-bool MoveAside(const std::filesystem::path& path) {
-    std::filesystem::path aside = path;
-    aside += ".bad";
-    return ::rename(path.c_str(), aside.c_str()) == 0;
 }
 
 OutsideRead ReadOutsideFile(const std::filesystem::path& path, FileKind kind, std::string& text) {

@@ -102,10 +102,8 @@ OutsideRead ReadOutsideFile(const std::filesystem::path& path, FileKind kind, st
 // the outcome saying why.
 int OpenOutsideFile(const std::filesystem::path& path, FileKind kind, OutsideRead& outcome);
 
-// Moves an entry that couldn't be read out of the way, to "<name>.bad" beside it (an older
-// such file or link is replaced), so that the player keeps it and the game's next save
-// goes to a fresh file. True when moved.
-bool MoveAside(const std::filesystem::path& path);
+// The system's text for an errno with its first letter in lower case: "permission denied".
+std::string ErrorText(int code);
 
 // The reason for a file bigger than the cap: "it's bigger than 4 MB, the most a
 // settings file may hold".

@@ -87,13 +87,15 @@ bool DecodePicture(std::string_view bytes, std::uint32_t maxSide, int& width, in
     return true;
 }
 
+std::string MissingPictureText(const std::filesystem::path& path) { return "cannot read " + path.filename().string(); }
+
 bool LoadImage(const std::filesystem::path& path, int& width, int& height, std::vector<std::uint8_t>& pixels,
                std::string& error, std::uint32_t maxSide) {
     const std::string name = path.filename().string();
     std::string bytes;
     const OutsideRead read = ReadContentFile(path, FileKind::Picture, bytes);
     if (!read.Ok()) {
-        error = read.Sentence().empty() ? "cannot read " + name : read.Sentence();
+        error = read.Sentence().empty() ? MissingPictureText(path) : read.Sentence();
         return false;
     }
     std::string reason;

@@ -30,9 +30,14 @@ bool CheckPictureHeader(std::string_view bytes, std::uint32_t maxSide, std::uint
 bool DecodePicture(std::string_view bytes, std::uint32_t maxSide, int& width, int& height,
                    std::vector<std::uint8_t>& pixels, std::string& error);
 
-// Reads the file (through ReadFile) and decodes it. Errors: "cannot read <file name>" or
-// "<file name>: " and DecodePicture's reason.
+// Reads the file (through ReadFile) and decodes it. Errors: "cannot read <file name>" for a
+// file that isn't there (MissingPictureText), the guard's sentence for one that can't be
+// read, or "<file name>: " and DecodePicture's reason.
 bool LoadImage(const std::filesystem::path& path, int& width, int& height, std::vector<std::uint8_t>& pixels,
                std::string& error, std::uint32_t maxSide = kGamePictureSide);
+
+// LoadImage's error for a picture that isn't there at all, on disk or in the packs; a picture
+// that is optional is told apart by it from one that was refused.
+std::string MissingPictureText(const std::filesystem::path& path);
 
 }  // namespace vesk

@@ -144,7 +144,7 @@ struct Settings {
     // Reads "settings.ini" of the settings folder; a missing or unreadable file leaves
     // the defaults (with the product's AI port). Gives the sentence that names the file
     // when something is there that can't be read ("settings.ini can't be read: it isn't a
-    // plain file"), else an empty text.
+    // plain file") or makes no sense as settings (SettingsTextProblem), else an empty text.
     std::string Load();
     // Parses a file's text as Load does once it has read it, with the one-time
     // adjustments for files that predate the introduction and the newer looks.
@@ -169,6 +169,10 @@ std::string_view Trim(std::string_view text);
 // Parses the file's text into the settings; returns the keys that were read.
 std::set<std::string> ReadSettingsIni(Settings& settings, std::string_view text,
                                       const std::vector<Settings::Def>& registry);
+// Why a file's text is no settings file at all, or an empty text when it may be read: it
+// holds a NUL byte, or it has lines and none of them sets a key of the registry. (A file
+// of comments alone, or an empty one, may be read.)
+std::string SettingsTextProblem(std::string_view text, const std::vector<Settings::Def>& registry);
 // The file's text: the header, then every saved value in registry order.
 std::string WriteSettingsIni(const Settings& settings, const std::vector<Settings::Def>& registry,
                              std::string_view header);

@@ -20,9 +20,13 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-std::set<std::string> ReadSettingsIni(Settings& settings, std::string_view text,
-                                      const std::vector<Settings::Def>& registry) {
-    std::set<std::string> read;
+namespace {
+
+// Calls `use` with the key and value of each "key=value" line; blank lines, comments and
+// section lines are passed over. Returns how many lines were neither.
+template <typename Use>
+std::size_t ForEachSettingLine(std::string_view text, Use use) {
+    std::size_t lines = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
         const std::string_view line = Trim(text.substr(0, end));
@@ -31,18 +35,42 @@ std::set<std::string> ReadSettingsIni(Settings& settings, std::string_view text,
         if (line.empty() || line.front() == '#' || line.front() == ';') continue;
         // A section line only groups the file: keys are known by their names wherever they stand.
         if (line.size() > 2 && line.front() == '[' && line.back() == ']') continue;
+        ++lines;
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
-        const std::string_view key = Trim(line.substr(0, equals));
-        const std::string_view value = Trim(line.substr(equals + 1));
-        for (const Settings::Def& def : registry) {
-            if (def.key != key || !def.parse) continue;
-            def.parse(settings, value);
-            read.emplace(key);
-            break;
-        }
+        use(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
     }
+    return lines;
+}
+
+const Settings::Def* FindDef(std::string_view key, const std::vector<Settings::Def>& registry) {
+    for (const Settings::Def& def : registry) {
+        if (def.key == key && def.parse) return &def;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::set<std::string> ReadSettingsIni(Settings& settings, std::string_view text,
+                                      const std::vector<Settings::Def>& registry) {
+    std::set<std::string> read;
+    ForEachSettingLine(text, [&](std::string_view key, std::string_view value) {
+        if (const Settings::Def* def = FindDef(key, registry)) {
+            def->parse(settings, value);
+            read.emplace(key);
+        }
+    });
     return read;
+}
+
+std::string SettingsTextProblem(std::string_view text, const std::vector<Settings::Def>& registry) {
+    if (text.find('\0') != std::string_view::npos) return "it holds NUL bytes, which no settings file does";
+    bool known = false;
+    const std::size_t lines = ForEachSettingLine(text, [&](std::string_view key, std::string_view) {
+        known = known || FindDef(key, registry) != nullptr;
+    });
+    return lines == 0 || known ? std::string() : "none of its lines is a setting the game knows";
 }
 
 std::string WriteSettingsIni(const Settings& settings, const std::vector<Settings::Def>& registry,
@@ -80,8 +108,14 @@ std::string Settings::Load() {
     ApplyProductDefaults();
     std::string text;
     const OutsideRead read = ReadUserDocument(UserDataKind::Settings, kFileName, FileKind::Settings, text);
-    if (read.Ok()) LoadText(text);
-    return read.Sentence();
+    if (!read.Ok()) return read.Sentence();
+    // A file that is there and says nothing the game understands is no settings file: it
+    // is named, and set aside by the caller, rather than replaced by the defaults at the
+    // next save without a word.
+    const std::string problem = SettingsTextProblem(text, Defs());
+    if (!problem.empty()) return std::string(kFileName) + " can't be read: " + problem;
+    LoadText(text);
+    return {};
 }
 
 void Settings::LoadText(std::string_view text) {

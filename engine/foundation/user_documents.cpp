@@ -72,10 +72,12 @@ bool ReadUserFile(UserDataKind kind, std::string_view name, std::string& out, Fi
 bool WriteUserFile(UserDataKind kind, std::string_view name, std::string_view bytes, unsigned permissions) {
     if (!SavesRefused().empty()) return false;
     const fs::path path = UserDataPath(kind, name);
-    std::string error;
-    if (path.empty()) {
+    if (IsKeptUnsaved(path)) return false;
+    std::string error = TakeFolderLockForSave();
+    if (!SavesRefused().empty()) return false;  // another copy holds the folder after all
+    if (error.empty() && path.empty()) {
         error = IsKnownKind(kind) && IsSafeFileName(name) ? "there's no user folder" : "its name can't be used";
-    } else {
+    } else if (error.empty()) {
         MakeFolder(path.parent_path());
         WriteFileAtomic(path, bytes, permissions, error);
     }
@@ -85,9 +87,12 @@ bool WriteUserFile(UserDataKind kind, std::string_view name, std::string_view by
 
 bool RemoveUserFile(UserDataKind kind, std::string_view name) {
     if (!SavesRefused().empty()) return false;
+    // Only the copy that holds the folder deletes in it, as only it writes there.
+    if (!TakeFolderLockForSave().empty() || !SavesRefused().empty()) return false;
+    ForgetFailedSave(kind, name);
     const fs::path path = UserDataPath(kind, name);
     std::error_code error;
-    return !path.empty() && fs::remove(path, error);
+    return !path.empty() && !IsKeptUnsaved(path) && fs::remove(path, error);
 }
 
 }  // namespace vesk

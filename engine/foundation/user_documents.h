@@ -45,10 +45,12 @@ bool ReadUserFile(UserDataKind kind, std::string_view name, std::string& out, Fi
 
 // Writes the document atomically, creating its folder first. The permissions apply to
 // the document itself: 0600 for a document that holds a secret. Every outcome goes to the
-// save reports (user_saves.h); while saves are refused nothing is written and false returned.
+// save reports (user_saves.h); while saves are refused, and for a damaged document kept
+// unsaved, nothing is written and false returned.
 bool WriteUserFile(UserDataKind kind, std::string_view name, std::string_view bytes, unsigned permissions = 0666);
 
-// Deletes the document; true when one was deleted. Nothing is deleted while saves are refused.
+// Deletes the document, and forgets a failed save of it that was to be tried again; true
+// when one was deleted. Nothing is deleted while saves are refused, nor a document kept unsaved.
 bool RemoveUserFile(UserDataKind kind, std::string_view name);
 
 }  // namespace vesk

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/foundation/files.h"
+#include "engine/foundation/guarded_write.h"
 #include "engine/foundation/text.h"
 
 namespace vesk {
@@ -237,8 +238,10 @@ std::string FolderWriteProblem(const fs::path& folder) {
     MakeFolder(folder);
     std::error_code error;
     if (!fs::is_directory(folder, error)) return folder.string() + " can't be made";
-    const fs::path probe = folder / (".write-check-" + std::to_string(::getpid()));
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // Made as the saves make their temporary files, so that one left by a killed run (even
+    // one with this process id) doesn't stand in the way.
+    fs::path probe;
+    const int fd = CreateTempFile(folder / ".write-check", 0600, probe);
     if (fd < 0) return folder.string() + " can't be written: " + ErrorText(errno);
     ::close(fd);
     ::unlink(probe.c_str());

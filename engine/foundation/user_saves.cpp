@@ -1,6 +1,10 @@
 #include "engine/foundation/user_saves.h"
 
+#include <algorithm>
 #include <mutex>
+
+#include "engine/foundation/folder_lock.h"
+#include "engine/foundation/user_folders.h"
 
 namespace vesk {
 namespace {
@@ -19,7 +23,9 @@ struct SaveReports {
     std::mutex mutex;
     std::string refused;
     std::vector<FailedSave> failed;  // in the order the documents first failed
+    std::vector<std::filesystem::path> keptUnsaved;
     bool toldAtStart = false;
+    bool needLock = false;
 };
 
 SaveReports& Reports() {
@@ -61,6 +67,44 @@ void NoteSave(UserDataKind kind, std::string_view name, std::string_view bytes, 
     found->reason = error;
 }
 
+void ForgetFailedSave(UserDataKind kind, std::string_view name) {
+    SaveReports& reports = Reports();
+    const std::lock_guard lock(reports.mutex);
+    std::erase_if(reports.failed, [&](const FailedSave& save) { return save.kind == kind && save.name == name; });
+}
+
+void SavesNeedFolderLock(bool needed) {
+    SaveReports& reports = Reports();
+    const std::lock_guard lock(reports.mutex);
+    reports.needLock = needed;
+}
+
+std::string TakeFolderLockForSave() {
+    {
+        SaveReports& reports = Reports();
+        const std::lock_guard lock(reports.mutex);
+        if (!reports.needLock) return {};
+    }
+    std::string why;
+    const FolderLock taken = LockFolder(UserFolder(), &why);
+    if (taken == FolderLock::Unavailable) return why;
+    if (taken == FolderLock::HeldByAnother) RefuseSaves(kAnotherCopySaves);
+    SavesNeedFolderLock(false);
+    return taken == FolderLock::HeldByAnother ? kAnotherCopySaves : std::string();
+}
+
+void KeepUnsaved(const std::filesystem::path& path) {
+    SaveReports& reports = Reports();
+    const std::lock_guard lock(reports.mutex);
+    reports.keptUnsaved.push_back(path);
+}
+
+bool IsKeptUnsaved(const std::filesystem::path& path) {
+    SaveReports& reports = Reports();
+    const std::lock_guard lock(reports.mutex);
+    return std::find(reports.keptUnsaved.begin(), reports.keptUnsaved.end(), path) != reports.keptUnsaved.end();
+}
+
 void NoteSavesToldAtStart() {
     SaveReports& reports = Reports();
     const std::lock_guard lock(reports.mutex);
@@ -99,7 +143,9 @@ void ResetSaveReports() {
     const std::lock_guard lock(reports.mutex);
     reports.refused.clear();
     reports.failed.clear();
+    reports.keptUnsaved.clear();
     reports.toldAtStart = false;
+    reports.needLock = false;
 }
 
 }  // namespace vesk

@@ -3,6 +3,7 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/foundation/guarded_write.h"
 #include "engine/update/http.h"
 #include "engine/update/http_exchange.h"
 
@@ -24,7 +25,7 @@ bool HttpDownloadToFile(std::string_view url, const std::filesystem::path& path,
     bool opened = false;
     // Opens the target once the reply is known to be the file; false with the error set.
     const auto open = [&](ExchangeOutcome& outcome) {
-        file.reset(std::fopen(path.c_str(), "wb"));
+        file.reset(OpenNewFile(path));
         opened = file != nullptr;
         if (!opened) outcome.error = "couldn't write " + path.string();
         return opened;

@@ -25,6 +25,8 @@ namespace {
 
 // The names an install moves the running program to: ".old", ".old2" ... ".old49".
 constexpr int kMostOldNames = 49;
+// Hands the player's newest version seen to the elevated step.
+constexpr const char* kSeenSwitch = "--seen";
 
 void RemoveQuietly(const fs::path& path) {
     std::error_code ignored;
@@ -118,13 +120,14 @@ int InstallAt(const fs::path& executable, const fs::path& newPath, std::string& 
 }
 
 bool InstallElevated(const fs::path& newPath, std::string& error) {
-    return InstallElevatedWith({"pkexec"}, ExecutablePath(), newPath, error);
+    return InstallElevatedWith({"pkexec"}, ExecutablePath(), newPath, error, LoadHighestSeen());
 }
 
 bool InstallElevatedWith(const std::vector<std::string>& elevate, const fs::path& executable,
-                         const fs::path& newPath, std::string& error) {
+                         const fs::path& newPath, std::string& error, const std::string& highestSeen) {
     std::vector<std::string> argv = elevate;
     argv.insert(argv.end(), {executable.string(), "--install-update", newPath.string()});
+    if (!highestSeen.empty()) argv.insert(argv.end(), {kSeenSwitch, highestSeen});
     const pid_t pid = Start(argv, {});
     // pkexec answers 126 when the player dismissed the question and 127 when not allowed.
     const auto refused = [&] {
@@ -146,15 +149,23 @@ bool InstallElevatedWith(const std::vector<std::string>& elevate, const fs::path
     return true;
 }
 
-int RunInstallUpdate(const std::string& argument) {
+std::string HighestSeenFor(const std::vector<std::string>& arguments, const std::string& own) {
+    std::string handed;
+    if (arguments.size() >= 3 && arguments[1] == kSeenSwitch) handed = ParseHighestSeen(arguments[2]);
+    if (handed.empty()) return own;
+    return own.empty() || update::CompareVersions(handed, own) > 0 ? handed : own;
+}
+
+int RunInstallUpdate(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return 2;
     InstallMode mode;
     mode.executable = ExecutablePath();
     mode.startRemover = &StartRemover;
     mode.key = CurrentSource().key;  // the key the game's downloads were checked with
     mode.runningVersion = ProductInfo::Current().version;
-    mode.highestSeen = LoadHighestSeen();
+    mode.highestSeen = HighestSeenFor(arguments, LoadHighestSeen());
     std::string why;
-    const int code = RunInstallUpdateWith(mode, argument, why);
+    const int code = RunInstallUpdateWith(mode, arguments.front(), why);
     if (code != 0) std::fprintf(stderr, "The update wasn't installed: %s.\n", why.c_str());
     return code;
 }

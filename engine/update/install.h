@@ -24,17 +24,28 @@ int Install(const std::filesystem::path& newPath, std::string& error);
 int InstallAt(const std::filesystem::path& executable, const std::filesystem::path& newPath, std::string& error);
 
 // Runs the swap in an elevated copy of the program (through pkexec) and waits up to 60 s.
+// The elevated copy runs in the administrator's home, where the player's update_seen.txt
+// isn't: the newest version the player has been offered is handed to it after the path,
+// as "--seen VERSION".
 bool InstallElevated(const std::filesystem::path& newPath, std::string& error);
-// The same with the elevating command given (its arguments come before the program's).
+// The same with the elevating command given (its arguments come before the program's) and
+// the newest version seen to hand over (none when empty).
 bool InstallElevatedWith(const std::vector<std::string>& elevate, const std::filesystem::path& executable,
-                         const std::filesystem::path& newPath, std::string& error);
+                         const std::filesystem::path& newPath, std::string& error,
+                         const std::string& highestSeen = {});
 
 // The "--install-update" process mode with the argument after the switch; the exit code:
 // 0 done, 2 refused: not this program's ".new" file (or none, or not the signed release's
 // file), or a release that isn't newer than this program or is older than the newest the
 // download site has offered (update_seen.txt), 3 the swap failed. Why it was refused or
 // failed goes to standard error.
-int RunInstallUpdate(const std::string& argument);
+// The arguments are those after the switch: the new file's path, then "--seen VERSION" when
+// the player's copy handed its newest version seen over.
+int RunInstallUpdate(const std::vector<std::string>& arguments);
+
+// The newest version seen that the step holds a release to: the higher of this account's own
+// (`own`, from its update_seen.txt) and the one handed over in the arguments.
+std::string HighestSeenFor(const std::vector<std::string>& arguments, const std::string& own);
 
 // The mode's parts, for a given executable: how a remover of old files is started after a
 // swap, and how long "--remove-old" keeps trying.

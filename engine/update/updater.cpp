@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/foundation/files.h"
+#include "engine/foundation/guarded_write.h"
 #include "engine/foundation/packs.h"
 #include "engine/foundation/product_info.h"
 #include "engine/foundation/user_folders.h"
@@ -103,7 +104,7 @@ struct Fetch {
 bool CopyLocal(const Source& source, const Fetch& fetch, crypto_hash_sha512_state& sha, std::uint64_t& count,
                std::string& error) {
     File in(OpenToRead(source.localFolder / fetch.remoteName));
-    File out(in ? std::fopen(fetch.part.c_str(), "wb") : nullptr);
+    File out(in ? OpenNewFile(fetch.part) : nullptr);
     if (!in || !out) {
         error = fetch.cantRead;
         return false;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/foundation/guarded_write.h"
 #include "engine/foundation/product_info.h"
 #include "engine/foundation/user_folders.h"
 
@@ -18,7 +19,8 @@ void StartupLog::Write(const std::string& what, double seconds) {
     std::lock_guard lock(mutex_);
     const bool first = !started_;
     started_ = true;
-    std::FILE* file = std::fopen(path_.c_str(), first ? "w" : "a");
+    std::string why;
+    std::FILE* file = vesk::OpenLogFile(path_, first ? vesk::LogStart::Empty : vesk::LogStart::Append, why);
     if (file == nullptr) return;
     if (first) std::fprintf(file, "%s\n", header_.c_str());
     std::fprintf(file, "%s: %.2f s\n", what.c_str(), seconds);

@@ -12,8 +12,9 @@ class StartupLog {
 public:
     StartupLog(std::filesystem::path path, std::string header) : path_(std::move(path)), header_(std::move(header)) {}
 
-    // Writes "<what>: <seconds with two decimals> s". A file that can't be opened loses
-    // the line; later lines still append.
+    // Writes "<what>: <seconds with two decimals> s". A file that can't be opened (one that
+    // isn't a plain file, or any while this copy saves nothing) loses the line; later lines
+    // still append.
     void Write(const std::string& what, double seconds);
 
 private:

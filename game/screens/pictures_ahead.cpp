@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/foundation/picture_file.h"
 #include "engine/foundation/signal_stack.h"
 
 namespace qz {
@@ -11,8 +10,9 @@ namespace {
 
 PicturesAhead::Picture DecodeFile(const std::filesystem::path& path) {
     PicturesAhead::Picture picture;
-    std::string error;
-    picture.ok = vesk::LoadImage(path, picture.width, picture.height, picture.pixels, error);
+    // Kept for the main thread, which tells it when the sprite is asked for.
+    picture.ok = DecodeArtFile(path, picture.width, picture.height, picture.pixels,
+                               [&picture](const std::string& sentence) { picture.refused = sentence; });
     return picture;
 }
 
@@ -51,8 +51,8 @@ SpriteLoader PicturesAhead::Noting(std::vector<std::filesystem::path>& files) {
     };
 }
 
-SpriteLoader PicturesAhead::Loader(vesk::gpu::Device* device) {
-    return [this, device](const std::filesystem::path& path) {
+SpriteLoader PicturesAhead::Loader(vesk::gpu::Device* device, PictureRefused refused) {
+    return [this, device, refused](const std::filesystem::path& path) {
         Picture picture;
         auto it = pictures_.find(path);
         if (it == pictures_.end()) {
@@ -61,6 +61,7 @@ SpriteLoader PicturesAhead::Loader(vesk::gpu::Device* device) {
             picture = it->second.get();
             pictures_.erase(it);
         }
+        if (!picture.refused.empty() && refused) refused(picture.refused);
         if (!picture.ok) return Sprite();
         return DeviceSprite(device, picture.width, picture.height, picture.pixels);
     };

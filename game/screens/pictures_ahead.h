@@ -8,6 +8,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/screens/sprite.h"
@@ -32,8 +33,9 @@ public:
 
     // A loader that makes each sprite on the device from the pixels decoded ahead, waiting
     // for a file still being decoded, and reads a file it wasn't given itself. Each file's
-    // pixels are handed out once and then forgotten. Main thread only.
-    SpriteLoader Loader(vesk::gpu::Device* device);
+    // pixels are handed out once and then forgotten. A refused picture is told to `refused`
+    // (on the main thread, when its sprite is asked for). Main thread only.
+    SpriteLoader Loader(vesk::gpu::Device* device, PictureRefused refused = {});
 
     // Files decoded ahead and not yet taken.
     std::size_t Waiting() const { return pictures_.size(); }
@@ -42,6 +44,7 @@ public:
         bool ok = false;
         int width = 0, height = 0;
         std::vector<std::uint8_t> pixels;
+        std::string refused;  // the sentence naming a file that is there and was refused
     };
 
 private:

@@ -7,12 +7,19 @@
 
 namespace qz {
 
-SpriteLoader DeviceSpriteLoader(vesk::gpu::Device* device) {
-    return [device](const std::filesystem::path& path) {
+bool DecodeArtFile(const std::filesystem::path& path, int& width, int& height, std::vector<std::uint8_t>& pixels,
+                   const PictureRefused& refused) {
+    std::string error;
+    if (vesk::LoadImage(path, width, height, pixels, error)) return true;
+    if (refused && error != vesk::MissingPictureText(path)) refused(error);
+    return false;
+}
+
+SpriteLoader DeviceSpriteLoader(vesk::gpu::Device* device, PictureRefused refused) {
+    return [device, refused](const std::filesystem::path& path) {
         int width = 0, height = 0;
         std::vector<std::uint8_t> pixels;
-        std::string error;
-        if (!vesk::LoadImage(path, width, height, pixels, error)) return Sprite();
+        if (!DecodeArtFile(path, width, height, pixels, refused)) return Sprite();
         return DeviceSprite(device, width, height, pixels);
     };
 }

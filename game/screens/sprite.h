@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <imgui.h>
@@ -24,8 +25,19 @@ struct Sprite {
 // Loads one picture file into a sprite; an empty sprite when it does not load.
 using SpriteLoader = std::function<Sprite(const std::filesystem::path&)>;
 
-// A loader that makes textures on the device; errors are dropped (the caller falls back).
-SpriteLoader DeviceSpriteLoader(vesk::gpu::Device* device);
+// Told the sentence that names a picture file that is there and was refused (too big, no
+// PNG, damaged): "title.png: the picture is 0 pixels wide". A picture that isn't there at
+// all is no news: much of the art is optional, and the callers fall back.
+using PictureRefused = std::function<void(const std::string& sentence)>;
+
+// Decodes a picture file of the game's art as LoadImage does, telling `refused` (when set)
+// of a file that is there and can't be used.
+bool DecodeArtFile(const std::filesystem::path& path, int& width, int& height, std::vector<std::uint8_t>& pixels,
+                   const PictureRefused& refused);
+
+// A loader that makes textures on the device; a refused picture is told to `refused` and
+// gives an empty sprite (the caller falls back).
+SpriteLoader DeviceSpriteLoader(vesk::gpu::Device* device, PictureRefused refused = {});
 
 // A sprite from RGBA pixels already decoded (width x height x 4 bytes, rows top to bottom),
 // made on the device; an empty sprite without a device or when the device refuses.

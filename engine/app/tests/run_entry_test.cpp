@@ -63,6 +63,28 @@ TEST(FindDocument, TakesTheLastArgumentWithTheExtensionInAnyCase) {
     }
 }
 
+// A copy that can't be sure it is alone saves nothing, as a second copy doesn't; a folder that
+// takes no files at all is told as such by the start-up report instead.
+TEST(LockRefusal, ACopyThatCantBeSureItIsAloneSavesNothing) {
+    struct Case {
+        FolderLock lock;
+        bool takesFiles;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {FolderLock::Taken, true, ""},
+        {FolderLock::HeldByAnother, true, kAnotherCopySaves},
+        {FolderLock::Unavailable, true,
+         "it can't tell whether another copy is running with this user folder (running.lock can't be opened: "
+         "permission denied)"},
+        {FolderLock::Unavailable, false, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LockRefusal(c.lock, "running.lock can't be opened: permission denied", c.takesFiles), c.refusal)
+            << int(&c - cases);
+    }
+}
+
 TEST(RunGame, ASwitchRunsItsHandlerAndReturnsItsResultWithoutStartingTheGame) {
     Paths seen;
     RunOptions options;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/set_aside.h"
 #include "engine/foundation/settings.h"
 #include "engine/foundation/user_documents.h"
 #include "engine/foundation/tests/user_home_fixture.h"
@@ -82,22 +83,26 @@ TEST(OutsideFileTest, AFileThatCantBeOpenedIsNamed) {
     EXPECT_EQ(read.Sentence(), "locked.ini can't be read: permission denied");
 }
 
-// An entry that couldn't be read is moved aside whole, a newer one over an older plain one,
-// so the next save goes to a fresh file and the player keeps what was there.
-TEST(OutsideFileTest, MovingAsideKeepsTheEntry) {
+// An entry that couldn't be read is moved aside whole, the older one kept beside it whatever
+// either is, so the next save goes to a fresh file and the player keeps what was there.
+TEST(OutsideFileTest, SettingAsideKeepsTheEntryAndTheOlderOne) {
     const fs::path folder = testing::FreshFolder("aside");
     const fs::path path = folder / "settings.ini";
     const fs::path aside = folder / "settings.ini.bad";
     std::ofstream(aside) << "older";
+    int n = 0;
     for (const Put put : {Put::Pipe, Put::ZeroLink, Put::Folder}) {
         PutEntry(path, put, FileKind::Settings);
         const fs::file_status before = fs::symlink_status(path);
-        if (put == Put::Folder) fs::remove(aside);  // a folder doesn't replace a file
-        EXPECT_TRUE(MoveAside(path)) << int(put);
+        const fs::file_status older = fs::symlink_status(aside);
+        const SetAside moved = SetAsideEntry(path);
+        EXPECT_TRUE(moved.Moved()) << int(put) << ": " << moved.error;
+        EXPECT_EQ(moved.older, folder / ("settings.ini.bad." + std::to_string(++n))) << int(put);
+        EXPECT_EQ(fs::symlink_status(moved.older).type(), older.type()) << int(put);
         EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << int(put);
         EXPECT_EQ(fs::symlink_status(aside).type(), before.type()) << int(put);
     }
-    EXPECT_FALSE(MoveAside(folder / "missing"));
+    EXPECT_FALSE(SetAsideEntry(folder / "missing").Moved());
 }
 
 // Every kind has a cap of its own, and the sentences name each kind.

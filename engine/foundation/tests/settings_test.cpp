@@ -515,5 +515,38 @@ TEST(Settings, SavingAndLoadingTheFile) {
     EXPECT_EQ(loaded.introduced, 0);  // the file says so
 }
 
+// A file that says nothing the game understands is named instead of being read as empty
+// (and written over with the defaults at the next save); comments alone are a fine file.
+TEST(Settings, AFileThatMakesNoSenseAsSettingsIsNamed) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* sentence;
+    };
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) garbage += char((i * 97 + 13) % 256);
+    const Case cases[] = {
+        {"binary garbage", garbage, "settings.ini can't be read: it holds NUL bytes, which no settings file does"},
+        {"NUL bytes among settings", std::string("theme=dark\n\0\0\0\nmuted=1\n", 23),
+         "settings.ini can't be read: it holds NUL bytes, which no settings file does"},
+        {"no key the game knows", "colour=blue\nsize=large\nhello there\n",
+         "settings.ini can't be read: none of its lines is a setting the game knows"},
+        {"comments and sections alone", "# Game settings\n\n[Updates]\n; nothing yet\n", ""},
+        {"empty", "", ""},
+        {"one known key among strangers", "colour=blue\ntheme=dark\n", ""},
+    };
+    testing::PrivateHome();
+    const fs::path file = UserFolder() / "settings.ini";
+    for (const Case& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        Settings settings;
+        EXPECT_EQ(settings.Load(), c.sentence) << c.what;
+        if (*c.sentence != '\0') {
+            EXPECT_EQ(settings.theme, Settings().theme) << c.what << ": nothing of it is used";
+        }
+    }
+    fs::remove(file);
+}
+
 }  // namespace
 }  // namespace vesk

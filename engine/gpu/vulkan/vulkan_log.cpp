@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "engine/foundation/guarded_write.h"
 #include "engine/gpu/vulkan/vulkan_env.h"
 
 namespace vesk::gpu {
@@ -41,7 +42,8 @@ void VulkanLog(const char* format, ...) {
     if (!log.file) {
         log.origin = std::chrono::steady_clock::now();
         const std::string path = VulkanLogPath();
-        log.file = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+        std::string why;
+        log.file = path.empty() ? nullptr : OpenLogFile(path, LogStart::Empty, why);
         if (!log.file) return;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - log.origin).count();

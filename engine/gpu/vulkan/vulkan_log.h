@@ -9,7 +9,8 @@
 namespace vesk::gpu {
 
 // Writes one line, stamped with the seconds since the process's first line. Safe from
-// any thread; a log that cannot be opened drops the line and tries again at the next.
+// any thread; a log that cannot be opened (one that isn't a plain file, or any while this
+// copy saves nothing) drops the line and tries again at the next.
 void VulkanLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The full path of "vulkan.log".

@@ -1,8 +1,8 @@
 // Whole-file reading and writing for plugins, and the rules that keep a plugin's files
 // inside its folder.
-#include <fstream>
 #include <system_error>
 
+#include "engine/foundation/files.h"
 #include "engine/foundation/outside_file.h"
 #include "engine/script/plugins/plugins.h"
 
@@ -22,14 +22,7 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& text) {
 }
 
 bool WriteWholeFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), std::streamsize(text.size()));
-    out.flush();
-    const bool ok = bool(out);
-    out.close();
-    // Unlike a plain stream, a failure that shows only when the file closes is reported too.
-    return ok && !out.fail();
+    return WriteFileAtomic(path, text);
 }
 
 bool IsPlainRelativeName(std::string_view name) {

@@ -112,7 +112,8 @@ private:
 bool ReadPluginFile(const std::filesystem::path& path, std::string& text, std::string& why);
 // ReadPluginFile without the reason.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& text);
-// Replaces a file's content with the text; false when it can't be opened or written.
+// Replaces a file's content with the text atomically (WriteFileAtomic); false when it
+// can't be written.
 bool WriteWholeFile(const std::filesystem::path& path, const std::string& text);
 
 // A text made of lower-case ASCII letters, digits and single "_" between them; "item" when

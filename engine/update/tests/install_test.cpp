@@ -275,6 +275,30 @@ TEST_F(InstallTest, TheElevatedStepsOutcomes) {
     }
 }
 
+// The elevated step runs in the administrator's home: the player's newest version seen is
+// handed to it, and the step holds the release to the higher of that and its own.
+TEST_F(InstallTest, TheElevatedStepIsHandedThePlayersNewestVersionSeen) {
+    const fs::path said = scratch_ / "arguments.txt";
+    const std::vector<std::string> elevate = {"/bin/sh", "-c", "echo \"$@\" > '" + said.string() + "'", "sh"};
+    ASSERT_TRUE(InstallElevatedWith(elevate, Exe(), New(), error_, "2.4.0")) << error_;
+    EXPECT_EQ(GetFile(said), Exe().string() + " --install-update " + New().string() + " --seen 2.4.0\n");
+    ASSERT_TRUE(InstallElevatedWith(elevate, Exe(), New(), error_));
+    EXPECT_EQ(GetFile(said), Exe().string() + " --install-update " + New().string() + "\n");
+
+    const struct {
+        std::vector<std::string> arguments;
+        const char* own;
+        const char* highest;
+    } cases[] = {
+        {{"Game.new", "--seen", "2.4.0"}, "", "2.4.0"},
+        {{"Game.new", "--seen", "2.4.0"}, "2.10.0", "2.10.0"},
+        {{"Game.new", "--seen", "3.0"}, "2.10.0", "3.0"},
+        {{"Game.new", "--seen", "not a version"}, "1.0", "1.0"},
+        {{"Game.new"}, "1.0", "1.0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HighestSeenFor(c.arguments, c.own), c.highest) << c.arguments.back();
+}
+
 TEST(ManualInstallText, SaysWhatToRename) {
     EXPECT_EQ(ManualInstallTextFor("/opt/orbalune/Orbalune", "/home/p/Downloads/Orbalune.new"),
               "To install it by hand: close the game, delete (or rename) Orbalune, and rename Orbalune.new to "

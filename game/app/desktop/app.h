@@ -372,8 +372,12 @@ public:
     std::string fileProblems;
     // Keeps a sentence about a player's file that couldn't be read (nothing for an empty
     // one), and writes it to standard error at once. Given the file's path, the file is
-    // moved aside first (as "<name>.bad"), so the next save neither replaces nor fails on it.
+    // moved aside first (as "<name>.bad"), so the next save neither replaces nor fails on it;
+    // one that can't be moved aside stays, and no save goes over it.
     void FileProblem(const std::string& sentence, const std::filesystem::path& path = {});
+    // A picture of the game's art that is there and was refused: named on standard error and
+    // in a line on screen.
+    void PictureRefused(const std::string& sentence);
 
     // Graphics.
     vesk::Renderer renderer;

@@ -13,7 +13,8 @@ namespace qz {
 void App::LoadSplashArt() {
     const std::filesystem::path root = vesk::FindContentRoot();
     const std::filesystem::path branding = root / "branding";
-    const SpriteLoader load = renderer.device ? pictures.Loader(renderer.device.get())
+    const SpriteLoader load = renderer.device ? pictures.Loader(renderer.device.get(),
+                                                                [this](const std::string& why) { PictureRefused(why); })
                                               : SpriteLoader([](const std::filesystem::path&) { return Sprite(); });
     front.splashPicture = load(branding / "loading.png");
     if (!front.splashPicture.Loaded()) front.splashPicture = load(FrontFolder(root) / "title.png");

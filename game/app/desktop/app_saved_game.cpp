@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/foundation/files.h"
+#include "engine/foundation/set_aside.h"
 #include "engine/foundation/user_documents.h"
 #include "engine/foundation/user_saves.h"
 #include "game/app/desktop/app.h"
@@ -64,14 +64,13 @@ void App::SetAsideSavedGame(const std::filesystem::path& path, const std::string
     // The player's game is never lost without a word: the file is kept beside as
     // "game.json.bad" (the newest damaged one), where no later save or quit touches it.
     const std::string lost = "The game last played couldn't be carried on: " + damage + ".";
-    std::filesystem::path kept;
-    std::string why = vesk::SavesRefused();
-    if (why.empty() && vesk::SetAsideFile(path, kept, why)) {
-        AddMessage(lost + " The file is kept as " + kept.string() + ".");
+    const vesk::SetAside aside = vesk::SetAsideEntry(path);
+    if (aside.Moved()) {
+        AddMessage(lost + " The file is " + aside.KeptWords(true) + ".");
         return;
     }
     savedGameStuck = true;
-    AddMessage(lost + " It couldn't be set aside (" + why + "), so " + path.string() +
+    AddMessage(lost + " It couldn't be set aside (" + aside.error + "), so " + path.string() +
                " is left as it is and no game is saved over it.");
 }
 

@@ -13,8 +13,10 @@
 #include "engine/app/ui_style.h"
 #include "engine/audio/start_audio.h"
 #include "engine/foundation/packs.h"
+#include "engine/foundation/set_aside.h"
 #include "engine/foundation/user_documents.h"
 #include "engine/foundation/user_folders.h"
+#include "engine/foundation/user_saves.h"
 #include "engine/gpu/ui_font_atlas.h"
 #include "engine/gpu/window_target.h"
 #include "engine/update/updater.h"
@@ -86,9 +88,21 @@ bool App::Init() {
 void App::FileProblem(const std::string& sentence, const std::filesystem::path& path) {
     if (sentence.empty()) return;
     std::string said = sentence;
-    if (!path.empty() && vesk::MoveAside(path)) said += " (it is kept as " + path.filename().string() + ".bad)";
+    const vesk::SetAside aside = path.empty() ? vesk::SetAside() : vesk::SetAsideEntry(path);
+    if (aside.Moved()) {
+        said += " (it is " + aside.KeptWords(false) + ")";
+    } else if (!path.empty()) {
+        // What can't be set aside stays, and no save goes over it: the player keeps it.
+        vesk::KeepUnsaved(path);
+        said += " (it couldn't be set aside: " + aside.error + "; nothing is saved over it)";
+    }
     std::fprintf(stderr, "orbalune: %s\n", said.c_str());
     fileProblems += (fileProblems.empty() ? "" : "\n") + said + ".";
+}
+
+void App::PictureRefused(const std::string& sentence) {
+    std::fprintf(stderr, "orbalune: %s\n", sentence.c_str());
+    Notice("Some of the game's art can't be shown: " + sentence + ".");
 }
 
 void App::LoadLayout() {
@@ -176,7 +190,8 @@ void App::FinishStartup() {
     SoundStarted(true);
     LoadingFrame(0.45f, "Loading the art");
     if (renderer.device) {
-        spriteLoader = pictures.Loader(renderer.device.get());
+        spriteLoader =
+            pictures.Loader(renderer.device.get(), [this](const std::string& why) { PictureRefused(why); });
         LoadUiAtlases();
     }
     kit.art = &uiArt;

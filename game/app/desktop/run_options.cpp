@@ -48,8 +48,7 @@ vesk::app::RunOptions GameRunOptions() {
         {"--mcp", [](const std::vector<std::filesystem::path>&) { return vesk::mcp::RunStdioBridge(); }},
         {"--install-update",
          [](const std::vector<std::filesystem::path>& rest) {
-             if (rest.empty()) return 2;
-             return vesk::updater::RunInstallUpdate(rest.front().string());
+             return vesk::updater::RunInstallUpdate(std::vector<std::string>(rest.begin(), rest.end()));
          }},
         {"--help", PrintUsage},
         {"--version", PrintVersion},

@@ -1,7 +1,10 @@
 #include "game/screens/pictures_ahead.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "engine/foundation/files.h"
 #include "engine/foundation/picture_file.h"
 #include "engine/gpu/tests/recording_device.h"
 
@@ -60,6 +63,36 @@ TEST_F(PicturesAheadTest, TheNotingLoaderListsTheFilesAndLoadsNothing) {
     EXPECT_FALSE(note(kFront / "title.png").Loaded());
     EXPECT_FALSE(note(kFront / "panel.png").Loaded());
     EXPECT_EQ(files, (std::vector<fs::path>{kFront / "title.png", kFront / "panel.png"}));
+}
+
+// A picture that is there and refused (no PNG, cut short, empty) is named once, whether it
+// was decoded ahead or not and by either loader; one that isn't there is no news.
+TEST_F(PicturesAheadTest, ARefusedPictureIsNamedOnceAndAMissingOneIsNoNews) {
+    const fs::path folder = fs::temp_directory_path() / ("pictures-ahead-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::string title;
+    ASSERT_TRUE(vesk::ReadFile(kFront / "title.png", title, vesk::FileKind::Picture));
+    const std::pair<const char*, std::string> files[] = {
+        {"words.png", "not a picture at all"}, {"cut.png", title.substr(0, 100)}, {"empty.png", ""}};
+    std::vector<fs::path> paths;
+    for (const auto& [name, bytes] : files) {
+        ASSERT_TRUE(vesk::WriteFileAtomic(folder / name, bytes));
+        paths.push_back(folder / name);
+    }
+    paths.push_back(folder / "missing.png");
+    for (const bool ahead : {true, false}) {
+        std::vector<std::string> told;
+        const PictureRefused note = [&told](const std::string& sentence) { told.push_back(sentence); };
+        PicturesAhead pictures;
+        if (ahead) pictures.Decode(paths, 2);
+        const SpriteLoader load = ahead ? pictures.Loader(&device, note) : DeviceSpriteLoader(&device, note);
+        for (const fs::path& path : paths) EXPECT_FALSE(load(path).Loaded()) << path;
+        ASSERT_EQ(told.size(), 3u) << ahead;
+        for (std::size_t i = 0; i < told.size(); ++i) {
+            EXPECT_EQ(told[i].rfind(files[i].first, 0), 0u) << told[i];
+        }
+    }
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "engine/foundation/tests/user_home_fixture.h"
 #include "engine/app/run_game.h"
+#include "engine/foundation/set_aside.h"
 #include "engine/foundation/user_documents.h"
 #include "engine/foundation/user_saves.h"
 #include "engine/commands/access_levels.h"
@@ -271,6 +272,80 @@ TEST_F(AppTest, ASecondCopyThatMustNotSaveLeavesTheSavedGameAndSaysSo) {
     vesk::RefuseSaves("");
     EXPECT_EQ(fs::last_write_time(SavedGamePath()), written);
     EXPECT_FALSE(fs::exists(vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini")));
+}
+
+// A player's file that can't be read is set aside, an older copy kept under a number, and
+// the sentence names both; one that can't be set aside (no numbered name left, or a second
+// copy running) stays, says so, and the quit's save doesn't go over it.
+TEST_F(AppTest, AFileThatCantBeReadIsSetAsideOrKeptAndNeverSavedOver) {
+    struct Case {
+        const char* what;
+        int numbered;          // numbered older copies already there
+        const char* refused;   // why saves are refused, or empty
+        const char* said;
+    };
+    const Case cases[] = {
+        {"an older copy", 0, "", "x can't be read: y (it is kept as settings.ini.bad (the older copy as "
+                                 "settings.ini.bad.1))."},
+        {"no numbered name left", vesk::kMostOlderCopies, "",
+         "x can't be read: y (it couldn't be set aside: there are 99 older copies beside it already; nothing is "
+         "saved over it)."},
+        {"a second copy running", 0, vesk::app::kAnotherCopySaves,
+         "x can't be read: y (it couldn't be set aside: another copy of the game is running with this user folder; "
+         "nothing is saved over it)."},
+    };
+    const fs::path file = vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini");
+    for (const Case& c : cases) {
+        vesk::ResetSaveReports();
+        for (const fs::path& old : fs::directory_iterator(file.parent_path())) {
+            if (old.filename().string().rfind("settings.ini", 0) == 0) fs::remove_all(old);
+        }
+        std::ofstream(file) << "damaged";
+        std::ofstream(file.string() + ".bad") << "older";
+        for (int n = 1; n <= c.numbered; ++n) std::ofstream(file.string() + ".bad." + std::to_string(n)) << "kept";
+        vesk::RefuseSaves(c.refused);
+        App next;
+        Prepare(next);
+        next.FileProblem("x can't be read: y", file);
+        EXPECT_EQ(next.fileProblems, c.said) << c.what;
+        next.settings.Save();
+        vesk::RefuseSaves("");
+        next.settings.Save();
+        const bool setAside = c.numbered == 0 && !*c.refused;
+        std::ifstream bad(file.string() + ".bad");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), setAside ? "damaged" : "older") << c.what;
+        if (!setAside) {
+            std::ifstream kept(file);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "damaged") << c.what;
+        }
+    }
+    vesk::ResetSaveReports();
+}
+
+// A game whose autosave failed and that the player then ended (starting afresh, or the level
+// over) isn't brought back by the retry of that save: the next start carries nothing on.
+TEST_F(AppTest, AnEndedGameIsNotBroughtBackByTheRetryOfItsFailedSave) {
+    const struct {
+        const char* what;
+        void (*end)(App&);
+    } cases[] = {
+        {"started afresh", [](App& a) { a.StartAfresh(); }},
+        {"the level over", [](App& a) { a.DeleteSavedGame(); }},
+    };
+    for (const auto& c : cases) {
+        vesk::ResetSaveReports();
+        Run(app, "game.start level=1");
+        app.session.Advance(1.0);
+        fs::create_directories(SavedGamePath() / "note");
+        EXPECT_FALSE(app.SaveGame()) << c.what;
+        fs::remove_all(SavedGamePath());
+        c.end(app);
+        EXPECT_TRUE(vesk::RetryFailedSaves()) << c.what;
+        App next;
+        Prepare(next);
+        EXPECT_FALSE(next.LoadGame()) << c.what;
+        EXPECT_EQ(next.notice, "") << c.what;
+    }
 }
 
 TEST_F(AppTest, AFailedSaveIsShownOnceAndTriedAgainAtTheNextAutosave) {

@@ -124,7 +124,7 @@ def put(path, content):
 
 
 # A damaged game.json (with, in some rows, an older damaged copy already kept beside it) survives
-# a start and a quit as game.json.bad, and the title names that file.
+# a start and a quit as game.json.bad, the older copy as game.json.bad.1, and the title names both.
 DAMAGED = [
     ("truncated", b'{"schema":"game-session-1","seed":"12","world":{"running":tr', b"older damaged copy"),
     ("random bytes", bytes((i * 97 + 13) % 256 for i in range(4096)), None),
@@ -145,12 +145,17 @@ for name, content, older in DAMAGED:
             if copy.wait_shown(name, CARRIED):
                 said = [line for line in copy.shown() if CARRIED in line]
                 check(f"{name}: the title names the kept file", saved + ".bad" in said[0], True)
+                if older is not None:
+                    check(f"{name}: the title names the older copy", saved + ".bad.1" in said[0], True)
                 check(f"{name}: said once", len(said), 1)
             copy.quit(name)
         finally:
             copy.kill()
         check(f"{name}: nothing left as game.json", os.path.lexists(saved), False)
         check(f"{name}: kept as game.json.bad", os.path.lexists(saved + ".bad") and tree(saved + ".bad"), content)
+        if older is not None:
+            check(f"{name}: the older copy kept as game.json.bad.1",
+                  os.path.lexists(saved + ".bad.1") and tree(saved + ".bad.1"), older)
 
 # A user folder that can't take files is reported at start; the game plays and quits cleanly
 # and puts nothing where it shouldn't.
