@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include <stb_truetype.h>
 
 #include <cstdint>
 #include <map>
@@ -135,6 +136,8 @@ bool IsUnicodeMap(std::uint32_t platform, std::uint32_t encoding) {
     return platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
 }
 
+// How many Unicode character maps the file has, once the one the interface library's reader
+// takes (the last) is of a kind it reads; 0 and why otherwise.
 std::size_t UnicodeMaps(std::string_view bytes, const Tables& tables, std::string& why) {
     Table cmap;
     if (!tables.Find("cmap", 4, cmap, why)) return 0;
@@ -144,17 +147,43 @@ std::size_t UnicodeMaps(std::string_view bytes, const Tables& tables, std::strin
         return 0;
     }
     std::size_t unicode = 0;
+    std::size_t chosen = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t record = cmap.offset + 4 + 8 * i;
         if (!IsUnicodeMap(U16(bytes, record), U16(bytes, record + 2))) continue;
-        if (U32(bytes, record + 4) >= cmap.length) {
+        chosen = U32(bytes, record + 4);
+        if (chosen + 2 > cmap.length) {
             why = "its character map is damaged";
             return 0;
         }
         ++unicode;
     }
-    if (unicode == 0) why = "it has no Unicode character map";
+    if (unicode == 0) {
+        why = "it has no Unicode character map";
+        return 0;
+    }
+    const std::uint32_t format = U16(bytes, cmap.offset + chosen);
+    if (format != 0 && format != 4 && format != 6 && format != 12 && format != 13) {
+        why = "its character map is of a kind the interface can't read";
+        return 0;
+    }
     return unicode;
+}
+
+// The glyphs the interface library's own reader finds for the ranges' characters, once
+// FreeType has found the character maps sound; false when one is a glyph the font lacks
+// (FreeType leaves those out, the other reader would read past the glyph widths).
+bool ReaderGlyphs(std::string_view bytes, const Shape& shape, const ImWchar* ranges, std::set<FT_UInt>& glyphs) {
+    stbtt_fontinfo info;
+    if (!stbtt_InitFont(&info, reinterpret_cast<const unsigned char*>(bytes.data()), 0)) return false;
+    for (const ImWchar* range = ranges; range[0] != 0 && range[1] != 0; range += 2) {
+        for (int code = range[0]; code <= int(range[1]); ++code) {
+            const int glyph = stbtt_FindGlyphIndex(&info, code);
+            if (glyph < 0 || std::uint32_t(glyph) >= shape.glyphs) return false;
+            if (glyph != 0) glyphs.insert(FT_UInt(glyph));
+        }
+    }
+    return true;
 }
 
 bool Within(std::int64_t value, std::int64_t reach) { return value >= -reach && value <= reach; }
@@ -214,6 +243,10 @@ bool CheckWithFreeType(std::string_view bytes, const Shape& shape, std::size_t u
                 if (const FT_UInt glyph = FT_Get_Char_Index(rawFace, code)) glyphs.insert(glyph);
             }
         }
+    }
+    if (!ReaderGlyphs(bytes, shape, ranges, glyphs)) {
+        why = "its character map names glyphs it doesn't have";
+        return false;
     }
     const std::int64_t reach = kMostEms * shape.unitsPerEm;
     for (const FT_UInt glyph : glyphs) {
