@@ -106,7 +106,7 @@ TEST(FontCheck, RefusesDamagedCopiesOfAFontAndTakesTheFontItself) {
 }
 
 // The small fonts the font fuzz target starts from, each checked as the game checks it.
-TEST(FontCheck, TheFuzzSeedsTinyFontPassesAndALetterMappedPastItsGlyphsIsRefused) {
+TEST(FontCheck, TheFuzzSeedsTinyFontPassesAndItsDamagedCopiesAreRefused) {
     const std::filesystem::path seeds = std::filesystem::path(VESK_SOURCE_DIR) / "fuzz" / "corpus" / "content_font";
     const ImWchar latin[] = {0x20, 0xFF, 0};
     struct Case {
@@ -116,6 +116,7 @@ TEST(FontCheck, TheFuzzSeedsTinyFontPassesAndALetterMappedPastItsGlyphsIsRefused
     const Case cases[] = {
         {"tiny.ttf", ""},
         {"letter-past-glyphs.ttf", "its character map names glyphs it doesn't have"},
+        {"search-past-end.ttf", "its character map is damaged"},
         {"wide-letter.ttf", "its glyph 1 is damaged"},
         {"collection.ttf", "it is a collection of fonts"},
     };
