@@ -4,7 +4,7 @@
 
 namespace vesk::mcp {
 
-std::size_t CallPump::Run(HttpServer& listener, Server& server, std::size_t budget) {
+std::size_t CallPump::Run(RequestQueue& listener, Server& server, std::size_t budget) {
     std::size_t answered = 0;
     if (waiting_) {
         json::Value reply;
@@ -55,7 +55,7 @@ std::size_t CallPump::Run(HttpServer& listener, Server& server, std::size_t budg
     return answered;
 }
 
-void CallPump::FinishBatch(HttpServer& listener) {
+void CallPump::FinishBatch(RequestQueue& listener) {
     listener.StoreAnswer(id_, replies_.Size() == 0 ? std::string() : json::ToText(replies_));
     inBatch_ = false;
     batch_ = json::Value();

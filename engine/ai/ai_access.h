@@ -26,7 +26,7 @@ inline constexpr std::size_t kRequestsPerFrame = 32;
 class CallPump {
 public:
     // Answers calls until the budget is spent or nothing waits; returns how many.
-    std::size_t Run(HttpServer& listener, Server& server, std::size_t budget = kRequestsPerFrame);
+    std::size_t Run(RequestQueue& listener, Server& server, std::size_t budget = kRequestsPerFrame);
     // Whether a batch is part-way answered.
     bool InBatch() const { return inBatch_; }
     // Whether a call waits for a command that answers later (Server::Waiting): the calls
@@ -35,7 +35,7 @@ public:
 
 private:
     // Stores the reply of a batch all answered.
-    void FinishBatch(HttpServer& listener);
+    void FinishBatch(RequestQueue& listener);
 
     bool inBatch_ = false;
     bool waiting_ = false;
