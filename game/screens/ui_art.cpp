@@ -38,10 +38,13 @@ void ReadFrontLayout(std::string_view text, UiArt& art) {
 void ReadBadgeSheet(std::string_view text, UiArt& art) {
     vesk::json::Value document;
     if (!ParseFile(text, document)) return;
+    // Held to what a picture can hold, so that the screens' sums over them ("2 * rows" for
+    // the earned and unearned halves) stay small whatever a modded file says.
     const vesk::json::Value& columns = document.Find("columns");
-    art.columns = columns.IsNumber() ? std::max(vesk::WholeNumber(columns.AsNumber()), 1) : 12;
+    art.columns =
+        columns.IsNumber() ? std::clamp(vesk::WholeNumber(columns.AsNumber()), 1, kMostBadgeSheetCells) : 12;
     const vesk::json::Value& rows = document.Find("rows");
-    art.rows = rows.IsNumber() ? vesk::WholeNumber(rows.AsNumber()) : 0;
+    art.rows = rows.IsNumber() ? std::clamp(vesk::WholeNumber(rows.AsNumber()), 0, kMostBadgeSheetCells) : 0;
     std::int32_t n = 0;
     for (const vesk::json::Value& id : document.Find("ids").Elements()) art.ids[id.AsString()] = n++;
 }

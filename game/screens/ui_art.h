@@ -59,8 +59,11 @@ std::filesystem::path MapArtFolder(const std::filesystem::path& root);
 void ReadLayoutRect(const vesk::json::Value& value, std::array<float, 4>& rect);
 // "front.json": the title's logo and buttons rectangles; damaged text keeps the defaults.
 void ReadFrontLayout(std::string_view text, UiArt& art);
-// "badges.json": columns (below 1: 1; missing: 12), rows (missing: 0) and the ids in sheet
-// order (a repeated id keeps its last cell); damaged text keeps the defaults.
+// The most columns or rows a badge sheet has: no picture the device takes has more cells.
+inline constexpr std::int32_t kMostBadgeSheetCells = 4096;
+// "badges.json": columns (below 1: 1; missing: 12), rows (missing: 0), each at most
+// kMostBadgeSheetCells, and the ids in sheet order (a repeated id keeps its last cell);
+// damaged text keeps the defaults.
 void ReadBadgeSheet(std::string_view text, UiArt& art);
 
 // Whether a data file is there, loose or in a mounted pack.

@@ -63,7 +63,9 @@ TEST(BadgeSheet, ColumnsRowsAndIdsWithTheirFallBacks) {
         {R"({"columns": "6", "rows": "2"})", 12, 0, {}},
         {R"({"ids": ["a", "b", "a"]})", 12, 0, {{"a", 2}, {"b", 1}}},
         {R"({"ids": ["a", 7, null]})", 12, 0, {{"a", 0}, {"", 2}}},
-        {R"({"columns": 1e300, "rows": -1e300})", 2147483647, -2147483647 - 1, {}},
+        {R"({"columns": 1e300, "rows": -1e300})", kMostBadgeSheetCells, 0, {}},
+        {R"({"columns": 12, "rows": 2e9})", 12, kMostBadgeSheetCells, {}},
+        {R"({"columns": 2e9, "rows": 2147483647})", kMostBadgeSheetCells, kMostBadgeSheetCells, {}},
         {R"({"columns": 4,)", 12, 0, {}},  // damaged: the defaults stay
     };
     for (const Case& c : cases) {
