@@ -385,6 +385,7 @@ def ui_art_corpus():
     for name in ("sprites/front/front.json", "ui/achievements/badges.json"):
         with open(os.path.join(ROOT, "data", name), encoding="utf-8") as f:
             damaged("ui_art", os.path.basename(name), f.read())
+    put("ui_art", "huge-rows.json", '{"columns": 12, "rows": 2e9, "ids": ["a", "b"]}')
     put("ui_art", "odd.json", '{"title": {"logo": [1e300, -1e300, "x", null]}, "columns": -5, "rows": -1e300}')
 
 
