@@ -4,6 +4,7 @@
 #   ./test.sh           build and run all tests
 #   ./test.sh --bench   build the optimised benchmarks in build-release/ and run them
 #   ./test.sh --fuzz    build the libFuzzer targets with clang in build-fuzz/ and run each for a while
+#                       (scripts/run-fuzz.sh); FUZZ_SECONDS=30 FUZZ_TARGETS=json ./test.sh --fuzz
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -23,34 +24,9 @@ case "${1:-}" in
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVESK_TESTS=OFF -DVESK_FUZZ=ON >/dev/null
     cmake --build build-fuzz -j"$jobs"
-    seconds="${FUZZ_SECONDS:-30}"
-    # The project's leak suppressions, as the tests have them: without them a target whose
-    # library keeps a known block dies on its first seed and never fuzzes.
-    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-    failed=()
-    for f in build-fuzz/fuzz/fuzz_*; do
-      [[ -x "$f" ]] || continue
-      echo "== $(basename "$f") for ${seconds}s"
-      corpus="build-fuzz/corpus/$(basename "$f")"
-      mkdir -p "$corpus"
-      # Each target starts from its committed seeds; the script limits target from the front
-      # end's corpus and a few hostile scripts.
-      name="$(basename "$f")"; name="${name#fuzz_}"
-      seeds=()
-      [[ -d "fuzz/corpus/$name" ]] && seeds=("fuzz/corpus/$name")
-      [[ "$name" == script_limits ]] && seeds=(build-fuzz/corpus/fuzz_luau_parser fuzz/corpus/luau_parser fuzz/script_limits_seeds)
-      # A target that stops before its time (a finding, a leak, a crash on a seed) fails the run.
-      log="build-fuzz/$(basename "$f").log"
-      if ! "$f" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" "${seeds[@]}" >"$log" 2>&1; then
-        failed+=("$name")
-      fi
-      tail -n 3 "$log"
-    done
-    if ((${#failed[@]})); then
-      echo "fuzz targets that stopped early: ${failed[*]} (their logs are build-fuzz/fuzz_<name>.log)" >&2
-      exit 1
-    fi
-    exit 0
+    # Each target fuzzes for FUZZ_SECONDS (30) and the run ends with a table of what each did;
+    # the script's header lists its other settings.
+    exec scripts/run-fuzz.sh build-fuzz
     ;;
   "") ;;
   *) echo "usage: ./test.sh [--bench|--fuzz]" >&2; exit 2 ;;

@@ -8,33 +8,11 @@
 #include <string_view>
 
 #include "engine/commands/registry.h"
-#include "game/app/board_picture.h"
+#include "fuzz/game_host.h"
 #include "game/core/game_commands.h"
 #include "game/core/line_cells.h"
-#include "game/core/tests/test_host.h"
 
 namespace {
-
-class PictureHost : public qz::testing::TestHost {
-public:
-    bool Picture(std::uint32_t width, std::string& png, std::string& error) override {
-        return qz::BoardPicture(session.world, int(width), png, error);
-    }
-};
-
-qz::Level SmallLevel() {
-    qz::Level level;
-    level.number = 1;
-    level.score = 1000;
-    level.moves = 5;
-    level.rudarera = {0, 3, 0, 0, 0, 0};
-    for (auto& row : level.cells)
-        for (qz::LevelCell& cell : row) cell.exists = true;
-    level.cells[0][0].exists = false;
-    level.cells[8][3].piece = qz::kBomb;
-    level.cells[4][4].rock = true;
-    return level;
-}
 
 void CheckCells(std::string_view text) {
     std::vector<qz::LineCell> cells;
@@ -51,11 +29,7 @@ void CheckCells(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static PictureHost host = [] {
-        PictureHost h;
-        h.levels = {SmallLevel()};
-        return h;
-    }();
+    static qz::fuzz::PictureHost host;
     static vesk::cmd::Registry registry = [] {
         vesk::cmd::Registry r;
         qz::RegisterGameCommands(r, host);
@@ -64,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     CheckCells(text);
-    host.session = qz::Session();
-    host.session.Start(host.levels[0], 1);
+    qz::fuzz::StartAfresh(host);
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);

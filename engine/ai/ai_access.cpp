@@ -30,7 +30,7 @@ bool CallPump::InBatch() const {
     return false;
 }
 
-std::size_t CallPump::Run(HttpServer& listener, Server& server, std::size_t budget) {
+std::size_t CallPump::Run(RequestQueue& listener, Server& server, std::size_t budget) {
     std::size_t answered = 0;
     if (waiting_) {
         json::Value reply;
@@ -73,7 +73,7 @@ std::size_t CallPump::Run(HttpServer& listener, Server& server, std::size_t budg
     return answered;
 }
 
-bool CallPump::TakeNext(HttpServer& listener, Server& server, std::size_t& answered) {
+bool CallPump::TakeNext(RequestQueue& listener, Server& server, std::size_t& answered) {
     Job job;
     std::string body;
     if (!listener.TakeRequest(job.id, body)) return false;
@@ -115,7 +115,7 @@ bool CallPump::AnswerNext(Job& job, Server& server) {
     return false;
 }
 
-void CallPump::Finish(HttpServer& listener, const Job& job) {
+void CallPump::Finish(RequestQueue& listener, const Job& job) {
     std::string text;
     if (job.replies.Size() > 0) text = json::ToText(job.batch ? job.replies : job.replies[0]);
     listener.StoreAnswer(job.id, std::move(text));

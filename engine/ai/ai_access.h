@@ -37,7 +37,7 @@ inline constexpr const char* kOneLaterABatch =
 class CallPump {
 public:
     // Answers calls until the budget is spent or nothing waits; returns how many.
-    std::size_t Run(HttpServer& listener, Server& server, std::size_t budget = kRequestsPerFrame);
+    std::size_t Run(RequestQueue& listener, Server& server, std::size_t budget = kRequestsPerFrame);
     // Whether a batch is part-way answered.
     bool InBatch() const;
     // Whether a request is set aside until the answer of a command that answers later
@@ -57,11 +57,11 @@ private:
 
     // Takes the next queued request: answers it at once (a parse error, a batch out of
     // bounds) or makes it a job; false when none waits.
-    bool TakeNext(HttpServer& listener, Server& server, std::size_t& answered);
+    bool TakeNext(RequestQueue& listener, Server& server, std::size_t& answered);
     // Answers the job's next message; true when that call answers later.
     bool AnswerNext(Job& job, Server& server);
     // Stores the reply of a job all answered.
-    static void Finish(HttpServer& listener, const Job& job);
+    static void Finish(RequestQueue& listener, const Job& job);
 
     std::deque<Job> jobs_;        // being answered, the first one first
     std::optional<Job> waiting_;  // set aside until a later answer came

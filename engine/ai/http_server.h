@@ -17,10 +17,11 @@
 #include <thread>
 
 #include "engine/ai/http_request.h"
+#include "engine/ai/request_queue.h"
 
 namespace vesk::mcp {
 
-class HttpServer {
+class HttpServer : public RequestQueue {
 public:
     // Wakes the main thread so that it serves a queued request at once; called from a
     // connection thread, never under the listener's lock.
@@ -38,7 +39,7 @@ public:
     HttpServer() = default;
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
-    ~HttpServer();
+    ~HttpServer() override;
 
     // Listens on 127.0.0.1 at the port (0 picks a free one: see Port). Stops a running
     // listener first. On failure the listener stays stopped and error says why.
@@ -53,13 +54,13 @@ public:
 
     // For the main thread's pump: the oldest queued request whose client still waits for its
     // answer, when there is one (a request whose client has gone is dropped unanswered).
-    bool TakeRequest(std::uint64_t& id, std::string& body);
+    bool TakeRequest(std::uint64_t& id, std::string& body) override;
     // Whether the request's client still waits for its answer: not timed out (504), its
     // connection not closed, the listener not stopped.
-    bool StillWaiting(std::uint64_t id);
+    bool StillWaiting(std::uint64_t id) override;
     // Stores the reply for the request and wakes its connection. A reply for a request
     // whose connection has given up is dropped.
-    void StoreAnswer(std::uint64_t id, std::string reply);
+    void StoreAnswer(std::uint64_t id, std::string reply) override;
     std::size_t QueuedCount();
 
     Limits limits;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -135,26 +136,146 @@ bool IsUnicodeMap(std::uint32_t platform, std::uint32_t encoding) {
     return platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
 }
 
-std::size_t UnicodeMaps(std::string_view bytes, const Tables& tables, std::string& why) {
+// Where the character map the interface library's reader takes begins (the last Unicode
+// one, as it picks it), once it is of a kind the reader reads; nothing and why otherwise.
+std::optional<std::size_t> ReaderMap(std::string_view bytes, const Tables& tables, std::size_t& unicode,
+                                     std::string& why) {
     Table cmap;
-    if (!tables.Find("cmap", 4, cmap, why)) return 0;
+    if (!tables.Find("cmap", 4, cmap, why)) return std::nullopt;
     const std::size_t count = U16(bytes, cmap.offset + 2);
     if (4 + 8 * count > cmap.length) {
         why = "its character map is cut short";
-        return 0;
+        return std::nullopt;
     }
-    std::size_t unicode = 0;
+    std::size_t chosen = 0;
+    unicode = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t record = cmap.offset + 4 + 8 * i;
         if (!IsUnicodeMap(U16(bytes, record), U16(bytes, record + 2))) continue;
-        if (U32(bytes, record + 4) >= cmap.length) {
+        chosen = U32(bytes, record + 4);
+        if (chosen + 2 > cmap.length) {
             why = "its character map is damaged";
-            return 0;
+            return std::nullopt;
         }
         ++unicode;
     }
-    if (unicode == 0) why = "it has no Unicode character map";
-    return unicode;
+    if (unicode == 0) {
+        why = "it has no Unicode character map";
+        return std::nullopt;
+    }
+    const std::uint32_t format = U16(bytes, cmap.offset + chosen);
+    if (format != 0 && format != 4 && format != 6 && format != 12 && format != 13) {
+        why = "its character map is of a kind the interface can't read";
+        return std::nullopt;
+    }
+    return cmap.offset + chosen;
+}
+
+// The file's bytes at a place the reader reads, when they are in the file.
+struct Reads {
+    std::string_view bytes;
+    bool In(std::uint64_t at, std::uint64_t size) const { return at + size <= bytes.size(); }
+    std::optional<std::uint32_t> Get16(std::uint64_t at) const {
+        return In(at, 2) ? std::optional(U16(bytes, std::size_t(at))) : std::nullopt;
+    }
+    std::optional<std::uint32_t> Get32(std::uint64_t at) const {
+        return In(at, 4) ? std::optional(U32(bytes, std::size_t(at))) : std::nullopt;
+    }
+};
+
+// The glyph the interface library's reader finds for a character in the map at `map`, read
+// step by step as it reads it (its binary searches trust the map's own search fields), but
+// stopping where it would read outside the file: nothing then.
+std::optional<std::uint32_t> ReaderGlyph(const Reads& in, std::uint64_t map, std::uint32_t code) {
+    const std::optional<std::uint32_t> format = in.Get16(map);
+    if (!format) return std::nullopt;
+    if (*format == 0) {
+        const auto length = in.Get16(map + 2);
+        if (!length) return std::nullopt;
+        if (std::int64_t(code) >= std::int64_t(*length) - 6) return 0;
+        return in.In(map + 6 + code, 1) ? std::optional<std::uint32_t>(std::uint8_t(in.bytes[map + 6 + code])) : std::nullopt;
+    }
+    if (*format == 6) {
+        const auto first = in.Get16(map + 6), count = in.Get16(map + 8);
+        if (!first || !count) return std::nullopt;
+        if (code < *first || code >= *first + *count) return 0;
+        return in.Get16(map + 10 + 2 * std::uint64_t(code - *first));
+    }
+    if (*format == 4) {
+        const auto segX2 = in.Get16(map + 6), range = in.Get16(map + 8), selector = in.Get16(map + 10),
+                   shift = in.Get16(map + 12);
+        if (!segX2 || !range || !selector || !shift) return std::nullopt;
+        const std::uint64_t segments = *segX2 >> 1, endCount = map + 14;
+        std::uint32_t searchRange = *range >> 1, entrySelector = *selector;
+        const std::uint64_t rangeShift = *shift >> 1;
+        std::uint64_t search = endCount;
+        const auto pivot = in.Get16(search + rangeShift * 2);
+        if (!pivot) return std::nullopt;
+        if (code >= *pivot) search += rangeShift * 2;
+        search -= 2;  // the reader's own bias: unsigned, it may point before the map
+        for (; entrySelector != 0; --entrySelector) {
+            searchRange >>= 1;
+            const auto end = in.Get16(search + searchRange * 2);
+            if (!end) return std::nullopt;
+            if (code > *end) search += searchRange * 2;
+        }
+        search += 2;
+        const std::uint64_t item = std::uint16_t((search - endCount) >> 1);
+        const auto start = in.Get16(map + 14 + segments * 2 + 2 + 2 * item), last = in.Get16(endCount + 2 * item);
+        if (!start || !last) return std::nullopt;
+        if (code < *start || code > *last) return 0;
+        const std::uint64_t offsets = map + 14 + segments * 6 + 2 + 2 * item;
+        const auto offset = in.Get16(offsets);
+        if (!offset) return std::nullopt;
+        if (*offset == 0) {
+            const auto delta = in.Get16(map + 14 + segments * 4 + 2 + 2 * item);
+            return delta ? std::optional<std::uint32_t>(std::uint16_t(code + *delta)) : std::nullopt;
+        }
+        return in.Get16(*offset + std::uint64_t(code - *start) * 2 + offsets);
+    }
+    // Formats 12 and 13: groups of characters, found by a binary search.
+    const auto groups = in.Get32(map + 12);
+    if (!groups) return std::nullopt;
+    std::int64_t low = 0, high = std::int32_t(*groups);
+    while (low < high) {
+        const std::int64_t mid = low + ((high - low) >> 1);
+        const std::uint64_t group = map + 16 + std::uint64_t(mid) * 12;
+        const auto first = in.Get32(group), last = in.Get32(group + 4);
+        if (!first || !last) return std::nullopt;
+        if (code < *first) {
+            high = mid;
+        } else if (code > *last) {
+            low = mid + 1;
+        } else {
+            const auto glyph = in.Get32(group + 8);
+            if (!glyph) return std::nullopt;
+            return *format == 12 ? *glyph + code - *first : *glyph;
+        }
+    }
+    return 0;
+}
+
+// The glyphs the interface library's reader finds for the ranges' characters; false when
+// it would read outside the file or find a glyph the font lacks (FreeType leaves those
+// out, the other reader would read past the glyph widths).
+bool ReaderGlyphs(std::string_view bytes, std::uint64_t map, const Shape& shape, const ImWchar* ranges,
+                  std::set<FT_UInt>& glyphs, std::string& why) {
+    const Reads in{bytes};
+    for (const ImWchar* range = ranges; range[0] != 0 && range[1] != 0; range += 2) {
+        for (std::uint32_t code = range[0]; code <= range[1]; ++code) {
+            const std::optional<std::uint32_t> glyph = ReaderGlyph(in, map, code);
+            if (!glyph) {
+                why = "its character map is damaged";
+                return false;
+            }
+            if (*glyph >= shape.glyphs) {
+                why = "its character map names glyphs it doesn't have";
+                return false;
+            }
+            if (*glyph != 0) glyphs.insert(FT_UInt(*glyph));
+        }
+    }
+    return true;
 }
 
 bool Within(std::int64_t value, std::int64_t reach) { return value >= -reach && value <= reach; }
@@ -178,8 +299,8 @@ struct FreeTypeDone {
 
 // FreeType reads every Unicode character map the file has and loads every glyph the
 // ranges need, within the proportions above.
-bool CheckWithFreeType(std::string_view bytes, const Shape& shape, std::size_t unicodeMaps, const ImWchar* ranges,
-                       std::string& why) {
+bool CheckWithFreeType(std::string_view bytes, const Shape& shape, std::size_t unicodeMaps, std::size_t readerMap,
+                       const ImWchar* ranges, std::string& why) {
     FT_Library rawLibrary = nullptr;
     if (FT_Init_FreeType(&rawLibrary) != 0) {
         why = "the font library didn't start";
@@ -215,6 +336,7 @@ bool CheckWithFreeType(std::string_view bytes, const Shape& shape, std::size_t u
             }
         }
     }
+    if (!ReaderGlyphs(bytes, readerMap, shape, ranges, glyphs, why)) return false;
     const std::int64_t reach = kMostEms * shape.unitsPerEm;
     for (const FT_UInt glyph : glyphs) {
         bool sane = glyph < shape.glyphs && BoxIsSane(bytes, shape, glyph) &&
@@ -240,8 +362,9 @@ bool CheckFont(std::string_view bytes, const ImWchar* ranges, std::string& why) 
     if (!tables.Read(bytes, why) || !CheckHeaders(bytes, tables, shape, why) || !CheckLocations(bytes, shape, why)) {
         return false;
     }
-    const std::size_t unicodeMaps = UnicodeMaps(bytes, tables, why);
-    return unicodeMaps > 0 && CheckWithFreeType(bytes, shape, unicodeMaps, ranges, why);
+    std::size_t unicodeMaps = 0;
+    const std::optional<std::size_t> readerMap = ReaderMap(bytes, tables, unicodeMaps, why);
+    return readerMap && CheckWithFreeType(bytes, shape, unicodeMaps, *readerMap, ranges, why);
 }
 
 }  // namespace vesk::app

@@ -138,7 +138,7 @@ bool OggStream::OpenData(std::string bytes, std::string& error) {
         return false;
     }
     if (CountStreams(bytes, kMostOggStreams) > kMostOggStreams) {
-        error = "more than " + std::to_string(kMostOggStreams) + " chained streams";
+        error = "more than one stream (chained Ogg isn't played)";
         return false;
     }
     source_ = std::make_unique<Source>();

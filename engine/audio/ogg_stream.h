@@ -10,10 +10,12 @@ struct OggVorbis_File;
 
 namespace vesk {
 
-// A file chained from more streams than this is refused before the decoder sees it: the
-// decoder keeps every stream's headers (some 36 KB each) from the moment it opens, and a
-// music track is one stream, or a few put end to end.
-inline constexpr std::size_t kMostOggStreams = 64;
+// A music file is one stream. A file of more (streams put end to end, or side by side) is
+// refused before the decoder sees it: the reference decoder keeps every stream's headers
+// (some 36 KB each) from the moment it opens, so a chain of thousands of tiny streams
+// takes seconds and hundreds of MB; it also starts a chain's music at its second stream,
+// and loses memory when a later stream of a chain is damaged.
+inline constexpr std::size_t kMostOggStreams = 1;
 // The longest music played, in seconds: a file that claims more is refused, and decoding
 // stops there whatever the file claims.
 inline constexpr std::uint64_t kLongestMusicSeconds = 3600;
@@ -30,17 +32,16 @@ public:
     // Reads the whole file (the mounted packs stand in for a missing one) and opens it.
     // Errors: "cannot open <name>", or "<name>: " and the reason OpenData gives.
     bool Open(const std::filesystem::path& path, std::string& error);
-    // Opens the bytes, which the stream keeps. Errors: "too big", "more than 64 chained
-    // streams", "not Ogg Vorbis", "a damaged Ogg Vorbis header", "an unknown Vorbis
+    // Opens the bytes, which the stream keeps. Errors: "too big", "more than one stream
+    // (chained Ogg isn't played)", "not Ogg Vorbis", "a damaged Ogg Vorbis header", "an unknown Vorbis
     // version", "only mono or stereo", "an unusable sample rate", "longer than an hour".
     // On failure nothing stays open.
     bool OpenData(std::string bytes, std::string& error);
 
     // Decodes up to `frames` frames of 16-bit interleaved samples into destination, which
     // holds frames × channels values; returns the frames decoded, 0 at the end. A damaged
-    // stretch is skipped; the stream ends where the file can't be decoded any more or where
-    // a chained part has another channel count or sample rate, and after an hour of music
-    // whatever the file claims (that counts as damage).
+    // stretch is skipped; the stream ends where the file can't be decoded any more, and
+    // after an hour of music whatever the file claims (that counts as damage).
     std::uint32_t Read(std::int16_t* destination, std::uint32_t frames);
     // Back to the first frame.
     void Rewind();

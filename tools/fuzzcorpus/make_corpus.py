@@ -5,9 +5,10 @@ Each target gets a few small valid inputs, taken from the game's own data or mad
 game's own tools, and a few damaged ones (cut short, a byte changed, nested too deep), so a
 fuzzer starts from inputs that reach deep into the readers. Usage:
 
-    tools/fuzzcorpus/make_corpus.py BUILD_DIR
+    tools/fuzzcorpus/make_corpus.py BUILD_DIR [TARGET...]
 
-BUILD_DIR holds the built tools (qz-headless, vesk-dev). The output is committed; rerun this
+BUILD_DIR holds the built tools (qz-headless, vesk-dev). Naming targets writes only their
+seeds. Seeds kept by hand (inputs that once crashed a reader, named in KEPT) stay. The output is committed; rerun this
 when a format changes. Rerunning it on the same sources gives the same bytes: the dates in the
 zips and the update signing key are fixed. Zips are made both with Python's zipfile and with Info-ZIP's zip.
 """
@@ -37,10 +38,17 @@ TARGETS = ("json", "command_line", "game_commands", "luau_parser", "markdown_htm
            "pack_archive", "pack", "replay", "world", "session", "update_info", "wav_reader", "friends_replies",
            "settings_ini", "music_list", "sound_bank", "triggers", "picture_pack", "image",
            "model_replies", "bridge_lines", "desktop_config", "saved_game", "plugin_json", "ogg_stream",
-           "document_message")
+           "document_message", "content_font", "ui_art", "pack_check", "mcp_pump", "all_commands")
+
+# The targets whose seeds this run writes (all of TARGETS unless some are named).
+CHOSEN = set()
+# Seeds that no step here makes, kept in the targets' folders when the rest is written anew.
+KEPT = {"ogg_stream": "old-decoder-crash-"}
 
 
 def put(target, name, data):
+    if target not in CHOSEN:
+        return
     folder = os.path.join(OUT, target)
     os.makedirs(folder, exist_ok=True)
     if isinstance(data, str):
@@ -221,6 +229,18 @@ def game_corpus(build, work, pack_text):
             damaged("session", "level-%s.json" % level, f.read())
 
 
+def empty_board_corpus():
+    """A session whose board holds no glorbits and no cells to refill, from the level 3
+    session: the settle once stepped before the first glorbit of such a board."""
+    with open(os.path.join(OUT, "session", "level-3.json"), encoding="utf-8") as f:
+        session = json.load(f)
+    world = session["world"]
+    world["pieces"] = []
+    world["line"] = []
+    world["cells"] = [[-1, 0, 0] for _ in world["cells"]]
+    put("session", "empty-board.json", json.dumps(session, indent=2))
+
+
 def update_corpus(build, work):
     devtool = os.path.join(build, "tools", "vesk-dev")
     with open(os.path.join(work, "seed.bin"), "w") as f:
@@ -261,8 +281,164 @@ def ogg_corpus(work):
         run(["oggenc", "-Q", "-q", "0", "--serial", "1", "-o", encoded, source])
         with open(encoded, "rb") as f:
             damaged("ogg_stream", name, f.read())
+    chained_ogg_corpus(work, source)
     put("ogg_stream", "capture-only.ogg", b"OggS\0\2" + b"\0" * 20)
     put("ogg_stream", "wav.ogg", b"RIFF\x24\0\0\0WAVEfmt ")
+
+
+def ogg_crc(data):
+    """The Ogg page checksum: CRC-32 with the polynomial 0x04C11DB7, not reflected, from 0."""
+    crc = 0
+    for byte in data:
+        crc ^= byte << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1) & 0xFFFFFFFF
+    return crc
+
+
+def ogg_pages(data):
+    """The pages of an Ogg file, each as its bytes."""
+    pages = []
+    at = 0
+    while at + 27 <= len(data) and data[at:at + 4] == b"OggS":
+        segments = data[at + 26]
+        length = 27 + segments + sum(data[at + 27:at + 27 + segments])
+        pages.append(data[at:at + length])
+        at += length
+    return pages
+
+
+def with_serial(page, serial):
+    """The page moved to another stream: its serial number changed, its checksum made anew."""
+    page = bytearray(page)
+    page[14:18] = struct.pack("<I", serial)
+    page[22:26] = b"\0\0\0\0"
+    page[22:26] = struct.pack("<I", ogg_crc(bytes(page)))
+    return bytes(page)
+
+
+def chained_ogg_corpus(work, source):
+    """Streams put end to end, which the reader refuses: three short tones, and a chain of
+    seventy-one streams (each after the first only its opening page, so the seed stays
+    small), as a file of many tiny chained streams starts."""
+    with wave.open(source, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(8000)
+        out.writeframes(b"".join(struct.pack("<h", int(6000 * math.sin(i * 0.2))) for i in range(256)))
+    encoded = os.path.join(work, "tiny.ogg")
+    run(["oggenc", "-Q", "-q", "0", "--serial", "1", "-o", encoded, source])
+    with open(encoded, "rb") as f:
+        tiny = f.read()
+    pages = ogg_pages(tiny)
+    put("ogg_stream", "chained.ogg", b"".join(with_serial(page, serial) for serial in (1, 2, 3) for page in pages))
+    put("ogg_stream", "many-streams.ogg", tiny + b"".join(with_serial(pages[0], serial) for serial in range(2, 72)))
+
+
+def tiny_font(glyph_x_max=550, glyph_of_a=1, range_shift=2):
+    """A TrueType font of three glyphs (an empty one, "A" as a triangle and the space) with
+    the tables the interface's reader and FreeType look up, made table by table."""
+    def u16(*values):
+        return b"".join(struct.pack(">H", v & 0xFFFF) for v in values)
+
+    letter = (u16(1, 50, 0, glyph_x_max, 700, 2, 0) + bytes((1, 1, 1)) + u16(50, 250, 250) + u16(0, 700, -700))
+    letter += b"\0" * (len(letter) % 2)
+    tables = {
+        "head": struct.pack(">IIIIHH", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0x000B, 1000) + b"\0" * 16 +
+                u16(50, 0, glyph_x_max, 700, 0, 8, 2, 0, 0),
+        "hhea": struct.pack(">I", 0x00010000) + u16(800, -200, 0, 600, 0, 0, 600, 1, 0, 0, 0, 0, 0, 0, 0, 3),
+        "maxp": struct.pack(">I", 0x00010000) + u16(3, 3, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0),
+        "hmtx": u16(600, 0, 600, 50, 300, 0),
+        # One Unicode map of format 4: the space to glyph 2, "A" to glyph 1, and the end segment.
+        "cmap": u16(0, 1, 3, 1) + struct.pack(">I", 12) +
+                u16(4, 40, 0, 6, 4, 1, range_shift, 0x20, 0x41, 0xFFFF, 0, 0x20, 0x41, 0xFFFF, 2 - 0x20, glyph_of_a - 0x41, 1, 0, 0, 0),
+        "loca": u16(0, 0, len(letter) // 2, len(letter) // 2),
+        "glyf": letter,
+        "name": u16(0, 0, 6),
+        "post": struct.pack(">II", 0x00030000, 0) + u16(-100, 50) + b"\0" * 20,
+    }
+    count = len(tables)
+    head = struct.pack(">IHHHH", 0x00010000, count, 128, 3, count * 16 - 128)
+    offset = 12 + 16 * count
+    directory, body = b"", b""
+    for tag in sorted(tables):
+        data = tables[tag]
+        padded = data + b"\0" * (-len(data) % 4)
+        checksum = sum(struct.unpack(">%dI" % (len(padded) // 4), padded)) & 0xFFFFFFFF
+        directory += tag.encode() + struct.pack(">III", checksum, offset + len(body), len(data))
+        body += padded
+    return head + directory + body
+
+
+def content_font_corpus():
+    damaged("content_font", "tiny.ttf", tiny_font())
+    put("content_font", "wide-letter.ttf", tiny_font(glyph_x_max=32000))
+    # "A" mapped to a glyph the font doesn't have: FreeType leaves it out, the interface's
+    # reader once read the glyph's width from past the end of the font.
+    put("content_font", "letter-past-glyphs.ttf", tiny_font(glyph_of_a=0x7041))
+    # A character map whose search fields send the reader's binary search past the font.
+    put("content_font", "search-past-end.ttf", tiny_font(range_shift=0xFFFE))
+    put("content_font", "collection.ttf", b"ttcf" + tiny_font()[4:])
+
+
+def ui_art_corpus():
+    for name in ("sprites/front/front.json", "ui/achievements/badges.json"):
+        with open(os.path.join(ROOT, "data", name), encoding="utf-8") as f:
+            damaged("ui_art", os.path.basename(name), f.read())
+    put("ui_art", "huge-rows.json", '{"columns": 12, "rows": 2e9, "ids": ["a", "b"]}')
+    put("ui_art", "odd.json", '{"title": {"logo": [1e300, -1e300, "x", null]}, "columns": -5, "rows": -1e300}')
+
+
+def pack_check_corpus():
+    """The picture pack's details and its zip; the first byte asks the target to make the
+    details name the zip's true size and digest, so the unpacking is reached."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", compression=zipfile.ZIP_DEFLATED) as archive:
+        for path, text in (("manifest.json", json.dumps({"id": 8, "avatars": [{"id": 1, "name": "Sun", "file": "sun.png"}]})),
+                           ("sun.png", "not really a picture"), ("../escape.txt", "no")):
+            info = zipfile.ZipInfo(path, ZIP_DATE)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            archive.writestr(info, text)
+    pack = buffer.getvalue()
+    details = json.dumps({"id": 8, "url": "https://cdn.test/pack8.zip", "sha256": "0" * 64, "size": len(pack)})
+    for name, flags, status, headers in (("new.bin", 2, 0, "ETag: \"p8\""), ("in-place.bin", 3, 0, ""),
+                                         ("not-modified.bin", 1, 1, ""), ("forced-404.bin", 6 | 8, 0, ""),
+                                         ("wrong-digest.bin", 0, 0, "")):
+        put("pack_check", name, bytes((flags, status)) + headers.encode() + b"\0" + details.encode() + b"\0" + pack)
+    put("pack_check", "not-zip.bin", bytes((2, 0)) + b"\0" + details.encode() + b"\0" + b"PK not a zip")
+
+
+def pump_corpus():
+    """Request bodies a line each, after a byte setting the budget (bits 2 up) and the level."""
+    lines = [{"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"protocolVersion": "2025-11-25"}},
+             {"jsonrpc": "2.0", "id": 2, "method": "tools/call", "params": {"name": "game_wait", "arguments": {"frames": 3}}},
+             [{"jsonrpc": "2.0", "id": 3, "method": "ping"},
+              {"jsonrpc": "2.0", "id": 4, "method": "tools/call", "params": {"name": "game_wait", "arguments": {"frames": 2}}},
+              {"jsonrpc": "2.0", "method": "notifications/initialized"},
+              {"jsonrpc": "2.0", "id": 5, "method": "tools/call", "params": {"name": "info_look", "arguments": {}}}],
+             {"jsonrpc": "2.0", "id": 6, "method": "tools/call", "params": {"name": "game_move", "arguments": {"steps": 4}}}]
+    text = "\n".join(json.dumps(line) for line in lines)
+    put("mcp_pump", "frames.bin", bytes((1 << 2 | 3,)) + text.encode())
+    put("mcp_pump", "one-a-frame.bin", bytes((0 << 2 | 1,)) + text.encode())
+    put("mcp_pump", "odd.bin", bytes((5 << 2 | 2,)) + b"[]\nnot json\n[" + b"{}," * 300 + b"{}]\n\n{\"id\": 1}")
+
+
+def all_commands_corpus():
+    lines = {
+        "console.txt": "game.start level=1\ngame.line cells=\"0,8 1,8 2,8\"\nsettings.set key=muted value=true\n"
+                       "settings.list\ninfo.game",
+        "scripts.txt": "script.run path=hello\nmacro.run path=fast\nlua qz.game.speed{speed = 3}\n"
+                       "lua qz.spawn(function() qz.wait(0.1) print(qz.info.game().score) end)",
+        "ai.txt": "ai " + json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/call",
+                                      "params": {"name": "settings_set", "arguments": {"key": "uiScale", "value": "1.5"}}}) +
+                  "\nai " + json.dumps({"jsonrpc": "2.0", "id": 2, "method": "tools/call",
+                                        "params": {"name": "script_run", "arguments": {"path": "/etc/passwd"}}}) +
+                  "\nai " + json.dumps({"jsonrpc": "2.0", "id": 3, "method": "tools/list"}),
+        "triggers.txt": "when event=result match=won run=\"game.speed speed=2\"\ntriggers.list\n"
+                        "game.advance seconds=2\nview.picture width=64",
+    }
+    for name, text in lines.items():
+        put("all_commands", name, text)
 
 
 def document_message_corpus():
@@ -430,36 +606,59 @@ def plugin_corpus():
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: make_corpus.py BUILD_DIR", file=sys.stderr)
+    if len(sys.argv) < 2:
+        print("usage: make_corpus.py BUILD_DIR [TARGET...]", file=sys.stderr)
         return 2
     build = os.path.abspath(sys.argv[1])
-    for target in TARGETS:
-        shutil.rmtree(os.path.join(OUT, target), ignore_errors=True)
+    chosen = sys.argv[2:] or TARGETS
+    CHOSEN.update(chosen)
+    for target in chosen:
+        if target not in TARGETS:
+            print("make_corpus.py: no target %s" % target, file=sys.stderr)
+            return 2
+    for target in chosen:
+        folder = os.path.join(OUT, target)
+        if not os.path.isdir(folder):
+            continue
+        for name in os.listdir(folder):
+            if not (target in KEPT and name.startswith(KEPT[target])):
+                os.remove(os.path.join(folder, name))
     pack_text = small_pack([1, 19, 23, 45])
     with tempfile.TemporaryDirectory() as work:
-        json_corpus(pack_text)
-        command_corpus()
-        luau_corpus()
-        markdown_corpus()
-        mcp_corpus()
-        zip_corpus(work)
-        game_corpus(build, work, pack_text)
-        update_corpus(build, work)
-        wav_corpus()
-        ogg_corpus(work)
-        document_message_corpus()
-        friends_corpus()
-        settings_corpus()
-        audio_corpus()
-        trigger_corpus()
-        picture_pack_corpus()
-        image_corpus()
-        assistant_corpus()
-        bridge_corpus()
-        desktop_config_corpus()
-        saved_game_corpus()
-        plugin_corpus()
+        # Each step and the targets it writes seeds for; a step runs when one of them is chosen.
+        steps = (
+            (("json",), lambda: json_corpus(pack_text)),
+            (("command_line", "game_commands"), command_corpus),
+            (("luau_parser",), luau_corpus),
+            (("markdown_html",), markdown_corpus),
+            (("mcp_http", "mcp_jsonrpc"), mcp_corpus),
+            (("pack_archive",), lambda: zip_corpus(work)),
+            (("pack", "replay", "world", "session"), lambda: game_corpus(build, work, pack_text)),
+            (("session",), empty_board_corpus),
+            (("update_info",), lambda: update_corpus(build, work)),
+            (("wav_reader",), wav_corpus),
+            (("ogg_stream",), lambda: ogg_corpus(work)),
+            (("document_message",), document_message_corpus),
+            (("friends_replies",), friends_corpus),
+            (("settings_ini",), settings_corpus),
+            (("sound_bank", "music_list"), audio_corpus),
+            (("triggers",), trigger_corpus),
+            (("picture_pack",), picture_pack_corpus),
+            (("image",), image_corpus),
+            (("model_replies",), assistant_corpus),
+            (("bridge_lines",), bridge_corpus),
+            (("desktop_config",), desktop_config_corpus),
+            (("saved_game",), saved_game_corpus),
+            (("plugin_json",), plugin_corpus),
+            (("content_font",), content_font_corpus),
+            (("ui_art",), ui_art_corpus),
+            (("pack_check",), pack_check_corpus),
+            (("mcp_pump",), pump_corpus),
+            (("all_commands",), all_commands_corpus),
+        )
+        for targets, step in steps:
+            if any(target in chosen for target in targets):
+                step()
     return 0
 
 

@@ -105,6 +105,31 @@ TEST(FontCheck, RefusesDamagedCopiesOfAFontAndTakesTheFontItself) {
     }
 }
 
+// The small fonts the font fuzz target starts from, each checked as the game checks it.
+TEST(FontCheck, TheFuzzSeedsTinyFontPassesAndItsDamagedCopiesAreRefused) {
+    const std::filesystem::path seeds = std::filesystem::path(VESK_SOURCE_DIR) / "fuzz" / "corpus" / "content_font";
+    const ImWchar latin[] = {0x20, 0xFF, 0};
+    struct Case {
+        const char* file;
+        const char* why;  // empty: the font passes
+    };
+    const Case cases[] = {
+        {"tiny.ttf", ""},
+        {"letter-past-glyphs.ttf", "its character map names glyphs it doesn't have"},
+        {"search-past-end.ttf", "its character map is damaged"},
+        {"wide-letter.ttf", "its glyph 1 is damaged"},
+        {"collection.ttf", "it is a collection of fonts"},
+    };
+    for (const Case& c : cases) {
+        std::ifstream in(seeds / c.file, std::ios::binary);
+        const std::string font((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_FALSE(font.empty()) << c.file;
+        std::string why;
+        EXPECT_EQ(CheckFont(font, latin, why), c.why[0] == 0) << c.file << ": " << why;
+        EXPECT_EQ(why, c.why) << c.file;
+    }
+}
+
 TEST(FontCheck, ADamagedGameFontIsRefusedWithASentenceAndTheInterfaceStillHasItsFonts) {
     const std::string font = DejaVu();
     if (font.empty()) GTEST_SKIP() << "DejaVu Sans isn't installed";
