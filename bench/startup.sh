@@ -8,7 +8,7 @@
 #   bench/startup.sh [build-dir] [runs]
 # The build directory (default build-release) holds orbalune and gpu-probe (built here with
 # the job count scripts/env.sh chooses). Needs a display: without DISPLAY a private Xvfb is
-# started, with Mesa's software Vulkan driver unless drivers are named.
+# started; Mesa's software Vulkan driver is used unless drivers are named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
@@ -23,22 +23,13 @@ if [[ -f "$lavapipe" && -z "${VK_DRIVER_FILES:-}${VK_ICD_FILENAMES:-}" ]]; then
   export VK_DRIVER_FILES="$lavapipe" VK_ICD_FILENAMES="$lavapipe"
   export VK_LOADER_LAYERS_DISABLE="${VK_LOADER_LAYERS_DISABLE:-~implicit~}"
 fi
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# Without a display the script runs itself again under a private X server that never resets
+# (a reset between the two programs would refuse the next one's connection).
 if [[ -z "${DISPLAY:-}" ]]; then
-  Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 600); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.1
-  done
-  export DISPLAY=":$(head -n 1 "$work/display")"
+  exec xvfb-run -a -s "-noreset -screen 0 1920x1080x24 -nolisten tcp" "$PWD/bench/startup.sh" "$build" "$runs"
 fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 # A private user folder, so that no saved game or setting of the player's changes the run.
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_STATE_HOME="$work/home/state"
 export SDL_AUDIODRIVER=dummy QZ_TIMES=1
