@@ -63,9 +63,16 @@ double SecondsSinceProcessStart() {
     return BootSeconds() - start;
 }
 
+double CpuSecondsSinceProcessStart() {
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
+}
+
 void LogStartupMoment(const std::string& what) {
     if (!TimesWanted()) return;
-    std::fprintf(stderr, "startup: %s %.2f s\n", what.c_str(), SecondsSinceProcessStart());
+    std::fprintf(stderr, "startup: %s %.2f s (cpu %.2f s)\n", what.c_str(), SecondsSinceProcessStart(),
+                 CpuSecondsSinceProcessStart());
     std::fflush(stderr);
 }
 

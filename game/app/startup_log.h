@@ -31,9 +31,13 @@ void LogStartupTime(const std::string& what, double seconds);
 // Seconds since this process started (the kernel's start time, to a hundredth of a second).
 double SecondsSinceProcessStart();
 
-// With QZ_TIMES set, writes "startup: <what> <seconds since the process started> s" to
-// standard error: when the first frame and the title were shown. Not part of the log file.
-// Callable from any thread.
+// The processor time every thread of this process has used so far: a start-up's cost that a
+// busy machine moves far less than the seconds it takes.
+double CpuSecondsSinceProcessStart();
+
+// With QZ_TIMES set, writes "startup: <what> <seconds since the process started> s (cpu
+// <processor seconds> s)" to standard error: when the first frame and the title were shown.
+// Not part of the log file. Callable from any thread.
 void LogStartupMoment(const std::string& what);
 
 }  // namespace qz

@@ -355,9 +355,12 @@ public:
     void* nativeWindow = nullptr;
 
     // Loading.
-    // Starts decoding the splash, the title's art and the play view's sprites and icons on
-    // worker threads, right after the packs are mounted.
+    // Starts decoding the splash and the title's art on worker threads, right after the
+    // packs are mounted.
     void DecodeArtAhead(const std::filesystem::path& root);
+    // Starts decoding the play view's art on worker threads, once the title is shown.
+    void DecodePlayArtAhead();
+    bool playArtAhead_ = false;
     PicturesAhead pictures;
     std::future<GameData> loadingTask;  // the data read on the loading task, handed over whole
     bool loading = false;

@@ -39,15 +39,24 @@ void App::LoadPlayArt() {
 
 void App::DecodeArtAhead(const std::filesystem::path& root) {
     // The splash's two pictures first, as the first frame waits for them; then what the
-    // title and the play view load, noted by the very loaders that take them.
+    // title loads, noted by the very loader that takes it. The play view's art waits for
+    // the title to be shown (DecodePlayArtAhead): decoded now, it would only make the game
+    // start later.
     std::vector<std::filesystem::path> files = {root / "branding" / "loading.png", root / "branding" / "logo.png"};
-    const SpriteLoader note = PicturesAhead::Noting(files);
     UiArt title;
-    qz::LoadUiArt(title, root, note, ReadManifest);
+    qz::LoadUiArt(title, root, PicturesAhead::Noting(files), ReadManifest);
+    pictures.Decode(files, std::max(2u, std::thread::hardware_concurrency() / 2));
+}
+
+void App::DecodePlayArtAhead() {
+    const std::filesystem::path root = vesk::FindContentRoot();
+    std::vector<std::filesystem::path> files;
+    const SpriteLoader note = PicturesAhead::Noting(files);
     PlayArt play;
     LoadSprites(play, root, note);
     LoadIcons(play, root, note);
     pictures.Decode(files, std::max(2u, std::thread::hardware_concurrency() / 2));
+    playArtAhead_ = true;
 }
 
 void App::LoadMapArt() {

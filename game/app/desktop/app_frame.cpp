@@ -211,7 +211,12 @@ void App::Frame() {
     Smooth(soundMs, lastSoundMs);
     Smooth(updateMs, Ms(updateStart, Counter(), frequency_));
 
-    if (spriteLoader && !art.spritesLoaded && (titleHandedOver_ || screen != 0)) LoadPlayArt();
+    // The play view's art is decoded behind the title once it shows, and made into textures
+    // when a screen that draws it first comes.
+    if (spriteLoader && !art.spritesLoaded) {
+        if (titleHandedOver_ && !playArtAhead_) DecodePlayArtAhead();
+        if (screen != 0) LoadPlayArt();
+    }
     const std::uint64_t uiStart = Counter();
     DrawInterface();
     const std::uint64_t renderStart = Counter();

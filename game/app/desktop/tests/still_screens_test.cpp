@@ -47,6 +47,12 @@ TEST(StillScreens, ALeftAloneScreenDrawsTheSamePictureEveryFrameAndALevelInPlayD
         {"the level map left alone", [](App& app, ScreenHarness&) { app.OpenLevelMap(1); }, LevelMapScreen::kRestSeconds + 1,
          true},
         {"Options over the title", [](App& app, ScreenHarness&) { app.navigator.Open(Panel::kOptions); }, 2, true},
+        {"a lost level's result",
+         [](App& app, ScreenHarness& h) {
+             Play(app, h);
+             app.session.world.Decide(2, "moves");
+         },
+         3, true},
         {"a level in play", [](App& app, ScreenHarness& h) { Play(app, h); }, 1, false},
     };
     for (const Case& c : cases) {
