@@ -3,11 +3,42 @@
 #include "engine/commands/text.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace vesk::cmd {
 namespace {
 
 std::string Code(std::string_view key) { return "`" + std::string(key) + "`"; }
+
+// What a byte ends while a line is read: white space (as IsSpace has it) ends everything, '#'
+// a command's name, '=' a setting's name. One look in a table per byte, for the scanning loops.
+constexpr std::uint8_t kSpace = 1, kHash = 2, kEquals = 4;
+constexpr std::array<std::uint8_t, 256> kEnds = [] {
+    std::array<std::uint8_t, 256> ends{};
+    for (char c : {' ', '\t', '\n', '\v', '\f', '\r'}) ends[static_cast<unsigned char>(c)] = kSpace;
+    ends['#'] = kHash;
+    ends['='] = kEquals;
+    return ends;
+}();
+
+// The first place from i on holding a byte that ends what is read (a mask of the above), or n.
+std::size_t SkipTo(std::string_view line, std::size_t i, std::uint8_t ends) {
+    while (i < line.size() && !(kEnds[static_cast<unsigned char>(line[i])] & ends)) ++i;
+    return i;
+}
+
+// The same for a name, noting whether it has capitals: names are mostly written in lower case
+// already, and only the others need a lowered copy.
+std::size_t SkipName(std::string_view line, std::size_t i, std::uint8_t ends, bool& upper) {
+    upper = false;
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (kEnds[static_cast<unsigned char>(c)] & ends) break;
+        upper |= c >= 'A' && c <= 'Z';
+    }
+    return i;
+}
 
 // Reads a quoted value starting after its opening quote; false when it never ends.
 bool ReadQuoted(std::string_view line, std::size_t& i, std::string& value) {
@@ -39,16 +70,21 @@ bool ParseLine(std::string_view line, std::string& name, SettingTexts& settings,
     if (i == n || line[i] == '#') return true;
 
     const std::size_t nameStart = i;
-    while (i < n && !IsSpace(line[i]) && line[i] != '#') ++i;
+    bool upper = false;
+    i = SkipName(line, i, kSpace | kHash, upper);
     name.assign(line.substr(nameStart, i - nameStart));
-    for (char& c : name) c = LowerAscii(c);
+    if (upper) {
+        for (char& c : name) c = LowerAscii(c);
+    }
 
+    // A quoted value and a key with capitals are read into these, made once for the line.
+    std::string quoted, lowered;
     for (;;) {
-        while (i < n && IsSpace(line[i])) ++i;
+        while (i < n && (kEnds[static_cast<unsigned char>(line[i])] & kSpace)) ++i;
         if (i == n || line[i] == '#') return true;
 
         std::size_t keyStart = i;
-        while (i < n && line[i] != '=' && !IsSpace(line[i])) ++i;
+        i = SkipName(line, i, kSpace | kEquals, upper);
         std::string_view key = line.substr(keyStart, i - keyStart);
         if (i == n || line[i] != '=') {
             error = Code(key) + " needs a value: write " + std::string(key) + "=...";
@@ -56,10 +92,10 @@ bool ParseLine(std::string_view line, std::string& name, SettingTexts& settings,
         }
         ++i;  // the '='
 
-        std::string quoted;
         std::string_view value;
         if (i < n && line[i] == '"') {
             ++i;
+            quoted.clear();
             if (!ReadQuoted(line, i, quoted)) {
                 error = "the quoted value for " + Code(key) + " never ends: add a closing \"";
                 return false;
@@ -67,14 +103,12 @@ bool ParseLine(std::string_view line, std::string& name, SettingTexts& settings,
             value = quoted;
         } else {
             std::size_t valueStart = i;
-            while (i < n && !IsSpace(line[i])) ++i;
+            i = SkipTo(line, i, kSpace);
             value = line.substr(valueStart, i - valueStart);
         }
 
-        // Keys are mostly written in lower case already; only the others need a lowered copy.
-        std::string lowered;
         std::string_view storedKey = key;
-        if (std::any_of(key.begin(), key.end(), [](char c) { return LowerAscii(c) != c; })) {
+        if (upper) {
             lowered = Lower(key);
             storedKey = lowered;
         }

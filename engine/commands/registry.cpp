@@ -53,11 +53,12 @@ void Registry::Add(Command command) {
     command.origin = OriginOf(command);
     ++changes_;
     KeepRunningCommands();
-    for (Command& existing : commands_) {
-        if (existing.name == command.name) {
-            existing = std::move(command);
-            return;
-        }
+    const auto nameAt = [this](std::uint32_t at) -> std::string_view { return commands_[at].name; };
+    const std::uint32_t place = std::uint32_t(commands_.size());
+    const std::uint32_t found = names_.FindOrAdd(command.name, place, nameAt);
+    if (found != place) {
+        commands_[found] = std::move(command);
+        return;
     }
     commands_.push_back(std::move(command));
 }
@@ -67,14 +68,20 @@ void Registry::RemoveOwner(std::string_view owner) {
     if (std::none_of(commands_.begin(), commands_.end(), owned)) return;
     KeepRunningCommands();
     std::erase_if(commands_, owned);
+    IndexNames();
     ++changes_;
 }
 
+void Registry::IndexNames() {
+    names_.Clear();
+    const auto nameAt = [this](std::uint32_t at) -> std::string_view { return commands_[at].name; };
+    for (std::uint32_t at = 0; at < commands_.size(); ++at) names_.FindOrAdd(commands_[at].name, at, nameAt);
+}
+
 const Command* Registry::Find(std::string_view name) const {
-    for (const Command& c : commands_) {
-        if (c.name == name) return &c;
-    }
-    return nullptr;
+    // The game has a few hundred commands, and every line looks one up: by its name's hash.
+    const std::uint32_t at = names_.Find(name, [this](std::uint32_t place) -> std::string_view { return commands_[place].name; });
+    return at == KeyIndex::kAbsent ? nullptr : &commands_[at];
 }
 
 std::vector<std::string> Registry::GroupNames() const {
@@ -108,8 +115,8 @@ Result Registry::Run(std::string_view name, const SettingTexts& settings) {
 }
 
 Registry::Scratch& Registry::NextScratch() {
-    if (std::size_t(scratchUsed_) == scratch_.size()) scratch_.emplace_back();
-    return scratch_[std::size_t(scratchUsed_)];
+    if (std::size_t(scratchUsed_) == scratch_.size()) scratch_.push_back(std::make_unique<Scratch>());
+    return *scratch_[std::size_t(scratchUsed_)];
 }
 
 Result Registry::RunFound(const Command& command, const SettingTexts& settings) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/commands/command.h"
+#include "engine/foundation/key_index.h"
 
 namespace vesk::cmd {
 
@@ -135,8 +136,12 @@ private:
     Result GoOnWithMacro(MacroRun& macro);
     Result MacroLines(MacroRun& macro);
 
+    // Makes the index of the commands' names anew, after commands left the list.
+    void IndexNames();
+
     Observer observer_;
     std::vector<Command> commands_;
+    KeyIndex names_;  // the places of the commands' names in commands_
     std::uint64_t changes_ = 0;
     bool recording_ = false;
     std::vector<std::string> recorded_;
@@ -149,7 +154,7 @@ private:
     int runs_ = 0;              // runs under way, handlers and availability checks included
     bool runReferences_ = false;  // whether a run under way refers into commands_ as it is
     std::vector<std::vector<Command>> setAside_;  // lists runs under way may still refer into
-    std::deque<Scratch> scratch_;  // a deque, so that adding one leaves those in use in place
+    std::vector<std::unique_ptr<Scratch>> scratch_;  // each in a place of its own, which adding more leaves alone
     int scratchUsed_ = 0;
 };
 

@@ -11,6 +11,16 @@ namespace vesk::cmd {
 inline bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
+// Whether two texts are the same, byte by byte. For the short names of commands' settings a
+// loop costs less than the call the standard comparison makes.
+inline bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 // A lower-cased copy (ASCII letters only).
 std::string Lower(std::string_view text);
 // Whether two texts are equal once both are lower-cased.

@@ -27,7 +27,9 @@ bool CheckNumber(const Param& setting, const std::string& text, std::string& rea
         return false;
     }
     const bool whole = setting.type == ParamType::Int;
-    if (whole && std::fabs(number - std::round(number)) > 1e-9) {
+    // A whole number as most are written needs no rounding to be known as one.
+    const bool exact = std::fabs(number) < 1e15 && double(std::int64_t(number)) == number;
+    if (whole && !exact && std::fabs(number - std::round(number)) > 1e-9) {
         reason = Quoted(setting.name) + " should be a whole number, not " + text;
         return false;
     }
@@ -98,44 +100,55 @@ const std::string* MatchingChoice(const Param& setting, std::string_view text) {
     return match;
 }
 
-// Whether a given text is acceptable for a setting, the reason naming the command when not.
-// A choice is checked as given: it matches a declared choice in any case or none.
-bool CheckGiven(const Command& command, const Param& setting, const std::string& text, std::string& reason) {
+// Whether a given text is acceptable for a setting, the reason naming the command when not, and
+// its normal form: a choice as declared, a boolean as true or false, a colour as '#' and six
+// upper-case digits (written into hex); numbers and texts as given. A choice is checked as
+// given: it matches a declared choice in any case or none. Each text is read once.
+bool CheckGiven(const Command& command, const Param& setting, const std::string& text, std::string_view& normal,
+                std::array<char, 8>& hex, std::string& reason) {
+    bool known = true;
+    normal = text;
+    switch (setting.type) {
+        case ParamType::Choice: {
+            const std::string* match = MatchingChoice(setting, text);
+            known = match != nullptr;
+            if (known) normal = *match;
+            break;
+        }
+        case ParamType::Bool: {
+            bool value = false;
+            known = ParseBool(text, value);
+            normal = value ? "true" : "false";
+            break;
+        }
+        case ParamType::Colour: {
+            std::uint8_t r = 0, g = 0, b = 0;
+            known = ParseColour(text, r, g, b);
+            std::snprintf(hex.data(), hex.size(), "#%02X%02X%02X", r, g, b);
+            normal = hex.data();
+            break;
+        }
+        case ParamType::Int:
+        case ParamType::Number:
+            known = false;  // checked below
+            break;
+        default: {
+            const bool isText = setting.type == ParamType::Text || setting.type == ParamType::OtherText;
+            if (isText && setting.required && text.empty()) {
+                reason = command.name + ": " + Quoted(setting.name) + " can't be empty";
+                return false;
+            }
+            return true;
+        }
+    }
+    if (known) return true;
+    // Numbers, and the refusals of the other kinds, with their sentences.
     std::string why;
     if (!CheckValue(setting, text, why)) {
         reason = command.name + ": " + why;
         return false;
     }
-    const bool isText = setting.type == ParamType::Text || setting.type == ParamType::OtherText;
-    if (isText && setting.required && text.empty()) {
-        reason = command.name + ": " + Quoted(setting.name) + " can't be empty";
-        return false;
-    }
     return true;
-}
-
-// A checked text in its normal form: a choice as declared, a boolean as true or false, a
-// colour as '#' and six upper-case digits (written into hex); numbers and texts as given.
-std::string_view Normalised(const Param& setting, const std::string& given, char (&hex)[8]) {
-    switch (setting.type) {
-        case ParamType::Choice: {
-            const std::string* match = MatchingChoice(setting, given);
-            return match ? *match : given;
-        }
-        case ParamType::Bool: {
-            bool value = false;
-            ParseBool(given, value);
-            return value ? "true" : "false";
-        }
-        case ParamType::Colour: {
-            std::uint8_t r = 0, g = 0, b = 0;
-            ParseColour(given, r, g, b);
-            std::snprintf(hex, sizeof hex, "#%02X%02X%02X", r, g, b);
-            return hex;
-        }
-        default:
-            return given;
-    }
 }
 
 // One entry per declared setting, on the stack for the usual few and on the heap beyond.
@@ -155,27 +168,38 @@ private:
     T* data_ = nullptr;
 };
 
-// Fills in every declared setting: the given ones normalised, the others at their default.
-// Going through the settings in name order puts each at the end of the list, with nothing to move.
-void FillValues(const std::vector<Param>& params, PerSetting<const std::string*>& given, SettingTexts& values) {
-    PerSetting<std::size_t> order(params.size());
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        // Insertion by name; equal names keep their declaration order.
-        std::size_t at = i;
-        while (at > 0 && KeyBefore(params[i].name, params[order[at - 1]].name)) {
-            order[at] = order[at - 1];
-            --at;
+// A given setting's text in its normal form, as a view; kept as two plain fields so that the
+// per-setting array of them is made without writing every entry.
+struct NormalText {
+    const char* data;
+    std::size_t size;
+    std::string_view View() const { return {data, size}; }
+};
+
+// Fills in every declared setting: the given ones in their normal form, the others at their
+// default. They go in in declaration order; the list puts them in order by name only if it is
+// ever walked. The list a run's scratch held before mostly has the same command's settings in
+// the same places already, and then only their texts are written.
+void FillValues(const std::vector<Param>& params, PerSetting<const std::string*>& given, PerSetting<NormalText>& normal,
+                SettingTexts& values) {
+    bool inPlace = values.size() == params.size();
+    for (std::size_t i = 0; i < params.size() && inPlace; ++i) {
+        std::string* text = values.TextAt(i, params[i].name);
+        if (!text) {
+            inPlace = false;
+        } else {
+            const std::string_view wanted = given[i] ? normal[i].View() : std::string_view(params[i].defaultValue);
+            if (!SameText(*text, wanted)) text->assign(wanted);
         }
-        order[at] = i;
     }
+    if (inPlace) return;
+    values.clear();
     values.reserve(params.size());
     for (std::size_t i = 0; i < params.size(); ++i) {
-        const Param& setting = params[order[i]];
-        const std::string* text = given[order[i]];
+        const Param& setting = params[i];
         // A name declared twice takes the later declaration's text when given, the first's default when not.
-        char hex[8];
-        if (text)
-            values.insert_or_assign(setting.name, Normalised(setting, *text, hex));
+        if (given[i])
+            values.insert_or_assign(setting.name, normal[i].View());
         else
             values.try_emplace(setting.name, setting.defaultValue);
     }
@@ -241,9 +265,10 @@ bool CheckValue(const Param& setting, const std::string& text, std::string& reas
     }
 }
 
-bool Validate(const Command& command, const SettingTexts& settings, Args& args, std::string& reason) {
-    args.values.clear();
-    args.given.clear();
+namespace {
+
+// Validate without emptying what it fills on a refusal.
+bool CheckAndFill(const Command& command, const SettingTexts& settings, Args& args, std::string& reason) {
     const std::vector<Param>& params = command.params;
     if (settings.size() > params.size()) {
         reason = TooManySettings(command, settings.size(), settings.begin()->first);
@@ -259,6 +284,8 @@ bool Validate(const Command& command, const SettingTexts& settings, Args& args, 
         if (given[i] && std::find(given.begin(), given.begin() + i, given[i]) == given.begin() + i) ++declaredGiven;
     }
     if (declaredGiven < settings.size()) {
+        // Walking the settings puts them in order, which moves the texts given[] points to; the
+        // walk ends in a refusal, so those are not read again.
         for (const auto& [key, text] : settings) {
             if (!IsDeclared(command, key)) {
                 reason = UndeclaredReason(command, key);
@@ -267,7 +294,10 @@ bool Validate(const Command& command, const SettingTexts& settings, Args& args, 
         }
     }
     // Checked in declaration order, the order in which refusals are found and given names listed.
-    args.given.reserve(declaredGiven);
+    // The names given are written over those of the scratch's last run where they are the same.
+    PerSetting<NormalText> normal(params.size());  // only where given
+    PerSetting<std::array<char, 8>> hex(params.size());
+    std::size_t named = 0;
     for (std::size_t i = 0; i < params.size(); ++i) {
         if (!given[i]) {
             if (params[i].required) {
@@ -276,11 +306,27 @@ bool Validate(const Command& command, const SettingTexts& settings, Args& args, 
             }
             continue;
         }
-        if (!CheckGiven(command, params[i], *given[i], reason)) return false;
-        args.given.push_back(params[i].name);
+        std::string_view form;
+        if (!CheckGiven(command, params[i], *given[i], form, hex[i], reason)) return false;
+        normal[i] = {form.data(), form.size()};
+        if (named == args.given.size())
+            args.given.push_back(params[i].name);
+        else if (!SameText(args.given[named], params[i].name))
+            args.given[named] = params[i].name;
+        ++named;
     }
-    FillValues(params, given, args.values);
+    args.given.resize(named);
+    FillValues(params, given, normal, args.values);
     return true;
+}
+
+}  // namespace
+
+bool Validate(const Command& command, const SettingTexts& settings, Args& args, std::string& reason) {
+    if (CheckAndFill(command, settings, args, reason)) return true;
+    args.values.clear();
+    args.given.clear();
+    return false;
 }
 
 }  // namespace vesk::cmd

@@ -188,14 +188,12 @@ private:
         }
     }
 
-    // Reads an element or a member's value. Numbers, the most common, are read here without
-    // the general reader's call, when the depth allows a value at all.
-    bool ParseElement(Value& out, int depth) {
-        if (depth <= kMaxDepth && !AtEnd() && (text_[pos_] == '-' || (text_[pos_] >= '0' && text_[pos_] <= '9'))) {
-            return ParseNumber(out);
-        }
-        return ParseValue(out, depth);
+    // Whether a number is next, where the depth allows a value at all. Numbers, the most common
+    // elements and member values, are read without the general reader's call.
+    bool NumberFollows(int depth) const {
+        return depth <= kMaxDepth && !AtEnd() && (text_[pos_] == '-' || (text_[pos_] >= '0' && text_[pos_] <= '9'));
     }
+
 
     bool ParseLiteral(Value& out, std::string_view word, Kind kind, bool flag) {
         if (text_.substr(pos_, word.size()) != word) return Fail("invalid literal");
@@ -459,20 +457,17 @@ private:
         return top;
     }
 
-    // Stores the value of the member whose key was just read onto the stack (at the top): a key
-    // already read in this object keeps its place and takes the new value, as setting it would.
-    void StoreMember(std::size_t base, KeysRead& keys, Value& value) {
+    // Settles the member on top of the stack, whose value is in place: a key already read in
+    // this object keeps its place and takes the new value, as setting it would.
+    void PlaceMember(std::size_t base, KeysRead& keys) {
         const std::size_t top = memberStack_.size() - 1;
         const std::size_t found = FindKey(base, keys);
-        if (found != top) {
-            // The value replaced is freed here, so its texts must not be freed again with the arena.
-            arena_->MarkChanged();
-            Destroy(memberStack_[found].value);
-            memberStack_[found].value = Take(value);
-            memberStack_.pop_back();
-            return;
-        }
-        memberStack_[top].value = Take(value);
+        if (found == top) return;
+        // The value replaced is freed here, so its texts must not be freed again with the arena.
+        arena_->MarkChanged();
+        Destroy(memberStack_[found].value);
+        memberStack_[found].value = memberStack_[top].value;
+        memberStack_.pop_back();
     }
 
     bool ParseArray(Value& out, int depth) {
@@ -491,9 +486,17 @@ private:
                 Fail("too many elements");
                 break;
             }
-            Value element;
-            const bool read = ParseElement(element, depth + 1);
-            elementStack_.push_back(Take(element));
+            bool read;
+            if (NumberFollows(depth + 1)) {
+                // Numbers, the most common elements, are read straight into their place on the
+                // stack (a place of zero bytes is a null value), which reading one never moves.
+                RawValue& raw = elementStack_.emplace_back();
+                read = ParseNumber(*std::launder(reinterpret_cast<Value*>(raw.bytes)));
+            } else {
+                Value element;
+                read = ParseValue(element, depth + 1);
+                elementStack_.push_back(Take(element));
+            }
             if (!read) break;
             SkipWhitespace();
             if (AtEnd()) {
@@ -554,9 +557,17 @@ private:
             ++pos_;
             SkipWhitespace();
             if (keys.index) keys.Expect(KeyOf(memberStack_.back()));
-            Value value;
-            const bool read = ParseElement(value, depth + 1);
-            StoreMember(base, keys, value);
+            // The value is read into the member's place on the stack as an element is (a
+            // number at once; anything else, which may move the stack, on its own first).
+            bool read;
+            if (NumberFollows(depth + 1)) {
+                read = ParseNumber(*std::launder(reinterpret_cast<Value*>(memberStack_.back().value.bytes)));
+            } else {
+                Value value;
+                read = ParseValue(value, depth + 1);
+                memberStack_.back().value = Take(value);
+            }
+            PlaceMember(base, keys);
             if (!read) break;
             SkipWhitespace();
             if (AtEnd()) {

@@ -11,7 +11,7 @@ constexpr std::size_t kFirstSlots = 128;
 
 void KeyIndex::Grow() {
     const std::size_t size = size_ == 0 ? kFirstSlots : size_ * 2;
-    std::unique_ptr<Slot[]> slots(new Slot[size]());
+    std::vector<Slot> slots(size, Slot{0, 0});
     for (std::size_t i = 0; i < size_; ++i) {
         const Slot& old = slots_[i];
         if (old.place == 0) continue;

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace vesk {
 
@@ -63,7 +63,28 @@ public:
         return FindOrAdd(key, Hash(key), position, keyOf);
     }
 
+    // What Find gives for a key that was never added.
+    static constexpr std::uint32_t kAbsent = UINT32_MAX;
+
+    // The position of the key added before that equals key, or kAbsent.
+    template <class KeyOf>
+    std::uint32_t Find(std::string_view key, const KeyOf& keyOf) const {
+        if (size_ == 0) return kAbsent;
+        const std::uint32_t hash = Hash(key);
+        for (std::size_t i = hash & (size_ - 1);; i = (i + 1) & (size_ - 1)) {
+            const Slot& slot = slots_[i];
+            if (slot.place == 0) return kAbsent;
+            if (slot.hash == hash && keyOf(slot.place - 1) == key) return slot.place - 1;
+        }
+    }
+
     std::size_t Count() const { return count_; }
+    // Forgets every key.
+    void Clear() {
+        slots_.clear();
+        size_ = 0;
+        count_ = 0;
+    }
 
 private:
     // A position plus one (zero marks a free slot) and the hash of its key, which moving the
@@ -91,8 +112,8 @@ private:
     // Doubles the table (or makes the first one) and moves the slots to their new places.
     void Grow();
 
-    std::unique_ptr<Slot[]> slots_;
-    std::size_t size_ = 0;  // a power of two, at least twice the count
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;  // the slots' number: a power of two, at least twice the count
     std::size_t count_ = 0;
 };
 

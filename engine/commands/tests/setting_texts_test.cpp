@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -114,19 +115,23 @@ TEST(SettingTextsTest, GatheringManySettingsReadsBackAsAnOrderedMap) {
     }
 }
 
-// A gatherer that finished may go on: what it adds later still finds the keys there before.
-TEST(SettingTextsTest, AGathererGoesOnAfterPuttingTheListInOrder) {
+// Reading a list in order between additions changes nothing of what it holds: a gatherer past
+// its index goes on finding the keys there before, and an iterator from find is valid up to the
+// next reading in order.
+TEST(SettingTextsTest, ReadingInOrderBetweenAdditionsKeepsEverySetting) {
     SettingTexts settings;
     SettingsGatherer gathered(settings);
-    for (int i = 0; i < 40; ++i) EXPECT_TRUE(gathered.Add("k" + std::to_string(i), "1"));
-    gathered.Finish();
+    for (int i = 39; i >= 0; --i) EXPECT_TRUE(gathered.Add("k" + std::to_string(i), "1"));
     EXPECT_EQ(settings.begin()->first, "k0");
     EXPECT_FALSE(gathered.Add("k39", "2"));
     EXPECT_TRUE(gathered.Add("a", "3"));
-    gathered.Finish();
+    const auto found = settings.find("k7");
+    ASSERT_NE(found, settings.end());
+    EXPECT_EQ(found->first, "k7");
     EXPECT_EQ(settings.size(), 41u);
     EXPECT_EQ(settings.begin()->first, "a");
     EXPECT_EQ(settings.at("k39"), "1");
+    EXPECT_EQ(std::prev(settings.end())->first, "k9");
 }
 
 TEST(SettingTextsTest, KeyBeforeOrdersAsTheStandardTextOrder) {
