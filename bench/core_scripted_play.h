@@ -24,6 +24,17 @@ inline Level ThreeMinuteLevel() {
     return level;
 }
 
+// The busiest board the benchmarks know: the 3-minute level with three colours under glass,
+// so that the refill forms runs of its own and every glorbit's glass grows and melts, played
+// with a line every third of a second (see RecordScript): glorbits fall, clear, slide and
+// explode on nearly every tick, and the board never comes to rest.
+inline Level BusyLevel() {
+    Level level = ThreeMinuteLevel();
+    level.type = qz::kShield;
+    level.rudarera = {0, 0, 0, -1, -1, -1};
+    return level;
+}
+
 // A line of three resting glorbits of one colour, each a neighbour of the last; empty when
 // the board has none.
 inline std::vector<std::pair<int, int>> FindLine(const World& world) {
@@ -50,13 +61,14 @@ inline std::vector<std::pair<int, int>> FindLine(const World& world) {
     return {};
 }
 
-// Plays the level once, drawing a line every second, and returns its input log.
-inline std::vector<Input> RecordScript(const Level& level) {
+// Plays the level once, drawing a line every second (or every `every` ticks), and returns
+// its input log.
+inline std::vector<Input> RecordScript(const Level& level, std::uint64_t every = 30) {
     World world;
     world.StartLevel(level, 42);
     std::string why;
     while (world.outcome == 0) {
-        if (world.tick % 30 == 0) {
+        if (world.tick % every == 0) {
             const auto line = FindLine(world);
             for (auto [x, y] : line) world.QueueTouch(x, y, why);
             if (!line.empty()) world.QueueRelease(line.back().first, line.back().second, why);

@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # Counts the instructions the game's hot paths take, a number a busy machine cannot move:
-# per tick of the 3-minute level (played, and left still), per command line (RunLine), per
+# per tick of the 3-minute level (played, and left still) and of the busiest board, per command line (RunLine), per
 # byte of each JSON document read, per tick of a verified replay and per tick game.advance runs.
 # Each workload runs under callgrind twice, with N runs and with none, and the difference is
 # divided by the units of work the N runs did.
 #   bench/instructions.sh [build-dir] [workload...]
 # The build directory (default build-release) must be configured with VESK_BENCH=ON; the
-# script builds instructions_probe in it. Workloads: tick still line json-game json-mixed replay
+# script builds instructions_probe in it. Workloads: tick busy still line json-game json-mixed replay
 # advance, and yardstick, a fixed sort of 256 numbers that the others can be compared with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-release}
 shift || true
 workloads=("$@")
-[ ${#workloads[@]} -gt 0 ] || workloads=(tick still line json-game json-mixed replay advance yardstick)
+[ ${#workloads[@]} -gt 0 ] || workloads=(tick busy still line json-game json-mixed replay advance yardstick)
 
 if ! command -v valgrind >/dev/null; then
     echo "instructions.sh: valgrind is not installed" >&2
@@ -23,8 +23,8 @@ cmake --build "$build" -j4 --target instructions_probe >/dev/null
 probe="$build/bench/instructions_probe"
 
 # How many runs each workload makes: enough that start-up noise is far below one unit.
-declare -A runs=([tick]=3 [still]=3 [line]=20000 [json-game]=3 [json-mixed]=3 [replay]=3 [advance]=2 [yardstick]=20000)
-declare -A unit=([tick]="tick" [still]="tick (still board)" [line]="command line" [json-game]="byte (game JSON)"
+declare -A runs=([tick]=3 [busy]=3 [still]=3 [line]=20000 [json-game]=3 [json-mixed]=3 [replay]=3 [advance]=2 [yardstick]=20000)
+declare -A unit=([tick]="tick" [busy]="tick (busiest board)" [still]="tick (still board)" [line]="command line" [json-game]="byte (game JSON)"
                  [json-mixed]="byte (mixed JSON)" [replay]="verified replay tick" [advance]="game.advance tick"
                  [yardstick]="sort of 256 numbers")
 

@@ -1,5 +1,6 @@
 // The script engine's costs: a script's arithmetic loop under the time-limit hook, a
-// command run from a script, an event handed to handlers, and a frame's task resumes.
+// command run from a script, an event handed to handlers, a frame's task resumes and a
+// frame that finishes many tasks.
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -68,5 +69,23 @@ void TaskResumes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(TaskResumes)->Arg(100);
+
+// One frame that finishes n tasks, each ending in its first resume. The time per task stays
+// the same as n grows (the complexity fit reports O(N)): ended tasks leave the list in one
+// pass at the end of the frame, not one erase each.
+void FinishingTasks(benchmark::State& state) {
+    Machine machine;
+    const std::string script =
+        "for i = 1, " + std::to_string(state.range(0)) + " do " + Global() + ".spawn(function() end) end";
+    for (auto _ : state) {
+        state.PauseTiming();
+        machine.engine.Run(script, "bench", 30);
+        state.ResumeTiming();
+        machine.engine.Update(1.0 / 60.0, 0.25);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(FinishingTasks)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN);
 
 }  // namespace

@@ -18,7 +18,8 @@ constexpr std::uint32_t kBufferFrames = 1024;
 constexpr std::uint64_t kMostSamples = std::uint64_t(1) << 22;
 
 bool KnownRefusal(const std::string& error) {
-    return error == "too big" || error == "not Ogg Vorbis" || error == "a damaged Ogg Vorbis header" ||
+    return error == "too big" || error == "more than 64 chained streams" || error == "longer than an hour" ||
+           error == "not Ogg Vorbis" || error == "a damaged Ogg Vorbis header" ||
            error == "an unknown Vorbis version" || error == "only mono or stereo" || error == "an unusable sample rate";
 }
 

@@ -1,6 +1,7 @@
 // Runs one of the measured workloads a given number of times and prints how many units of
 // work it did, for bench/instructions.sh to count instructions under callgrind:
 //   instructions_probe tick N        plays the 3-minute level N times; units are ticks
+//   instructions_probe busy N        plays the busiest board N times; units are ticks
 //   instructions_probe still N       lets the 3-minute level run N times untouched: after the
 //                                    start its board comes to rest; units are ticks
 //   instructions_probe line N        runs the benchmark's command line N times
@@ -26,9 +27,8 @@
 
 namespace {
 
-std::uint64_t Ticks(int runs) {
-    const qz::Level level = qz::bench::ThreeMinuteLevel();
-    const std::vector<qz::Input> script = qz::bench::RecordScript(level);
+std::uint64_t Ticks(int runs, const qz::Level& level, std::uint64_t every) {
+    const std::vector<qz::Input> script = qz::bench::RecordScript(level, every);
     qz::World world;
     std::uint64_t ticks = 0;
     for (int i = 0; i < runs; ++i) {
@@ -99,14 +99,16 @@ std::uint64_t YardstickRuns(int runs) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: instructions_probe tick|still|line|json-game|json-mixed|replay|advance|yardstick runs\n");
+        std::fprintf(stderr, "usage: instructions_probe tick|busy|still|line|json-game|json-mixed|replay|advance|yardstick runs\n");
         return 2;
     }
     const std::string what = argv[1];
     const int runs = std::atoi(argv[2]);
     std::uint64_t units = 0;
     if (what == "tick")
-        units = Ticks(runs);
+        units = Ticks(runs, qz::bench::ThreeMinuteLevel(), 30);
+    else if (what == "busy")
+        units = Ticks(runs, qz::bench::BusyLevel(), 10);
     else if (what == "still")
         units = StillTicks(runs);
     else if (what == "line")

@@ -7,7 +7,8 @@ namespace vesk::app {
 
 bool KeyboardWithin(std::initializer_list<const char*> windows) {
     ImGuiWindow* focused = ImGui::GetCurrentContext()->NavWindow;
-    if (focused == nullptr) return true;
+    // The interface library's stand-in window for drawing outside any window is no window.
+    if (focused == nullptr || focused->IsFallbackWindow) return true;
     for (const char* name : windows) {
         ImGuiWindow* window = ImGui::FindWindowByName(name);
         if (window != nullptr && ImGui::IsWindowChildOf(focused, window, true)) return true;

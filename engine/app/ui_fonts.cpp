@@ -2,7 +2,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
+#include "engine/app/font_check.h"
 #include "engine/app/ui_style.h"
 #include "engine/foundation/files.h"
 
@@ -22,10 +24,43 @@ constexpr const char* kIconFont = "forkawesome-webfont.ttf";
 constexpr float kMenuHeight = 12;
 constexpr float kLineRatio = 1.33f;
 
-ImFont* AddSystemFont(const char* fileName) {
+// The sentences of the fonts refused since the atlas was last rebuilt.
+std::vector<std::string> Refused;
+
+// Adds the font's bytes once they pass the check; the atlas owns its copy. A font that
+// doesn't pass is named in Refused and left out.
+ImFont* AddCheckedFont(const std::string& bytes, const std::string& name, ImFontConfig config) {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    std::string why;
+    if (!CheckFont(bytes, config.GlyphRanges ? config.GlyphRanges : atlas.GetGlyphRangesDefault(), why)) {
+        Refused.push_back("The font " + name + " isn't used: " + why);
+        return nullptr;
+    }
+    void* copy = IM_ALLOC(bytes.size());
+    std::memcpy(copy, bytes.data(), bytes.size());
+    config.FontData = copy;
+    config.FontDataSize = static_cast<int>(bytes.size());
+    config.FontDataOwnedByAtlas = true;
+    return atlas.AddFont(&config);
+}
+
+// A font of the desktop's, read through the guard like any file from outside.
+ImFont* AddSystemFont(const std::string& fileName, ImFontConfig config) {
     const std::string path = SystemFontPath(fileName);
     if (path.empty()) return nullptr;
-    return ImGui::GetIO().Fonts->AddFontFromFileTTF(path.c_str(), UiFonts.size);
+    std::string bytes;
+    const OutsideRead read = ReadOutsideFile(path, FileKind::Font, bytes);
+    if (!read.Ok()) {
+        Refused.push_back(read.Sentence());
+        return nullptr;
+    }
+    return AddCheckedFont(bytes, fileName, config);
+}
+
+ImFont* AddSystemFont(const char* fileName) {
+    ImFontConfig config;
+    config.SizePixels = UiFonts.size;
+    return AddSystemFont(fileName, config);
 }
 
 }  // namespace
@@ -54,27 +89,30 @@ std::string SystemFontPath(const std::string& fileName) {
 ImFont* LoadDataFont(const std::string& dataRoot, const std::string& fileName) {
     if (dataRoot.empty()) return nullptr;
     std::string bytes;
-    if (!ReadFile(std::filesystem::path(dataRoot + "/" + fileName), bytes, FileKind::Font) || bytes.empty()) return nullptr;
-    void* copy = IM_ALLOC(bytes.size());
-    std::memcpy(copy, bytes.data(), bytes.size());
-    ImFontConfig config;  // the atlas owns and frees the copy
-    return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(copy, static_cast<int>(bytes.size()), UiFonts.size, &config);
+    const OutsideRead read = ReadContentFile(std::filesystem::path(dataRoot + "/" + fileName), FileKind::Font, bytes);
+    if (!read.Ok() || bytes.empty()) {
+        if (!read.Sentence().empty()) Refused.push_back(read.Sentence());
+        return nullptr;
+    }
+    ImFontConfig config;
+    config.SizePixels = UiFonts.size;
+    return AddCheckedFont(bytes, fileName, config);
 }
 
 bool MergeIconFont() {
-    const std::string path = SystemFontPath(kIconFont);
-    if (path.empty()) return false;
     ImFontConfig config;
     config.MergeMode = true;
     config.SizePixels = UiFonts.size - 2;
     config.GlyphOffset = ImVec2(0, 0.19f * UiFonts.size);
     config.GlyphMinAdvanceX = UiFonts.size;
-    return ImGui::GetIO().Fonts->AddFontFromFileTTF(path.c_str(), UiFonts.size - 2, &config, kIconRange) != nullptr;
+    config.GlyphRanges = kIconRange;
+    return AddSystemFont(kIconFont, config) != nullptr;
 }
 
-void LoadFonts(const std::string& dataRoot) {
+std::vector<std::string> LoadFonts(const std::string& dataRoot) {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     atlas.Clear();
+    Refused.clear();
     UiFonts.size = FontSizeFor(kMenuHeight, kLineRatio);
     if (!AddSystemFont("DejaVuSans.ttf")) {
         ImFontConfig config;
@@ -91,6 +129,7 @@ void LoadFonts(const std::string& dataRoot) {
         UiFonts.text = text;
         MergeIconFont();
     }
+    return std::exchange(Refused, {});
 }
 
 }  // namespace vesk::app

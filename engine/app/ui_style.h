@@ -3,6 +3,7 @@
 // system theme changes.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <imgui.h>
 
@@ -24,12 +25,15 @@ struct UiThemeState {
 };
 extern UiThemeState UiTheme;
 
-// Rebuilds the font atlas; `dataRoot` is the game's data folder (may be empty).
-void LoadFonts(const std::string& dataRoot);
+// Rebuilds the font atlas; `dataRoot` is the game's data folder (may be empty). Every font
+// is read through the guard for outside files with the font cap and checked (CheckFont)
+// before the interface library reads it; the sentences name the fonts left out.
+std::vector<std::string> LoadFonts(const std::string& dataRoot);
 // The path of a font file in the system's font folders, or empty when there is none.
 std::string SystemFontPath(const std::string& fileName);
 // Adds "<dataRoot>/<fileName>" (or the same name in a content pack) at the interface
-// size; null when the data root is empty or the file is missing or empty.
+// size; null when the data root is empty, the file is missing or empty, or it can't be
+// read or fails the check (LoadFonts then says which).
 ImFont* LoadDataFont(const std::string& dataRoot, const std::string& fileName);
 // Merges the icon font into the font added last; false when the icons are missing.
 bool MergeIconFont();

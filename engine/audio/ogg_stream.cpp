@@ -38,6 +38,31 @@ long TellSource(void* data) { return long(static_cast<OggStream::Source*>(data)-
 
 const ov_callbacks kFromMemory = {ReadSource, SeekSource, nullptr, TellSource};
 
+// The streams that begin in the bytes (pages marked as a stream's first), read with the
+// same page reader the decoder uses; the count stops once it passes `most`.
+std::size_t CountStreams(const std::string& bytes, std::size_t most) {
+    constexpr std::size_t kPiece = 1 << 16;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    std::size_t streams = 0;
+    std::size_t at = 0;
+    ogg_page page;
+    while (streams <= most) {
+        const long found = ogg_sync_pageseek(&sync, &page);
+        if (found > 0 && ogg_page_bos(&page)) ++streams;
+        if (found != 0) continue;  // a page, or bytes skipped to the next one
+        if (at == bytes.size()) break;
+        const std::size_t piece = std::min(kPiece, bytes.size() - at);
+        char* buffer = ogg_sync_buffer(&sync, long(piece));
+        if (buffer == nullptr) break;
+        std::memcpy(buffer, bytes.data() + at, piece);
+        ogg_sync_wrote(&sync, long(piece));
+        at += piece;
+    }
+    ogg_sync_clear(&sync);
+    return streams;
+}
+
 const char* OpenFailure(int code) {
     switch (code) {
         case OV_EBADHEADER: return "a damaged Ogg Vorbis header";
@@ -60,6 +85,7 @@ OggStream& OggStream::operator=(OggStream&& other) noexcept {
         channels_ = std::exchange(other.channels_, 0);
         sampleRate_ = std::exchange(other.sampleRate_, 0);
         lengthFrames_ = std::exchange(other.lengthFrames_, 0);
+        decodedFrames_ = std::exchange(other.decodedFrames_, 0);
         damaged_ = std::exchange(other.damaged_, false);
     }
     return *this;
@@ -73,6 +99,7 @@ void OggStream::Close() {
     source_.reset();
     channels_ = sampleRate_ = 0;
     lengthFrames_ = 0;
+    decodedFrames_ = 0;
     damaged_ = false;
 }
 
@@ -96,6 +123,7 @@ int OggStream::StartDecoder() {
     if (decoder_ != nullptr) ov_clear(decoder_.get());
     decoder_.reset();
     source_->at = 0;
+    decodedFrames_ = 0;
     auto decoder = std::make_unique<OggVorbis_File>();
     const int code = ov_open_callbacks(source_.get(), decoder.get(), nullptr, 0, kFromMemory);
     // On failure libvorbisfile has already cleared what it opened.
@@ -107,6 +135,10 @@ bool OggStream::OpenData(std::string bytes, std::string& error) {
     Close();
     if (bytes.size() >= (std::size_t(1) << 31)) {
         error = "too big";
+        return false;
+    }
+    if (CountStreams(bytes, kMostOggStreams) > kMostOggStreams) {
+        error = "more than " + std::to_string(kMostOggStreams) + " chained streams";
         return false;
     }
     source_ = std::make_unique<Source>();
@@ -131,6 +163,11 @@ bool OggStream::OpenData(std::string bytes, std::string& error) {
     channels_ = info->channels;
     sampleRate_ = int(info->rate);
     const ogg_int64_t length = ov_pcm_total(decoder_.get(), -1);
+    if (length > ogg_int64_t(LongestFrames())) {
+        Close();
+        error = "longer than an hour";
+        return false;
+    }
     lengthFrames_ = std::uint32_t(std::clamp<ogg_int64_t>(length, 0, std::numeric_limits<std::uint32_t>::max()));
     return true;
 }
@@ -139,6 +176,12 @@ std::uint32_t OggStream::Read(std::int16_t* destination, std::uint32_t frames) {
     if (decoder_ == nullptr) return 0;
     const std::size_t frameBytes = sizeof(std::int16_t) * std::size_t(channels_);
     std::uint32_t done = 0;
+    const std::uint64_t longest = LongestFrames();
+    if (decodedFrames_ >= longest) {
+        damaged_ = true;
+        return 0;
+    }
+    frames = std::uint32_t(std::min<std::uint64_t>(frames, longest - decodedFrames_));
     while (done < frames) {
         const std::size_t wanted = std::min<std::size_t>(std::size_t(frames - done) * frameBytes, 1 << 20);
         char* to = reinterpret_cast<char*>(destination + std::size_t(done) * std::size_t(channels_));
@@ -156,8 +199,11 @@ std::uint32_t OggStream::Read(std::int16_t* destination, std::uint32_t frames) {
         }
         done += std::uint32_t(std::size_t(got) / frameBytes);
     }
+    decodedFrames_ += done;
     return done;
 }
+
+std::uint64_t OggStream::LongestFrames() const { return std::uint64_t(sampleRate_) * kLongestMusicSeconds; }
 
 void OggStream::Rewind() {
     // Opening the decoder again on the same bytes starts it exactly as it started first.

@@ -10,6 +10,14 @@ struct OggVorbis_File;
 
 namespace vesk {
 
+// A file chained from more streams than this is refused before the decoder sees it: the
+// decoder keeps every stream's headers (some 36 KB each) from the moment it opens, and a
+// music track is one stream, or a few put end to end.
+inline constexpr std::size_t kMostOggStreams = 64;
+// The longest music played, in seconds: a file that claims more is refused, and decoding
+// stops there whatever the file claims.
+inline constexpr std::uint64_t kLongestMusicSeconds = 3600;
+
 class OggStream {
 public:
     OggStream();
@@ -22,15 +30,17 @@ public:
     // Reads the whole file (the mounted packs stand in for a missing one) and opens it.
     // Errors: "cannot open <name>", or "<name>: " and the reason OpenData gives.
     bool Open(const std::filesystem::path& path, std::string& error);
-    // Opens the bytes, which the stream keeps. Errors: "too big", "not Ogg Vorbis", "a
-    // damaged Ogg Vorbis header", "an unknown Vorbis version", "only mono or stereo",
-    // "an unusable sample rate". On failure nothing stays open.
+    // Opens the bytes, which the stream keeps. Errors: "too big", "more than 64 chained
+    // streams", "not Ogg Vorbis", "a damaged Ogg Vorbis header", "an unknown Vorbis
+    // version", "only mono or stereo", "an unusable sample rate", "longer than an hour".
+    // On failure nothing stays open.
     bool OpenData(std::string bytes, std::string& error);
 
     // Decodes up to `frames` frames of 16-bit interleaved samples into destination, which
     // holds frames × channels values; returns the frames decoded, 0 at the end. A damaged
     // stretch is skipped; the stream ends where the file can't be decoded any more or where
-    // a chained part has another channel count or sample rate.
+    // a chained part has another channel count or sample rate, and after an hour of music
+    // whatever the file claims (that counts as damage).
     std::uint32_t Read(std::int16_t* destination, std::uint32_t frames);
     // Back to the first frame.
     void Rewind();
@@ -51,6 +61,8 @@ public:
 
 private:
     void Close();
+    // The most frames one pass through the music decodes.
+    std::uint64_t LongestFrames() const;
     // Opens the decoder on source_; a negative libvorbisfile code when it can't.
     int StartDecoder();
 
@@ -59,6 +71,7 @@ private:
     int channels_ = 0;
     int sampleRate_ = 0;
     std::uint32_t lengthFrames_ = 0;
+    std::uint64_t decodedFrames_ = 0;  // since the decoder last started
     bool damaged_ = false;
 };
 

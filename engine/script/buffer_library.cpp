@@ -136,6 +136,9 @@ int Copy(lua_State* L) {
     const lua_Integer targetOffset = CheckWhole(L, 2);
     const Block source = CheckBuffer(L, 3);
     const lua_Integer sourceOffset = OptWhole(L, 4, 0);
+    // The rest of the source is counted from an offset inside it; any other offset is refused
+    // before the subtraction, which it could take past the range.
+    CheckRange(L, sourceOffset, 0, source.size);
     const lua_Integer count = OptWhole(L, 5, source.size - sourceOffset);
     CheckRange(L, sourceOffset, count, source.size);
     CheckRange(L, targetOffset, count, target.size);
@@ -149,6 +152,7 @@ int Fill(lua_State* L) {
     const Block block = CheckBuffer(L, 1);
     const lua_Integer offset = CheckWhole(L, 2);
     const int value = int(CheckUnsigned32(L, 3) & 0xff);
+    CheckRange(L, offset, 0, block.size);
     const lua_Integer count = OptWhole(L, 4, block.size - offset);
     CheckRange(L, offset, count, block.size);
     std::memset(block.data + offset, value, std::size_t(count));

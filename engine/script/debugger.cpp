@@ -8,8 +8,10 @@
 #include "engine/script/code_lines.h"
 #include "engine/script/lua_values.h"
 #include "engine/script/luau_libraries.h"
+#include "engine/script/number_text.h"
 #include "engine/script/sandbox.h"
 #include "engine/script/script_engine.h"
+#include "engine/script/variable_text.h"
 
 namespace vesk::script {
 namespace {
@@ -37,10 +39,13 @@ Variable DescribeValue(lua_State* L, int index, const char* name) {
             variable.value = variable.type;
         }
         break;
+    // As print writes it: infinity and nan too, which JSON has no form for.
+    case LUA_TNUMBER: variable.value = NumberText(double(lua_tonumber(L, index))); break;
     case LUA_TLIGHTUSERDATA: variable.value = "userdata"; break;
     case LUA_TFUNCTION: variable.value = "function"; break;
     case LUA_TTHREAD: variable.value = "thread"; break;
-    default: variable.value = json::ToText(ToJson(L, index, 0)); break;
+    // Only what the view shows is made: a bounded walk, never the whole value.
+    default: variable.value = VariableText(L, index, kMaxValueText); break;
     }
     if (variable.value.size() > kMaxValueText) variable.value = variable.value.substr(0, kMaxValueText - 3) + "...";
     return variable;
@@ -119,7 +124,7 @@ RunResult ScriptEngine::Continue(int mode) {
     pausedTaskId_ = 0;
     stepLine_ = pause_.line;
     pause_ = PauseState{};
-    const std::int32_t id = task->id;
+    const std::int64_t id = task->id;
     const std::string owner = task->owner;
     lua_State* thread = task->thread;
     stepMode_ = mode;

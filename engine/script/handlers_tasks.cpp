@@ -1,7 +1,10 @@
 // Event handlers and tasks of the script engine: adding and calling handlers, resuming
 // due tasks once a frame, and removing tasks. Both lists are kept in the order of their ids,
 // which only grow, so an entry is found by binary search and an owner's entries are removed
-// in one pass however many it has.
+// in one pass however many it has. A task that ends during a frame's resumes is let go of at
+// once but leaves its entry (with no owner and no thread, which nothing finds) until the end
+// of the frame, when one pass drops all such entries: erasing each as it ended would move the
+// rest of the list every time, and a frame ending many tasks would take quadratic time.
 #include <algorithm>
 
 #include <lua.hpp>
@@ -18,9 +21,9 @@ std::size_t EntryBytes(std::size_t entrySize, const std::string& owner, const st
 }
 
 template <typename Entry>
-auto FindById(std::vector<Entry>& list, std::int32_t id) {
+auto FindById(std::vector<Entry>& list, std::int64_t id) {
     const auto found =
-        std::lower_bound(list.begin(), list.end(), id, [](const Entry& entry, std::int32_t key) { return entry.id < key; });
+        std::lower_bound(list.begin(), list.end(), id, [](const Entry& entry, std::int64_t key) { return entry.id < key; });
     return found != list.end() && found->id == id ? found : list.end();
 }
 
@@ -32,7 +35,7 @@ std::size_t ScriptEngine::HandlerBytes(const Handler& handler) {
 
 std::size_t ScriptEngine::TaskBytes(const Task& task) { return EntryBytes(sizeof(Task), task.owner); }
 
-std::int32_t ScriptEngine::AddHandler(const std::string& event, int functionRef, const std::string& owner) {
+std::int64_t ScriptEngine::AddHandler(const std::string& event, int functionRef, const std::string& owner) {
     Handler handler{nextId_, event, owner, functionRef};
     if (!limits_.Reserve(HandlerBytes(handler))) return 0;
     ++nextId_;
@@ -40,7 +43,7 @@ std::int32_t ScriptEngine::AddHandler(const std::string& event, int functionRef,
     return handlers.back().id;
 }
 
-ScriptEngine::Handler* ScriptEngine::FindHandler(std::int32_t id) {
+ScriptEngine::Handler* ScriptEngine::FindHandler(std::int64_t id) {
     const auto found = FindById(handlers, id);
     return found == handlers.end() ? nullptr : &*found;
 }
@@ -52,7 +55,7 @@ void ScriptEngine::RemoveHandler(std::size_t position) {
     handlers.erase(handlers.begin() + std::ptrdiff_t(position));
 }
 
-std::int32_t ScriptEngine::NewTask(const std::string& owner, lua_State* thread, int threadRef, bool started) {
+std::int64_t ScriptEngine::NewTask(const std::string& owner, lua_State* thread, int threadRef, bool started) {
     Task task;
     task.id = nextId_;
     task.owner = owner;
@@ -66,12 +69,12 @@ std::int32_t ScriptEngine::NewTask(const std::string& owner, lua_State* thread, 
     return tasks.back().id;
 }
 
-ScriptEngine::Task* ScriptEngine::FindTask(std::int32_t id) {
+ScriptEngine::Task* ScriptEngine::FindTask(std::int64_t id) {
     const auto found = FindById(tasks, id);
-    return found == tasks.end() ? nullptr : &*found;
+    return found == tasks.end() || found->thread == nullptr ? nullptr : &*found;
 }
 
-int ScriptEngine::IndexOfTask(std::int32_t id) const {
+int ScriptEngine::IndexOfTask(std::int64_t id) const {
     const Task* task = const_cast<ScriptEngine*>(this)->FindTask(id);
     return task == nullptr ? -1 : int(task - tasks.data());
 }
@@ -83,7 +86,7 @@ ScriptEngine::Task* ScriptEngine::TaskOfThread(lua_State* thread) {
     return nullptr;
 }
 
-void ScriptEngine::RemoveTaskById(std::int32_t id) {
+void ScriptEngine::RemoveTaskById(std::int64_t id) {
     const int index = IndexOfTask(id);
     if (index >= 0) RemoveTask(std::size_t(index));
 }
@@ -118,6 +121,7 @@ void ScriptEngine::RemoveOwnerEntries(const std::string& owner) {
     handlers.erase(handlersEnd, handlers.end());
     // A thread that is running now stays until its resume returns.
     const auto tasksEnd = std::remove_if(tasks.begin(), tasks.end(), [&](const Task& task) {
+        if (task.thread == nullptr) return true;  // ended in this frame: already let go of
         if (task.owner != owner || task.id == currentTaskId_ || IsActive(task.thread)) return false;
         ForgetTask(task);
         return true;
@@ -155,14 +159,14 @@ void ScriptEngine::StopOwner(const std::string& owner) {
     if (ownerStoppedHook) ownerStoppedHook(owner);
 }
 
-int ScriptEngine::ResumeTask(std::int32_t id, int argumentCount, double seconds, RunResult& result,
+int ScriptEngine::ResumeTask(std::int64_t id, int argumentCount, double seconds, RunResult& result,
                              bool allowStopPoll) {
     const Task* task = FindTask(id);
     if (task == nullptr) return kStatusOk;
     const std::string owner = task->owner;
     lua_State* thread = task->thread;
     const std::string savedOwner = currentOwner_;
-    const std::int32_t savedTask = currentTaskId_;
+    const std::int64_t savedTask = currentTaskId_;
     const bool savedForceStop = forceStop_;
     const bool savedAllow = stopPollAllowed_;
     currentOwner_ = owner;
@@ -210,11 +214,12 @@ void ScriptEngine::Update(double dt, double seconds) {
     if (L_ == nullptr) return;
     clock_ += dt;
     stopRequested_ = false;
-    std::vector<std::int32_t> due;
+    std::vector<std::int64_t> due;
     for (const Task& task : tasks) {
         if (task.wakeTime <= clock_ && !task.paused && task.id != currentTaskId_) due.push_back(task.id);
     }
-    for (std::int32_t id : due) {
+    bool ended = false;
+    for (std::int64_t id : due) {
         Task* task = FindTask(id);
         if (task == nullptr || task->paused) continue;
         int argumentCount = 0;
@@ -229,9 +234,19 @@ void ScriptEngine::Update(double dt, double seconds) {
         RunResult result;
         const int status = ResumeTask(id, argumentCount, seconds, result, false);
         if (status != kStatusYield && status != kStatusBreak) {
-            RemoveTaskById(id);
+            if (Task* done = FindTask(id)) {
+                ForgetTask(*done);
+                done->owner.clear();
+                done->thread = nullptr;
+                done->threadRef = 0;
+                ended = true;
+            }
             if (!result.ok) ReportError(owner, result, "in a task: ");
         }
+    }
+    if (ended) {
+        tasks.erase(std::remove_if(tasks.begin(), tasks.end(), [](const Task& task) { return task.thread == nullptr; }),
+                    tasks.end());
     }
     if (!handlers.empty()) {
         const double now = clock_;

@@ -238,7 +238,8 @@ std::pair<int, int> Field(lua_State* L, int fieldArg) {
     const std::int64_t width = OptInteger(L, fieldArg + 1, 1);
     luaL_argcheck(L, 0 <= field && field <= 63, fieldArg, "field cannot be negative");
     luaL_argcheck(L, 0 < width, fieldArg + 1, "width must be positive");
-    if (field + width > 64) luaL_error(L, "trying to access non-existent bits");
+    // Compared without adding, which a huge width would take past the range.
+    if (width > 64 - field) luaL_error(L, "trying to access non-existent bits");
     return {static_cast<int>(field), static_cast<int>(width)};
 }
 
@@ -351,6 +352,13 @@ bool IntegerText(lua_State* L, int index, std::string& text) {
     const std::int64_t* value = ToInteger(L, index);
     if (value == nullptr) return false;
     text = std::to_string(*value);
+    return true;
+}
+
+bool IntegerValue(lua_State* L, int index, std::int64_t& value) {
+    const std::int64_t* found = ToInteger(L, index);
+    if (found == nullptr) return false;
+    value = *found;
     return true;
 }
 

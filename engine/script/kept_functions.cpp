@@ -148,7 +148,10 @@ int OsDate(lua_State* L) {
 
 // ipairs as Lua's (reads through __index) with double positions.
 int IpairsStep(lua_State* L) {
-    const lua_Integer next = luaL_checkinteger(L, 2) + 1;
+    // The largest position (a caller may pass any) has none after it: the walk is over.
+    const lua_Integer position = luaL_checkinteger(L, 2);
+    if (position == LUA_MAXINTEGER) return 0;
+    const lua_Integer next = position + 1;
     lua_pushnumber(L, double(next));
     return lua_geti(L, 1, next) == LUA_TNIL ? 1 : 2;
 }

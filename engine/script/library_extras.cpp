@@ -1,5 +1,6 @@
 #include "engine/script/library_extras.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -67,7 +68,8 @@ void FieldArgs(lua_State* L, int fieldIndex, lua_Integer& field, lua_Integer& wi
     width = luaL_optinteger(L, fieldIndex + 1, 1);
     luaL_argcheck(L, field >= 0, fieldIndex, "field cannot be negative");
     luaL_argcheck(L, width > 0, fieldIndex + 1, "width must be positive");
-    if (field + width > 32) luaL_error(L, "trying to access non-existent bits");
+    // Compared without adding, which a huge width would take past the range.
+    if (width > 32 - field) luaL_error(L, "trying to access non-existent bits");
 }
 int BitExtract(lua_State* L) {
     lua_Integer field = 0, width = 0;
@@ -409,8 +411,16 @@ std::uint32_t CheckUnsigned32(lua_State* L, int index) { return Bits(L, index); 
 
 const char* PushValueText(lua_State* L, int index, size_t* size) {
     if (lua_type(L, index) == LUA_TNUMBER) {
-        const std::string text = NumberText(double(lua_tonumber(L, index)));
-        lua_pushlstring(L, text.data(), text.size());
+        // The text is copied out of its C++ string first: the push may raise, and a raise
+        // passes over C++ objects without destroying them.
+        char text[64];
+        std::size_t length = 0;
+        {
+            const std::string made = NumberText(double(lua_tonumber(L, index)));
+            length = std::min(made.size(), sizeof text);
+            std::memcpy(text, made.data(), length);
+        }
+        lua_pushlstring(L, text, length);
         return lua_tolstring(L, -1, size);
     }
     // A __tostring that gives anything but a text is refused, a number included.

@@ -19,30 +19,19 @@ std::string WithArticle(const std::string& noun) {
     return (vowel ? "an " : "a ") + noun;
 }
 
-json::Value TableToJson(lua_State* L, int index, int depth) {
-    if (depth > kMaxJsonDepth || !lua_checkstack(L, 3)) return json::Value();
-    const lua_Unsigned length = lua_rawlen(L, index);
-    if (length > 0) {
-        json::Value array = json::Value::Array();
-        array.Elements().reserve(length);
-        for (lua_Unsigned i = 1; i <= length; ++i) {
-            lua_rawgeti(L, index, lua_Integer(i));
-            array.Append(ToJson(L, -1, depth + 1));
-            lua_pop(L, 1);
-        }
-        return array;
-    }
-    json::Value object = json::Value::Object();
+// Whether the settings table at the index has more entries than a settings table may
+// hold; counts no further than one past the bound.
+bool TooManySettings(lua_State* L, int table) {
+    std::size_t count = 0;
     lua_pushnil(L);
-    while (lua_next(L, index) != 0) {
-        if (lua_type(L, -2) == LUA_TSTRING) {
-            size_t size = 0;
-            const char* key = lua_tolstring(L, -2, &size);
-            object.Set(std::string(key, size), ToJson(L, -1, depth + 1));
-        }
+    while (lua_next(L, table) != 0) {
         lua_pop(L, 1);
+        if (++count > kMaxSettingsCount) {
+            lua_pop(L, 1);
+            return true;
+        }
     }
-    return object;
+    return false;
 }
 
 }  // namespace
@@ -87,35 +76,6 @@ void PushJson(lua_State* L, const json::Value& value) {
     lua_pushnil(L);
 }
 
-json::Value ToJson(lua_State* L, int index, int depth) {
-    if (index > 0 && index > lua_gettop(L)) return json::Value();
-    switch (lua_type(L, index)) {
-    case LUA_TBOOLEAN:
-        return json::Value(lua_toboolean(L, index) != 0);
-    case LUA_TNUMBER: {
-        // JSON has no infinity and no nan: they leave as null, never as a wrong number.
-        const double number = double(lua_tonumber(L, index));
-        return std::isfinite(number) ? json::Value(number) : json::Value();
-    }
-    case LUA_TSTRING: {
-        // The whole text, zero bytes included: JSON writes them as escapes.
-        size_t size = 0;
-        const char* text = lua_tolstring(L, index, &size);
-        return json::Value(std::string(text, size));
-    }
-    case LUA_TTABLE: {
-        // A frozen table keeps its entries in its real table.
-        if (!lua_checkstack(L, 2)) return json::Value();
-        PushTableContents(L, index);
-        json::Value value = TableToJson(L, lua_gettop(L), depth);
-        lua_pop(L, 1);
-        return value;
-    }
-    default:
-        return json::Value();
-    }
-}
-
 std::string SettingNumberText(double value) {
     // A NaN's sign bit means nothing; the C library would print "-nan" for most of them.
     if (std::isnan(value)) return "nan";
@@ -138,6 +98,12 @@ bool ReadSettingsTable(lua_State* L, int index, cmd::SettingTexts& settings, std
     const int top = lua_gettop(L);
     PushTableContents(L, index);
     const int table = lua_gettop(L);
+    if (TooManySettings(L, table)) {
+        error = "a settings table holds at most " + std::to_string(kMaxSettingsCount) + " settings";
+        lua_settop(L, top);
+        return false;
+    }
+    std::size_t bytes = 0;
     lua_pushnil(L);
     while (lua_next(L, table) != 0) {
         if (lua_type(L, -2) != LUA_TSTRING) {
@@ -147,6 +113,14 @@ bool ReadSettingsTable(lua_State* L, int index, cmd::SettingTexts& settings, std
         }
         size_t keySize = 0;
         const char* keyText = lua_tolstring(L, -2, &keySize);
+        size_t textSize = 0;
+        if (lua_type(L, -1) == LUA_TSTRING) lua_tolstring(L, -1, &textSize);
+        bytes += keySize + textSize;
+        if (bytes > kMaxSettingsTextBytes) {
+            error = "settings hold at most " + std::to_string(kMaxSettingsTextBytes >> 20) + " MB of text";
+            lua_settop(L, top);
+            return false;
+        }
         std::string key(keyText, keySize);
         switch (lua_type(L, -1)) {
         case LUA_TBOOLEAN:

@@ -9,6 +9,7 @@
 
 #include "engine/script/kept_functions.h"
 #include "engine/script/luau_libraries.h"
+#include "engine/script/machine_limits.h"
 
 namespace vesk::script {
 namespace {
@@ -121,6 +122,9 @@ int Utf8CodesStep(lua_State* L) {
     const auto* text = reinterpret_cast<const unsigned char*>(luaL_checklstring(L, 1, &size));
     lua_Integer position = lua_tointeger(L, 2);
     lua_Integer code = 0;
+    // A position at or past the end (a caller may pass any) has no character to step over:
+    // the walk is over, and nothing is read outside the text.
+    if (position > 0 && std::size_t(position) > size) return 0;
     if (position > 0) position += DecodeUtf8(text + position - 1, size - std::size_t(position - 1), code);
     if (position <= 0) position = 1;
     if (std::size_t(position) > size) return 0;
@@ -150,6 +154,13 @@ int EqualResult(lua_State* L, int /*status*/, lua_KContext /*context*/) {
 // userdata): the same object is equal to itself unless it is a vector with a NaN component;
 // two tables or two userdata are compared by an __eq only when both metatables hold that same
 // __eq; anything else is equal only when raw-equal.
+// The lowered text's __vx_meter: a joined text's copy counts against the time limit.
+int MeterText(lua_State* L) {
+    lua_settop(L, 1);
+    if (lua_type(L, 1) == LUA_TSTRING) WorkMeter::CountBytes(L, lua_rawlen(L, 1));
+    return 1;
+}
+
 int LuauEqual(lua_State* L) {
     lua_settop(L, 2);
     if (lua_rawequal(L, 1, 2)) {
@@ -199,6 +210,8 @@ void AddLuauEdgeFunctions(lua_State* L) {
     lua_setglobal(L, "_VERSION");
     lua_pushcfunction(L, LuauEqual);
     lua_setglobal(L, kEqualHelperName);
+    lua_pushcfunction(L, MeterText);
+    lua_setglobal(L, kMeterHelperName);
 }
 
 std::string InLuauWords(const std::string& message) {

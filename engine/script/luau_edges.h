@@ -17,6 +17,10 @@ void AddLuauEdgeFunctions(lua_State* L);
 // NaN component unequal even to itself. Scripts can't name it (the prefix is the engine's).
 inline constexpr char kEqualHelperName[] = "__vx_eq";
 
+// The global the lowered text hands a long joined text to: it counts the text's copy against
+// the running code's time limit, as the library's copies are counted, and gives it back.
+inline constexpr char kMeterHelperName[] = "__vx_meter";
+
 // An error message of the machine in the dialect's words, as players see it: a missing
 // argument is named so rather than as a bad one, and a position past a text is out of range.
 std::string InLuauWords(const std::string& message);

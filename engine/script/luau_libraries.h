@@ -3,6 +3,7 @@
 // vector and integer types with their libraries, frozen tables, newproxy, the old table functions and
 // Luau's additions to math. Their values are allocated through the machine's allocator, so the
 // memory cap counts them, and their long loops and copies count against the time limit.
+#include <cstdint>
 #include <string>
 
 struct lua_State;
@@ -49,5 +50,11 @@ bool IsNanVector(lua_State* L, int index);
 
 // Whether the value at the index is an integer; when it is, text receives its decimal digits.
 bool IntegerText(lua_State* L, int index, std::string& text);
+
+// Whether the value at the index is a vector; when it is, components receives x, y and z.
+bool VectorComponents(lua_State* L, int index, float (&components)[3]);
+
+// Whether the value at the index is an integer; when it is, value receives it.
+bool IntegerValue(lua_State* L, int index, std::int64_t& value);
 
 }  // namespace vesk::script

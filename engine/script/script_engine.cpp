@@ -12,6 +12,7 @@
 #include "engine/script/lua_values.h"
 #include "engine/script/luau_edges.h"
 #include "engine/script/number_text.h"
+#include "engine/script/protected_call.h"
 #include "engine/script/sandbox.h"
 #include "engine/script/script_global.h"
 
@@ -65,7 +66,51 @@ bool RaisedByError(lua_State* thread) {
     return raised;
 }
 
+// The first steps of a call, run in a protected call on the main state: a new thread with a
+// registry reference, and on it the function and its arguments. The arguments are pushed on
+// the main state and moved over, so that what raises meets the protected call.
+struct CallStart {
+    int functionRef;
+    const ScriptEngine::ArgumentPusher& pusher;
+    lua_State* thread = nullptr;
+    int threadRef = 0;
+    int arguments = 0;
+
+    int operator()(lua_State* L) {
+        lua_State* made = lua_newthread(L);
+        threadRef = luaL_ref(L, LUA_REGISTRYINDEX);
+        const int base = lua_gettop(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
+        const int count = pusher ? pusher(L) : 0;
+        if (lua_gettop(L) != base + 1 + count || !lua_checkstack(made, count + 1)) {
+            lua_pushstring(L, kOutOfMemoryMessage);
+            return lua_error(L);
+        }
+        lua_xmove(L, made, count + 1);
+        thread = made;
+        arguments = count;
+        return 0;
+    }
+};
+
 }  // namespace
+
+std::string ScriptEngine::Traceback(lua_State* thread) {
+    // Inside a nested call the memory cap of the running code holds; a traceback that can't
+    // be made is left out rather than raised on the main state, where nothing would catch it.
+    auto job = [thread](lua_State* L) {
+        luaL_traceback(L, thread, nullptr, 0);
+        return 1;
+    };
+    std::string text;
+    const int top = lua_gettop(L_);
+    if (CallProtected(L_, job) == LUA_OK) {
+        const char* made = lua_tostring(L_, -1);
+        if (made != nullptr) text = made;
+    }
+    lua_settop(L_, top);
+    return text;
+}
 
 ScriptEngine::ScriptEngine(cmd::Registry* registry) : registry(registry) {}
 
@@ -191,7 +236,9 @@ int ScriptEngine::Resume(lua_State* thread, int argumentCount, double seconds, R
     const double started = LimitNow();
 
     currentThread_ = thread;
-    deadline_ = started + seconds;
+    // A call made from running code (a command that runs a plugin's menu item) ends by that
+    // code's deadline at the latest, so no way into the engine outlasts the limit it is under.
+    deadline_ = depth_ > 0 ? std::min(savedDeadline, started + seconds) : started + seconds;
     timedOut_ = false;
     InstallHook(thread);
     activeThreads_.push_back(thread);
@@ -202,6 +249,11 @@ int ScriptEngine::Resume(lua_State* thread, int argumentCount, double seconds, R
     if (pluginMemoryLimit != 0 && currentOwner_.rfind("plugin:", 0) == 0) {
         const std::size_t pluginCeiling = limits_.used + pluginMemoryLimit;
         if (limits_.ceiling == 0 || pluginCeiling < limits_.ceiling) limits_.ceiling = pluginCeiling;
+    }
+    // A call made from running code shares that code's cap.
+    if (savedLimits.enforcing && savedLimits.ceiling != 0 &&
+        (limits_.ceiling == 0 || savedLimits.ceiling < limits_.ceiling)) {
+        limits_.ceiling = savedLimits.ceiling;
     }
     ++depth_;
     int resultCount = 0;
@@ -229,6 +281,10 @@ int ScriptEngine::Resume(lua_State* thread, int argumentCount, double seconds, R
     }
     currentThread_ = savedThread;
     deadline_ = savedDeadline;
+    // The code that made the call meets its own spent limit at its next instruction.
+    if (depth_ > 0 && savedThread != nullptr && LimitNow() > savedDeadline) {
+        lua_sethook(savedThread, OnHook, lua_gethookmask(savedThread), 1);
+    }
 
     if (status >= kStatusErrorRun && status <= kStatusErrorHandler) {
         // A number raised as the error reads as the dialect prints it.
@@ -249,9 +305,7 @@ int ScriptEngine::Resume(lua_State* thread, int argumentCount, double seconds, R
             lua_Debug ar;
             result.line = ScriptLine(thread, ar);
             result.message = kOutOfMemoryMessage;
-            luaL_traceback(L_, thread, nullptr, 0);
-            result.traceback = lua_tostring(L_, -1);
-            lua_pop(L_, 1);
+            result.traceback = Traceback(thread);
         } else {
             result.timedOut = timedOutHere;
             SplitLuauError(error, result.line, result.message);
@@ -262,9 +316,7 @@ int ScriptEngine::Resume(lua_State* thread, int argumentCount, double seconds, R
                 lua_Debug ar;
                 result.line = ScriptLine(thread, ar);
             }
-            luaL_traceback(L_, thread, nullptr, 0);
-            result.traceback = lua_tostring(L_, -1);
-            lua_pop(L_, 1);
+            result.traceback = Traceback(thread);
         }
         lua_settop(thread, 0);
     }
@@ -307,7 +359,7 @@ RunResult ScriptEngine::Run(const std::string& text, const std::string& name, do
         ApplyBreakpoints();
     }
 
-    const std::int32_t id = NewTask(owner, thread, threadRef, true);
+    const std::int64_t id = NewTask(owner, thread, threadRef, true);
     currentOwner_ = owner;
     currentTaskId_ = id;
     if (runStartedHook) runStartedHook(owner, false);
@@ -342,15 +394,31 @@ RunResult ScriptEngine::Call(int functionRef, const std::string& owner, double s
                              std::vector<json::Value>* results, bool allowStopPoll, const ThreadFunction& afterCall) {
     if (L_ == nullptr) return NotReady();
     RunResult result;
-    lua_State* thread = lua_newthread(L_);
-    const int threadRef = luaL_ref(L_, LUA_REGISTRYINDEX);
-    lua_rawgeti(thread, LUA_REGISTRYINDEX, functionRef);
-    const int argumentCount = pusher ? pusher(thread) : 0;
-    const std::int32_t id = NewTask(owner, thread, threadRef, true);
-    const int status = ResumeTask(id, argumentCount, seconds, result, allowStopPoll);
+    // A call made while script code runs (a menu item run by a script's command) meets the
+    // memory cap of that code: the thread, its reference and the arguments are made inside a
+    // protected call, and a call that can't be made fails as the running code's error.
+    CallStart start{functionRef, pusher};
+    const int top = lua_gettop(L_);
+    const bool made = CallProtected(L_, start) == LUA_OK && start.thread != nullptr;
+    lua_settop(L_, top);
+    if (!made) {
+        ReleaseRef(start.threadRef);
+        result.ok = false;
+        result.message = kOutOfMemoryMessage;
+        return result;
+    }
+    lua_State* thread = start.thread;
+    const std::int64_t id = NewTask(owner, thread, start.threadRef, true);
+    if (id == 0) {
+        ReleaseRef(start.threadRef);
+        result.ok = false;
+        result.message = kOutOfMemoryMessage;
+        return result;
+    }
+    const int status = ResumeTask(id, start.arguments, seconds, result, allowStopPoll);
     if (status == kStatusOk) {
         if (results != nullptr) {
-            for (int i = 1, top = lua_gettop(thread); i <= top; ++i) results->push_back(ToJson(thread, i));
+            *results = ValuesToJson(thread, 1, lua_gettop(thread));
         }
         if (afterCall) afterCall(thread);
         RemoveTaskById(id);
@@ -362,8 +430,19 @@ RunResult ScriptEngine::Call(int functionRef, const std::string& owner, double s
 
 int ScriptEngine::NewEnvironment() {
     if (L_ == nullptr) return 0;
-    PushSandboxedThread(L_);
-    return luaL_ref(L_, LUA_REGISTRYINDEX);
+    int ref = 0;
+    auto make = [&ref](lua_State* L) {
+        PushSandboxedThread(L);
+        ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        return 0;
+    };
+    const int top = lua_gettop(L_);
+    if (CallProtected(L_, make) != LUA_OK) {
+        ReleaseRef(ref);
+        ref = 0;
+    }
+    lua_settop(L_, top);
+    return ref;
 }
 
 RunResult ScriptEngine::RunPluginMain(int environmentRef, const std::string& text, const std::string& chunkName,
@@ -378,19 +457,37 @@ RunResult ScriptEngine::RunPluginMain(int environmentRef, const std::string& tex
         result.message = "no environment";
         return result;
     }
-    if (setup) {
-        PushThreadGlobals(environment, environment);
-        setup(environment);
-        lua_pop(environment, 1);
-    }
+    // The environment's setup and the reference to the loaded chunk are made in protected
+    // calls on the environment, so a load made while code runs meets that code's cap as an
+    // error of the load.
+    auto prepare = [&setup](lua_State* L) {
+        if (setup) {
+            PushThreadGlobals(L, L);
+            setup(L);
+            lua_pop(L, 1);
+        }
+        return 0;
+    };
     std::string error;
-    if (!LoadChunk(environment, text, chunkName, error)) {
+    bool ready = CallProtected(environment, prepare) == LUA_OK && LoadChunk(environment, text, chunkName, error);
+    int functionRef = 0;
+    auto keep = [&functionRef](lua_State* L) {
+        SetFunctionGlobals(L, 1, L);
+        functionRef = luaL_ref(L, LUA_REGISTRYINDEX);
+        return 0;
+    };
+    ready = ready && CallProtected(environment, keep, 1) == LUA_OK;
+    if (!ready) {
+        lua_settop(environment, 0);
+        ReleaseRef(functionRef);
         result.ok = false;
-        SplitLuauError(error, result.line, result.message);
+        if (error.empty()) {
+            result.message = kOutOfMemoryMessage;
+        } else {
+            SplitLuauError(error, result.line, result.message);
+        }
         return result;
     }
-    SetFunctionGlobals(environment, -1, environment);
-    const int functionRef = luaL_ref(environment, LUA_REGISTRYINDEX);
     std::vector<json::Value> values;
     result = Call(functionRef, owner, seconds, {}, &values, true);
     ReleaseRef(functionRef);
@@ -418,7 +515,9 @@ std::vector<std::string> ScriptEngine::Owners() const {
         if (std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
     };
     for (const Handler& handler : handlers) add(handler.owner);
-    for (const Task& task : tasks) add(task.owner);
+    for (const Task& task : tasks) {
+        if (task.thread != nullptr) add(task.owner);
+    }
     return owners;
 }
 

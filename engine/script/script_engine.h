@@ -61,15 +61,17 @@ inline constexpr char kStopMarker[] = "\x01stopped";
 
 class ScriptEngine : public ScriptRunner {
 public:
+    // Handler and task ids only grow, and are 64 bits wide so that no number of additions
+    // makes them wrap around.
     struct Handler {
-        std::int32_t id = 0;
+        std::int64_t id = 0;
         std::string event;
         std::string owner;
         int functionRef = 0;
     };
 
     struct Task {
-        std::int32_t id = 0;
+        std::int64_t id = 0;
         std::string owner;
         lua_State* thread = nullptr;
         int threadRef = 0;
@@ -175,8 +177,8 @@ public:
 
     // Handlers and tasks. Adding one fails with id 0 when what the engine keeps for it would
     // take the machine past its memory cap.
-    std::int32_t AddHandler(const std::string& event, int functionRef, const std::string& owner);
-    Handler* FindHandler(std::int32_t id);
+    std::int64_t AddHandler(const std::string& event, int functionRef, const std::string& owner);
+    Handler* FindHandler(std::int64_t id);
     void RemoveHandler(std::size_t position);
     void RemoveTask(std::size_t position);
     bool Fire(const std::string& event, const std::vector<json::Value>& values);
@@ -195,7 +197,7 @@ public:
     lua_State* State() const { return L_; }
     double Clock() const { return clock_; }
     const std::string& CurrentOwner() const { return currentOwner_; }
-    std::int32_t CurrentTaskId() const { return currentTaskId_; }
+    std::int64_t CurrentTaskId() const { return currentTaskId_; }
     std::int32_t CommandCount() const { return commandCount_; }
 
     // The machine's lists, read by the host and the tests.
@@ -212,22 +214,25 @@ private:
 
     void Close();
     bool RunPrelude(const std::string& source, const char* chunkName, const char* label, std::string& message);
-    Task* FindTask(std::int32_t id);
+    Task* FindTask(std::int64_t id);
     Task* TaskOfThread(lua_State* thread);
-    int IndexOfTask(std::int32_t id) const;
-    void RemoveTaskById(std::int32_t id);
+    int IndexOfTask(std::int64_t id) const;
+    void RemoveTaskById(std::int64_t id);
     // Lets go of what the engine holds for a task leaving the list.
     void ForgetTask(const Task& task);
     // Removes the owner's handlers and its tasks but those running now, in one pass.
     void RemoveOwnerEntries(const std::string& owner);
     static std::size_t HandlerBytes(const Handler& handler);
     static std::size_t TaskBytes(const Task& task);
-    std::int32_t NewTask(const std::string& owner, lua_State* thread, int threadRef, bool started);
-    int ResumeTask(std::int32_t id, int argumentCount, double seconds, RunResult& result, bool allowStopPoll);
+    std::int64_t NewTask(const std::string& owner, lua_State* thread, int threadRef, bool started);
+    int ResumeTask(std::int64_t id, int argumentCount, double seconds, RunResult& result, bool allowStopPoll);
     bool IsActive(lua_State* thread) const;
     static int CallDepth(lua_State* thread);
     void InstallHook(lua_State* thread) const;
     RunResult NotReady() const;
+    // The thread's traceback, made on the main state inside a protected call; empty when it
+    // can't be made.
+    std::string Traceback(lua_State* thread);
     // Raises the stop or time-limit error in the running code when one is due.
     void CheckLimits(lua_State* L);
     static void CheckFromLibrary(lua_State* L, void* engine);
@@ -247,11 +252,11 @@ private:
     MachineLimits limits_;  // outlives the machine, which allocates through it
     lua_State* L_ = nullptr;
     std::string startError_;  // why the last start failed
-    std::int32_t nextId_ = 1;
+    std::int64_t nextId_ = 1;
     double clock_ = 0;
     std::string currentOwner_;
     lua_State* currentThread_ = nullptr;
-    std::int32_t currentTaskId_ = 0;
+    std::int64_t currentTaskId_ = 0;
     double deadline_ = 0;
     bool stopRequested_ = false;
     bool forceStop_ = false;
@@ -274,7 +279,7 @@ private:
     std::vector<std::int32_t> functionEnds_;  // the last lines of the target's nested functions
     int mainFunctionRef_ = 0;
     PauseState pause_;
-    std::int32_t pausedTaskId_ = 0;
+    std::int64_t pausedTaskId_ = 0;
     int stepMode_ = kStepNone;
     lua_State* stepThread_ = nullptr;
     int stepDepth_ = 0;

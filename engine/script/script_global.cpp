@@ -12,6 +12,7 @@
 #include "engine/script/library_extras.h"
 #include "engine/script/lua_values.h"
 #include "engine/script/machine_limits.h"
+#include "engine/script/protected_call.h"
 #include "engine/script/sandbox.h"
 #include "engine/script/script_engine.h"
 
@@ -22,10 +23,10 @@ struct EngineAccess {
     static ScriptEngine& Of(lua_State* L) { return *ScriptEngine::From(L); }
     static void CountCommand(lua_State* L) { ++Of(L).commandCount_; }
     static void ForceStop(lua_State* L) { Of(L).forceStop_ = true; }
-    static std::int32_t NewTask(lua_State* L, const std::string& owner, lua_State* thread, int ref,
+    static std::int64_t NewTask(lua_State* L, const std::string& owner, lua_State* thread, int ref,
                                 std::uint32_t arguments) {
         ScriptEngine& engine = Of(L);
-        const std::int32_t id = engine.NewTask(owner, thread, ref, false);
+        const std::int64_t id = engine.NewTask(owner, thread, ref, false);
         if (id != 0) engine.tasks.back().argumentCount = arguments;
         return id;
     }
@@ -35,12 +36,23 @@ struct EngineAccess {
         return task != nullptr && task->thread == L ? task : nullptr;
     }
     static bool IsActive(lua_State* L, lua_State* thread) { return Of(L).IsActive(thread); }
-    static ScriptEngine::Task* FindTask(ScriptEngine& engine, std::int32_t id) { return engine.FindTask(id); }
+    static ScriptEngine::Task* FindTask(ScriptEngine& engine, std::int64_t id) { return engine.FindTask(id); }
 };
 
 namespace {
 
 enum class Mode { Run, Try };
+
+// The longest name of a command, a group or an event a script may look up. Longer names are
+// refused before any work on them, so a lookup costs little whatever the script hands it.
+constexpr std::size_t kMaxNameBytes = 256;
+
+// What a function's body leaves for its end besides a number of results: an error text on
+// top to raise at the caller's line, or an error met while pushing (the memory cap, a stop)
+// to raise as it is. Every push made while a C++ object is alive goes through a protected
+// call, and the body's objects are gone before either is raised.
+constexpr int kRaiseText = -1;
+constexpr int kRaiseAsIs = -3;
 
 // Raises the text on top of the stack with the calling script's position in front. Called
 // only once every C++ object of the caller is gone.
@@ -51,7 +63,33 @@ int RaiseTop(lua_State* L) {
     return lua_error(L);
 }
 
-void PushText(lua_State* L, const std::string& text) { lua_pushlstring(L, text.data(), text.size()); }
+int Finish(lua_State* L, int results) {
+    if (results == kRaiseAsIs) return lua_error(L);
+    return results < 0 ? RaiseTop(L) : results;
+}
+
+// Pushes the text; inside a protected call only.
+void PushRaw(lua_State* L, const std::string& text) { lua_pushlstring(L, text.data(), text.size()); }
+
+// Pushes the text in a protected call: true, or false with the error on top.
+bool PushText(lua_State* L, const std::string& text) {
+    auto push = [&text](lua_State* state) {
+        PushRaw(state, text);
+        return 1;
+    };
+    return CallProtected(L, push) == LUA_OK;
+}
+
+// Pushes an error text for the body's end: kRaiseText, or kRaiseAsIs when the push failed.
+int PushError(lua_State* L, const std::string& text) { return PushText(L, text) ? kRaiseText : kRaiseAsIs; }
+
+// Pushes the refusal of a name over the bound, with no C++ object alive; true when it is one.
+bool PushLongName(lua_State* L, std::size_t size, const char* what) {
+    if (size <= kMaxNameBytes) return false;
+    lua_pushfstring(L, "%s is %I bytes long; it may be at most %I", what, lua_Integer(size),
+                    lua_Integer(kMaxNameBytes));
+    return true;
+}
 
 std::string Suggestion(const std::string& name, const std::vector<std::string>& candidates, const std::string& before,
                        const std::string& after) {
@@ -65,17 +103,17 @@ constexpr int kAnswersLater = -2;
 // Pushes a command's result as the script sees it: its data (or text) for Run, which fails
 // with its text; true or false and then the same for Try. Returns the number of results, or -1
 // with the error text pushed.
-int PushResult(lua_State* L, const cmd::Result& result, Mode mode) {
+int PushResultValues(lua_State* L, const cmd::Result& result, Mode mode) {
     const auto pushValue = [&] {
         if (!result.data.IsNull()) {
             PushJson(L, result.data);
         } else {
-            PushText(L, result.text);
+            PushRaw(L, result.text);
         }
     };
     if (mode == Mode::Run) {
         if (!result.ok) {
-            PushText(L, result.text);
+            PushRaw(L, result.text);
             return -1;
         }
         pushValue();
@@ -85,26 +123,34 @@ int PushResult(lua_State* L, const cmd::Result& result, Mode mode) {
     if (result.ok) {
         pushValue();
     } else {
-        PushText(L, result.text);
+        PushRaw(L, result.text);
     }
     return 2;
 }
 
-// Runs a command for a script; returns the number of results, -1 with the error text pushed,
-// or kAnswersLater. A script's own code or task can wait for a command that answers later
+// The same in a protected call, since the result's data may be large: the number of results,
+// kRaiseText, or kRaiseAsIs when the push failed.
+int PushResult(lua_State* L, const cmd::Result& result, Mode mode) {
+    int results = 0;
+    auto push = [&](lua_State* state) {
+        results = PushResultValues(state, result, mode);
+        return results < 0 ? 1 : results;
+    };
+    if (CallProtected(L, push) != LUA_OK) return kRaiseAsIs;
+    return results < 0 ? kRaiseText : results;
+}
+
+// Runs a command for a script; returns the number of results, kRaiseText or kRaiseAsIs with
+// the error pushed, or kAnswersLater. A script's own code or task can wait for a command that answers later
 // (game.advance in the running game); anywhere else such a command is refused.
 int RunCommand(lua_State* L, const std::string& id, int settingsIndex, Mode mode) {
     ScriptEngine& engine = EngineAccess::Of(L);
     cmd::SettingTexts settings;
     std::string error;
     if (!ReadSettingsTable(L, settingsIndex, settings, error)) {
-        if (mode == Mode::Run) {
-            PushText(L, id + ": " + error);
-            return -1;
-        }
+        if (mode == Mode::Run) return PushError(L, id + ": " + error);
         lua_pushboolean(L, 0);
-        PushText(L, id + ": " + error);
-        return 2;
+        return PushText(L, id + ": " + error) ? 2 : kRaiseAsIs;
     }
     EngineAccess::CountCommand(L);
     ScriptEngine::Task* task = lua_isyieldable(L) ? EngineAccess::TaskOfThread(L) : nullptr;
@@ -138,13 +184,11 @@ int GoOnWithAnswer(lua_State* L, int, lua_KContext mode) {
             const std::shared_ptr<const cmd::Result> answer = std::move(task->answer);
             results = PushResult(L, *answer, Mode(mode));
         } else {
-            PushText(L, "the command's answer never came");
+            results = PushError(L, "the command's answer never came");
         }
     }
-    return results < 0 ? RaiseTop(L) : results;
+    return Finish(L, results);
 }
-
-int Finish(lua_State* L, int results) { return results < 0 ? RaiseTop(L) : results; }
 
 // The command id of argument 1; a number is taken as the text scripts see for it.
 const char* CheckId(lua_State* L, size_t* size) {
@@ -157,6 +201,12 @@ const char* CheckId(lua_State* L, size_t* size) {
 
 // Runs the command named by the text; the C++ objects are gone before any error is raised.
 int RunNamed(lua_State* L, const char* id, size_t size, int settingsIndex, Mode mode) {
+    if (PushLongName(L, size, "a command's id")) {
+        if (mode == Mode::Run) return RaiseTop(L);
+        lua_pushboolean(L, 0);
+        lua_insert(L, -2);
+        return 2;
+    }
     int results = 0;
     {
         results = RunCommand(L, std::string(id, size), settingsIndex, mode);
@@ -183,9 +233,8 @@ int CallCommand(lua_State* L) {
     return RunNamed(L, id, size, 1, Mode::Run);
 }
 
-// Pushes the error for a name the script global does not have.
-void PushMissingGroup(lua_State* L, const std::string& key) {
-    const ScriptEngine& engine = EngineAccess::Of(L);
+// The error text for a name the script global does not have.
+std::string MissingGroup(const ScriptEngine& engine, const std::string& key) {
     const std::string global = ScriptGlobalName();
     std::vector<std::string> candidates;
     if (engine.registry != nullptr) candidates = engine.registry->GroupNames();
@@ -193,7 +242,19 @@ void PushMissingGroup(lua_State* L, const std::string& key) {
     for (const api::Item* item : api::ItemsOfKind(engine.Api(), api::Kind::Function)) {
         if (item->name.compare(0, prefix.size(), prefix) == 0) candidates.push_back(item->name.substr(prefix.size()));
     }
-    PushText(L, global + "." + key + " doesn't exist" + Suggestion(key, candidates, prefix, ""));
+    return global + "." + key + " doesn't exist" + Suggestion(key, candidates, prefix, "");
+}
+
+// Pushes the text of the looked-up key (argument 2) and gives it, or refuses a key over the
+// bound with its error on top (null). A key's own __tostring runs here, before any C++
+// object of the caller is made.
+const char* LookedUpKey(lua_State* L, size_t* size) {
+    if (lua_type(L, 2) == LUA_TSTRING && PushLongName(L, lua_rawlen(L, 2), "a name looked up in a command group")) {
+        return nullptr;
+    }
+    const char* text = PushValueText(L, 2, size);
+    if (PushLongName(L, *size, "a name looked up in a command group")) return nullptr;
+    return text;
 }
 
 int GroupIndex(lua_State* L);
@@ -205,25 +266,29 @@ int GroupsLookup(lua_State* L) {
         if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
         lua_pop(L, 1);
     }
+    size_t size = 0;
+    const char* keyText = LookedUpKey(L, &size);
+    if (keyText == nullptr) return RaiseTop(L);
+    const bool isText = lua_type(L, 2) == LUA_TSTRING;
     int results = 1;
     {
-        size_t size = 0;
-        const char* keyText = PushValueText(L, 2, &size);
         const std::string key(keyText, size);
-        lua_pop(L, 1);
         std::vector<std::string> groups;
-        if (engine.registry != nullptr && lua_type(L, 2) == LUA_TSTRING) groups = engine.registry->GroupNames();
+        if (engine.registry != nullptr && isText) groups = engine.registry->GroupNames();
         if (std::find(groups.begin(), groups.end(), key) != groups.end()) {
-            lua_createtable(L, 0, 1);
-            PushText(L, key);
-            lua_setfield(L, -2, "__group");
-            lua_createtable(L, 0, 1);
-            lua_pushcfunction(L, GroupIndex);
-            lua_setfield(L, -2, "__index");
-            lua_setmetatable(L, -2);
+            auto makeGroup = [&key](lua_State* state) {
+                lua_createtable(state, 0, 1);
+                PushRaw(state, key);
+                lua_setfield(state, -2, "__group");
+                lua_createtable(state, 0, 1);
+                lua_pushcfunction(state, GroupIndex);
+                lua_setfield(state, -2, "__index");
+                lua_setmetatable(state, -2);
+                return 1;
+            };
+            if (CallProtected(L, makeGroup) != LUA_OK) results = kRaiseAsIs;
         } else {
-            PushMissingGroup(L, key);
-            results = -1;
+            results = PushError(L, MissingGroup(engine, key));
         }
     }
     return Finish(L, results);
@@ -231,19 +296,23 @@ int GroupsLookup(lua_State* L) {
 
 int GroupIndex(lua_State* L) {
     const ScriptEngine& engine = EngineAccess::Of(L);
+    lua_getfield(L, 1, "__group");
+    size_t size = 0;
+    const char* keyText = LookedUpKey(L, &size);
+    if (keyText == nullptr) return RaiseTop(L);
+    const bool isText = lua_type(L, 2) == LUA_TSTRING;
     int results = 1;
     {
-        lua_getfield(L, 1, "__group");
-        const std::string group = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        size_t size = 0;
-        const char* keyText = PushValueText(L, 2, &size);
+        const std::string group = lua_type(L, 3) == LUA_TSTRING ? lua_tostring(L, 3) : "";
         const std::string key(keyText, size);
-        lua_pop(L, 1);
         const std::string id = group + "." + key;
-        if (engine.registry != nullptr && lua_type(L, 2) == LUA_TSTRING && engine.registry->Find(id) != nullptr) {
-            PushText(L, id);
-            lua_pushcclosure(L, CallCommand, 1);
+        if (engine.registry != nullptr && isText && engine.registry->Find(id) != nullptr) {
+            auto makeCall = [&id](lua_State* state) {
+                PushRaw(state, id);
+                lua_pushcclosure(state, CallCommand, 1);
+                return 1;
+            };
+            if (CallProtected(L, makeCall) != LUA_OK) results = kRaiseAsIs;
         } else {
             const std::string global = ScriptGlobalName();
             std::vector<std::string> candidates;
@@ -254,9 +323,8 @@ int GroupIndex(lua_State* L) {
                     }
                 }
             }
-            PushText(L, global + "." + group + " has no command `" + key + "`" +
-                            Suggestion(key, candidates, global + "." + group + ".", ""));
-            results = -1;
+            results = PushError(L, global + "." + group + " has no command `" + key + "`" +
+                                       Suggestion(key, candidates, global + "." + group + ".", ""));
         }
     }
     return Finish(L, results);
@@ -269,26 +337,26 @@ int RaiseOutOfMemory(lua_State* L) {
 }
 
 int GlobalOn(lua_State* L) {
-    luaL_checkstring(L, 1);
+    size_t size = 0;
+    luaL_checklstring(L, 1, &size);
     luaL_checktype(L, 2, LUA_TFUNCTION);
+    if (PushLongName(L, size, "an event's name")) return RaiseTop(L);
     ScriptEngine& engine = EngineAccess::Of(L);
     int results = 1;
     {
         const std::string event = lua_tostring(L, 1);
         const std::vector<std::string> names = engine.Events();
         if (std::find(names.begin(), names.end(), event) == names.end()) {
-            PushText(L, "there's no '" + event + "' event" + Suggestion(event, names, "'", "'"));
-            results = -1;
+            results = PushError(L, "there's no '" + event + "' event" + Suggestion(event, names, "'", "'"));
         } else if (engine.CurrentOwner().empty()) {
-            PushText(L, ScriptGlobalName() + ".on can only be used while a script runs");
-            results = -1;
+            results = PushError(L, ScriptGlobalName() + ".on can only be used while a script runs");
         }
     }
-    if (results < 0) return RaiseTop(L);
+    if (results < 0) return Finish(L, results);
     // The reference is made with no C++ object alive, since the memory cap may raise in it.
     lua_pushvalue(L, 2);
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    const std::int32_t id = engine.AddHandler(lua_tostring(L, 1), ref, engine.CurrentOwner());
+    const std::int64_t id = engine.AddHandler(lua_tostring(L, 1), ref, engine.CurrentOwner());
     if (id == 0) {
         engine.ReleaseRef(ref);
         return RaiseOutOfMemory(L);
@@ -300,7 +368,8 @@ int GlobalOn(lua_State* L) {
 int GlobalOff(lua_State* L) {
     const double number = luaL_checknumber(L, 1);
     ScriptEngine& engine = EngineAccess::Of(L);
-    const std::int32_t id = std::isfinite(number) && std::fabs(number) < 2e9 ? std::int32_t(std::trunc(number)) : 0;
+    // Ids are whole numbers from 1 up; anything else names nothing.
+    const std::int64_t id = number >= 1 && number < 9.2e18 ? std::int64_t(number) : 0;
     int results = 1;
     {
         const std::string owner = engine.CurrentOwner();
@@ -313,8 +382,8 @@ int GlobalOff(lua_State* L) {
             const ScriptEngine::Task& task = engine.tasks[i];
             if (task.id != id || task.owner != owner) continue;
             if (id == engine.CurrentTaskId()) {
-                PushText(L, ScriptGlobalName() + ".off: a task can't take itself away (return from its function instead)");
-                results = -1;
+                results = PushError(
+                    L, ScriptGlobalName() + ".off: a task can't take itself away (return from its function instead)");
             } else if (!EngineAccess::IsActive(L, task.thread)) {
                 engine.RemoveTask(i);
                 removed = true;
@@ -330,10 +399,11 @@ int GlobalSpawn(lua_State* L) {
     luaL_checktype(L, 1, LUA_TFUNCTION);
     ScriptEngine& engine = EngineAccess::Of(L);
     if (engine.CurrentOwner().empty()) {
+        int results = 0;
         {
-            PushText(L, ScriptGlobalName() + ".spawn can only be used while a script runs");
+            results = PushError(L, ScriptGlobalName() + ".spawn can only be used while a script runs");
         }
-        return RaiseTop(L);
+        return Finish(L, results);
     }
     // The thread and its reference are made on the calling thread, inside the running code's
     // protected call and with no C++ object alive, so that meeting the memory cap here is an
@@ -342,7 +412,7 @@ int GlobalSpawn(lua_State* L) {
     luaL_checkstack(L, count + 2, "too many arguments");
     lua_State* thread = lua_newthread(L);
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    std::int32_t id = 0;
+    std::int64_t id = 0;
     if (lua_checkstack(thread, count + 1)) {
         for (int i = 1; i <= count; ++i) lua_pushvalue(L, i);
         lua_xmove(L, thread, count);
@@ -363,20 +433,18 @@ int GlobalWait(lua_State* L) {
     {
         ScriptEngine::Task* task = EngineAccess::TaskOfThread(L);
         if (!lua_isyieldable(L)) {
-            PushText(L, ScriptGlobalName() +
-                            ".wait can't be used here (inside a plugin panel, or a function called by the game such as "
-                            "table.sort)");
-            results = -1;
+            results = PushError(L, ScriptGlobalName() +
+                                       ".wait can't be used here (inside a plugin panel, or a function called by the game "
+                                       "such as table.sort)");
         } else if (task == nullptr) {
-            PushText(L, ScriptGlobalName() + ".wait can only be used in a script or a task");
-            results = -1;
+            results = PushError(L, ScriptGlobalName() + ".wait can only be used in a script or a task");
         } else {
             // A NaN wait is no wait, as a negative one is.
             task->wakeTime = engine.Clock() + (seconds > 0 ? seconds : 0.0);
             task->waitStart = engine.Clock();
         }
     }
-    if (results < 0) return RaiseTop(L);
+    if (results < 0) return Finish(L, results);
     return lua_yield(L, 0);
 }
 
@@ -407,19 +475,25 @@ int GlobalCommands(lua_State* L) {
     const ScriptEngine& engine = EngineAccess::Of(L);
     size_t size = 0;
     const char* groupText = luaL_optlstring(L, 1, "", &size);
+    if (PushLongName(L, size, "a group's name")) return RaiseTop(L);
+    int results = 1;
     {
         const std::string prefix = size > 0 ? std::string(groupText, size) + "." : std::string();
-        lua_newtable(L);
-        lua_Integer n = 0;
-        if (engine.registry != nullptr) {
-            for (const cmd::Command& command : engine.registry->Commands()) {
-                if (command.name.compare(0, prefix.size(), prefix) != 0) continue;
-                PushText(L, command.name);
-                lua_rawseti(L, -2, ++n);
+        auto list = [&](lua_State* state) {
+            lua_newtable(state);
+            lua_Integer n = 0;
+            if (engine.registry != nullptr) {
+                for (const cmd::Command& command : engine.registry->Commands()) {
+                    if (command.name.compare(0, prefix.size(), prefix) != 0) continue;
+                    PushRaw(state, command.name);
+                    lua_rawseti(state, -2, ++n);
+                }
             }
-        }
+            return 1;
+        };
+        if (CallProtected(L, list) != LUA_OK) results = kRaiseAsIs;
     }
-    return 1;
+    return Finish(L, results);
 }
 
 const luaL_Reg kFunctions[] = {

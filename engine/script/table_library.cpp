@@ -45,7 +45,10 @@ int TableConcat(lua_State* L) {
 }
 
 int TableInsert(lua_State* L) {
-    const lua_Integer end = LengthOf(L, 1) + 1;  // the first empty place
+    // A __len may give any length; the largest has no place after it.
+    const lua_Integer length = LengthOf(L, 1);
+    luaL_argcheck(L, length < LUA_MAXINTEGER, 1, "table is too long to insert into");
+    const lua_Integer end = length + 1;  // the first empty place
     lua_Integer position = end;
     switch (lua_gettop(L)) {
     case 2: break;
@@ -70,7 +73,8 @@ int TableRemove(lua_State* L) {
     const lua_Integer size = LengthOf(L, 1);
     lua_Integer position = OptWhole(L, 2, size);
     if (position != size) {
-        luaL_argcheck(L, position >= 1 && position <= size + 1, 2, "position out of bounds");
+        // Compared without adding, which the largest length would take past the range.
+        luaL_argcheck(L, position >= 1 && position - 1 <= size, 2, "position out of bounds");
     }
     lua_geti(L, 1, position);
     WorkMeter meter(L);

@@ -2,6 +2,7 @@
 // equality and the vector library. A vector is a small full userdata (so the memory cap counts
 // it). Vectors with the same components are one object (interned_values.h), so they are
 // equal, raw-equal and the same table key, as Luau's vector values are.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -236,6 +237,13 @@ bool VectorText(lua_State* L, int index, std::string& text) {
     const Vector* v = ToVector(L, index);
     if (v == nullptr) return false;
     text = NumberText((*v)[0]) + ", " + NumberText((*v)[1]) + ", " + NumberText((*v)[2]);
+    return true;
+}
+
+bool VectorComponents(lua_State* L, int index, float (&components)[3]) {
+    const Vector* v = ToVector(L, index);
+    if (v == nullptr) return false;
+    std::copy(v->begin(), v->end(), components);
     return true;
 }
 

@@ -5,9 +5,10 @@
 namespace qz {
 namespace {
 
-// The starting "main.luau" of a new plugin; "%NAME%" and "%G%" are filled in.
+// The starting "main.luau" of a new plugin; "%NAME%" (the plugin's name) and "%FAMILY%" (the
+// game's title) are filled in.
 constexpr const char* kPluginTemplate =
-    "-- %NAME%: a plugin for %G%.\n"
+    "-- %NAME%: a plugin for %FAMILY%.\n"
     "-- This file runs once when the plugin loads. Everything the game can do is a command: "
     "qz.group.name{settings}.\n"
     "-- See the scripting reference (Help > Scripting reference) for the full list.\n"

@@ -78,6 +78,10 @@ struct Restless {
     std::uint32_t roomRows = ~std::uint32_t(0);
     // Every glorbit is looked at on every tick: a loaded world that isn't tidy (see Tidy()).
     bool always = false;
+    // The last settle left every glorbit resting and asleep, with no rest delay, glass or
+    // explosion still running and no position to catch up: until something wakes a cell (or
+    // a touch takes a glorbit into the line), a settle has no glorbit to walk through.
+    bool still = false;
     friend bool operator==(const Restless&, const Restless&) { return true; }
 };
 

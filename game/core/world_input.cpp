@@ -120,6 +120,7 @@ std::string World::Touch(std::int32_t x, std::int32_t y) {
         g->marked = true;
         g->rested = 0;
         g->glassWait = 180;
+        restless.still = false;  // its glass, if any, melts from the next settle on
         line.push_back(g->id);
         Emit("pick", {Value(g->x), Value(g->y), Value(g->colour), Value(std::int32_t(line.size())), Value(smashed)});
         return {};

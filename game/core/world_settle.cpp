@@ -65,8 +65,9 @@ bool OneColourLeft(const std::vector<Piece>& pieces) {
 }
 
 // Glass grows back over a glorbit that rests where it belongs, once its rest delay and its
-// wait are over, and melts fast when it does not.
-void GlassStep(Piece& g) {
+// wait are over, and melts fast when it does not. True while the glass has yet to reach
+// where it is going.
+bool GlassStep(Piece& g) {
     const std::int64_t target = std::clamp<std::int64_t>(std::int64_t(g.rested) * 256, INT32_MIN, INT32_MAX);
     if (g.glassLevel < target && g.restDelay == 0) {
         if (g.glassWait > 0)
@@ -76,6 +77,7 @@ void GlassStep(Piece& g) {
     } else if (g.glassLevel > target) {
         g.glassLevel = MoveTowards(g.glassLevel, target, 51);
     }
+    return g.glassLevel != target;
 }
 
 // Of the rows asked for, those below the top one with an empty cell, one bit a row: a
@@ -126,8 +128,14 @@ void World::Settle() {
     std::int32_t delays = 0;  // not 0 when some glorbit's rest delay may still count down
     std::array<bool, kColumns> moving{};
     bombsDown = 0;
-    const bool logicWin = logic && live && OneColourLeft(pieces);
     if (restless.always) Unsettle();
+    // On a still board the walk below would change nothing, and a logic level's colours are
+    // those the last walk saw (a win found then has decided the level already).
+    const bool walk = !restless.still;
+    const bool logicWin = walk && logic && live && OneColourLeft(pieces);
+    // Whether this walk leaves the board still: nothing moved, counted down or was left awake.
+    bool busy = false;
+    std::uint64_t occupied = 0;
     // Whether the ids ascend, asked the first time a run is looked for. Removing a glorbit
     // keeps the order, so ids that ascend then ascend all through the loop.
     int idsAscending = -1;
@@ -136,30 +144,34 @@ void World::Settle() {
         return idsAscending == 1;
     };
 
-    // Erasing a glorbit moves only those after it, which the walk down has passed.
-    Piece* const first = pieces.data();
-    for (Piece* at = first + pieces.size(); at-- != first;) {
-        Piece& g = *at;
+    // Erasing a glorbit moves only those after it, which the walk down has passed. The walk
+    // counts down by index: a board without glorbits may hold no storage to point before.
+    for (std::size_t at = walk ? pieces.size() : 0; at-- > 0;) {
+        Piece& g = pieces[at];
         // Where it was drawn at the start of this tick. The refill above moved nothing that
         // was already there, and its new glorbits start with these set.
         g.lastPx = g.px;
         g.lastPy = g.py;
         delays |= g.restDelay;
         if (g.dying > 0) {
+            busy = true;
             if (--g.dying == 0) {
                 cells[g.y][g.x].content = 0;
                 Stir(g.x, g.y);
-                pieces.erase(pieces.begin() + (at - first));
+                pieces.erase(pieces.begin() + std::ptrdiff_t(at));
                 vanished = true;
             }
             continue;
         }
-        if (g.glass) GlassStep(g);
+        if (g.glass && GlassStep(g)) busy = true;
         // A sleeping cell holds a glorbit at rest that neither falls nor clears: its cell and
         // neighbours are as they were when it was last looked at. (Whatever sets it moving, or
         // brings another glorbit into its cell, wakes the cell.)
-        if (!(restless.awake >> (g.y * kColumns + g.x) & 1)) continue;
+        const std::uint64_t bit = std::uint64_t(1) << (g.y * kColumns + g.x);
+        occupied |= bit;
+        if (!(restless.awake & bit)) continue;
         Cell& cell = cells[g.y][g.x];
+        busy |= g.falling || g.sliding;  // one that lands is drawn where it was a tick ago
         if (g.falling) {
             g.py = MoveTowards(g.py, std::int64_t(g.y) * 256, 154);
             if (g.py == std::int64_t(g.y) * 256) {
@@ -225,6 +237,11 @@ void World::Settle() {
                 if (g.restDelay >= 1) --g.restDelay;
         }
     }
+
+    // A bomb, a glorbit in the line and one whose cell holds another colour keep their cells
+    // awake; so does any change of this settle near a glorbit. (Without a walk, the board
+    // stays still unless the sideways step stirred it.)
+    if (walk) restless.still = !busy && delays == 0 && (restless.awake & occupied) == 0 && !restless.always;
 
     if (combo != comboAtStart && combo > 0) {
         if (live) AddTo(score, std::int64_t(combo) * 10);

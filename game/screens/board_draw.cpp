@@ -219,7 +219,9 @@ void DrawHandAt(const PlayPaint& p, ImVec2 point) {
 
 void DrawTutorialHand(const PlayPaint& p) {
     const World& w = *p.world;
-    if ((w.level.number != 1 && w.level.number != 2) || w.movesUsed != 0 || w.tutorialWait != 0 ||
+    // The hand shows the first move until the player starts one: once a line is being drawn
+    // it would only cover it.
+    if ((w.level.number != 1 && w.level.number != 2) || w.movesUsed != 0 || w.tutorialWait != 0 || !w.line.empty() ||
         !p.art->handSprite.Loaded())
         return;
     std::vector<const Piece*> hinted;

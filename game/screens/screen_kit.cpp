@@ -124,12 +124,20 @@ bool UiButton(UiKit& kit, const char* label, ImVec2 size, bool enabled, float te
     const ImVec2 p = ImGui::GetCursorScreenPos();
     ImDrawList* list = ImGui::GetWindowDrawList();
     if (!enabled) ImGui::BeginDisabled();
-    const bool pressed = ImGui::InvisibleButton(label, size);
+    bool pressed = ImGui::InvisibleButton(label, size);
     vesk::app::NoteLastItem(label);
     if (!enabled) ImGui::EndDisabled();
     const ImGuiID id = ImGui::GetItemID();
     const ImGuiContext& g = *ImGui::GetCurrentContext();
-    const bool highlighted = enabled && (ImGui::IsItemHovered() || (g.NavId == id && g.NavDisableHighlight == false));
+    const bool keyboardOn = g.NavWindow == ImGui::GetCurrentWindow() && g.NavId == id && !g.NavDisableHighlight;
+    const bool highlighted = enabled && (ImGui::IsItemHovered() || keyboardOn);
+    // The interface library presses a focused button with Space only; players press the
+    // button the keyboard is on with Enter too.
+    if (enabled && keyboardOn && !pressed &&
+        (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false))) {
+        pressed = true;
+    }
     const bool held = ImGui::IsItemActive();
 
     float& amount = kit.buttonHover[id];

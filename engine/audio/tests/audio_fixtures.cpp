@@ -69,7 +69,7 @@ std::vector<std::int16_t> Tone(int channels, int frames, float hz, float amplitu
     return samples;
 }
 
-std::string MakeOgg(int channels, int rate, int frames) {
+std::string MakeOgg(int channels, int rate, int frames, int serial) {
     vorbis_info info;
     vorbis_info_init(&info);
     vorbis_encode_init_vbr(&info, channels, rate, 0.1f);
@@ -80,7 +80,7 @@ std::string MakeOgg(int channels, int rate, int frames) {
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
+    ogg_stream_init(&stream, serial);
 
     std::string out;
     ogg_packet header, commentPacket, codePacket;
@@ -122,6 +122,24 @@ std::string MakeOgg(int channels, int rate, int frames) {
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
+}
+
+std::string MakeChainedOgg(int count, int frames) {
+    std::string chain;
+    for (int i = 0; i < count; ++i) chain += MakeOgg(1, 8000, frames, i + 1);
+    return chain;
+}
+
+std::string WithClaimedLength(std::string ogg, std::int64_t frames) {
+    const std::size_t last = ogg.rfind("OggS");
+    ogg_page page;
+    page.header = reinterpret_cast<unsigned char*>(ogg.data() + last);
+    page.header_len = 27 + static_cast<unsigned char>(ogg[last + 26]);
+    page.body = page.header + page.header_len;
+    page.body_len = long(ogg.size() - last) - page.header_len;
+    for (int i = 0; i < 8; ++i) page.header[6 + i] = static_cast<unsigned char>(std::uint64_t(frames) >> (8 * i));
+    ogg_page_checksum_set(&page);
+    return ogg;
 }
 
 std::filesystem::path TestFolder(const std::string& name) {

@@ -26,8 +26,12 @@ std::string MakeWav(int channels, int rate, const std::vector<std::int16_t>& sam
 // A sine tone of `frames` frames at the given rate, with every channel the same.
 std::vector<std::int16_t> Tone(int channels, int frames, float hz = 440, float amplitude = 0.5f, int rate = 48000);
 
-// Encodes a tone of `frames` frames as Ogg Vorbis.
-std::string MakeOgg(int channels, int rate, int frames);
+// Encodes a tone of `frames` frames as Ogg Vorbis, in a stream with the serial number.
+std::string MakeOgg(int channels, int rate, int frames, int serial = 1);
+// `count` tones of `frames` frames each (mono, 8 kHz) put end to end, one stream each.
+std::string MakeChainedOgg(int count, int frames);
+// The Ogg Vorbis file with its last page's position (the length it claims) changed.
+std::string WithClaimedLength(std::string ogg, std::int64_t frames);
 
 // A fresh empty folder for one test, under a private temporary folder of this process.
 std::filesystem::path TestFolder(const std::string& name);

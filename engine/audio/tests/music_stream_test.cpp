@@ -26,6 +26,11 @@ TEST(OggStreamTest, RefusesWhatItCannotPlay) {
         {"text", "hello, this is not music", "not Ogg Vorbis"},
         {"cut short", MakeOgg(1, 8000, 4000).substr(0, 60), "not Ogg Vorbis"},
         {"three channels", MakeOgg(3, 8000, 800), "only mono or stereo"},
+        // A chain of tiny streams makes the decoder keep every stream's headers.
+        {"65 chained streams", testing::MakeChainedOgg(65, 100), "more than 64 chained streams"},
+        // The decoder takes a stream's length from its last page (with two pages of sound at least).
+        {"a claimed length past an hour", testing::WithClaimedLength(MakeOgg(2, 44100, 100000), 44100 * 7200),
+         "longer than an hour"},
     };
     for (const auto& c : cases) {
         OggStream stream;
@@ -61,6 +66,27 @@ TEST(OggStreamTest, OpensFilesByNameAndReadsToTheEndAndAgain) {
     EXPECT_EQ(stream.Read(again.data(), 6000), 5000u);
     EXPECT_EQ(first, again);
     EXPECT_NE(*std::max_element(first.begin(), first.end()), 0);
+}
+
+// Up to the limit a chain opens with the length of all its streams, and decoding it ends
+// within that length. (The reference decoder, oggdec as well, starts a chain's music at its
+// second stream.)
+TEST(OggStreamTest, ChainedStreamsUpToTheLimitOpenAndDecodeWithinTheirLength) {
+    const struct {
+        int streams;
+    } cases[] = {{2}, {64}};
+    for (const auto& c : cases) {
+        OggStream stream;
+        std::string error;
+        ASSERT_TRUE(stream.OpenData(testing::MakeChainedOgg(c.streams, 100), error)) << c.streams << " " << error;
+        EXPECT_EQ(stream.LengthFrames(), std::uint32_t(100 * c.streams)) << c.streams;
+        std::vector<std::int16_t> all(std::size_t(200 * c.streams));
+        const std::uint32_t decoded = stream.Read(all.data(), std::uint32_t(all.size()));
+        EXPECT_GE(decoded, std::uint32_t(100 * (c.streams - 1))) << c.streams;
+        EXPECT_LE(decoded, stream.LengthFrames()) << c.streams;
+        EXPECT_EQ(stream.Read(all.data(), 1), 0u) << c.streams;
+        EXPECT_FALSE(stream.Damaged()) << c.streams;
+    }
 }
 
 class MusicTest : public EngineTest {

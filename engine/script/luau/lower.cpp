@@ -37,15 +37,22 @@ constexpr std::string_view kForHelper =
     "__vx_for = function(a, b, c) __vx_check(a, \"initial value\"); __vx_check(b, \"limit\"); __vx_check(c, \"step\"); "
     "return function(_, i) if i == nil then i = a else i = i + c end; if c > 0 then if i <= b then return i end "
     "elseif b <= i then return i end end end end; ";
+// A long joined text is handed to the engine's __vx_meter, which counts its copy against the
+// time limit as the library's copies are counted, and gives it back. A bare machine without
+// the engine has no such function; there the text is only given back.
+constexpr std::string_view kMeterHelper = "local __vx_meter = __vx_meter or function(s) return s end; ";
 // Joining texts, a .. b .. c as one call: numbers become text through tostring, as Luau
 // shows them; other values join only through a __concat metamethod, pair by pair from the
-// right as Lua does, and anything else fails at the caller's line.
+// right as Lua does, and anything else fails at the caller's line. A join longer than 64 KB
+// is metered; shorter copies cost no more than the instructions around them, which the
+// machine's hook counts.
 constexpr std::string_view kConcatHelper =
     "local __vx_cat; do local type, tostring, getmetatable, rawget, error, select = type, tostring, getmetatable, "
     "rawget, error, select; __vx_cat = function(...) local n = select(\"#\", ...); local r = select(n, ...); "
     "for i = n - 1, 1, -1 do local a, b = (select(i, ...)), r; local ta, tb = type(a), type(b); "
     "if (ta == \"string\" or ta == \"number\") and (tb == \"string\" or tb == \"number\") then "
     "if ta == \"number\" then a = tostring(a) end; if tb == \"number\" then b = tostring(b) end; r = a .. b; "
+    "if #r > 65536 then __vx_meter(r) end; "
     "else local ma, mb = getmetatable(a), getmetatable(b); "
     "if (type(ma) == \"table\" and rawget(ma, \"__concat\")) or (type(mb) == \"table\" and rawget(mb, \"__concat\")) "
     "then r = a .. b else error(\"attempt to concatenate \" .. ta .. \" with \" .. tb, 2) end end end; "
@@ -101,6 +108,7 @@ public:
         if (usesFor_) prelude += kForHelper;
         if (usesLimit_) prelude += kLimitHelper;
         if (usesString_) prelude += kStringHelper;
+        if (usesConcat_ || usesString_) prelude = std::string(kMeterHelper) + prelude;
         if (usesConcat_) prelude += kConcatHelper;
         if (usesEqual_) prelude += kEqualHelper;
         return prelude + out_;
@@ -592,7 +600,7 @@ private:
 
     void EmitInterp(const Expr& e) {
         usesString_ = true;
-        Put("(", e.location.begin);
+        Put("(__vx_meter(", e.location.begin);
         Put(Quote(e.strings[0]));
         for (std::size_t i = 0; i < e.args.size(); ++i) {
             Put(".. __vx_str(");
@@ -600,7 +608,7 @@ private:
             Put(") ..");
             Put(Quote(i + 1 < e.strings.size() ? e.strings[i + 1] : std::string()));
         }
-        Put(")");
+        Put("))");
     }
 
     void EmitExpr(const Expr& e) {

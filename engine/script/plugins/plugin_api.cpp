@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
+#include <string>
 
 #include "engine/commands/suggest.h"
 #include "engine/script/number_text.h"
 #include "engine/script/plugins/plugins.h"
+#include "engine/script/protected_call.h"
 #include "engine/script/script_engine.h"
 
 namespace vesk::script {
@@ -15,19 +18,35 @@ namespace {
 
 Plugins& Manager(lua_State* L) { return *static_cast<Plugins*>(lua_touserdata(L, lua_upvalueindex(1))); }
 
-// A field's text: a text as it is, a number in its script form, anything else empty.
-std::string FieldText(lua_State* L, int table, const char* key) {
-    lua_getfield(L, table, key);
+// The text of the value at the index: a text as it is, a number in its script form, anything
+// else empty. Reads without raising.
+std::string ValueText(lua_State* L, int index) {
     std::string text;
-    if (lua_type(L, -1) == LUA_TSTRING) {
+    if (lua_type(L, index) == LUA_TSTRING) {
         std::size_t size = 0;
-        const char* data = lua_tolstring(L, -1, &size);
+        const char* data = lua_tolstring(L, index, &size);
         text.assign(data, size);
-    } else if (lua_type(L, -1) == LUA_TNUMBER) {
-        text = NumberText(lua_tonumber(L, -1));
+    } else if (lua_type(L, index) == LUA_TNUMBER) {
+        text = NumberText(lua_tonumber(L, index));
     }
-    lua_pop(L, 1);
     return text;
+}
+
+// Pushes the named fields of the table argument, in order, from stack index 2 on. The fields
+// are read before any C++ object is made, since reading one may run script code (an __index)
+// that raises.
+void PushFields(lua_State* L, std::initializer_list<const char*> keys) {
+    lua_settop(L, 1);
+    luaL_checkstack(L, int(keys.size()), "too many fields");
+    for (const char* key : keys) lua_getfield(L, 1, key);
+}
+
+// A registry reference to the function at the index, made with no C++ object alive (the
+// memory cap may raise in it); 0 when the value is no function.
+int ReferenceFunction(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TFUNCTION) return 0;
+    lua_pushvalue(L, index);
+    return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
 // Raises the error text with the calling line's position. No C++ object may be alive in the
@@ -52,17 +71,13 @@ std::string WithLine(const RunResult& result, const std::string& message) {
     return (result.line > 0 ? "line " + std::to_string(result.line) + ": " : std::string()) + message;
 }
 
-// The body of plugin.menu once the argument is known to be a table; an error text or empty.
-std::string AddMenuItem(lua_State* L, Plugins& manager, Plugin& plugin) {
-    std::string label = FieldText(L, 1, "label");
-    std::string help = FieldText(L, 1, "help");
+// The body of plugin.menu with the fields label, help and run at 2 to 4 and the reference
+// to run; an error text or empty. Takes the reference when it succeeds.
+std::string AddMenuItem(lua_State* L, Plugins& manager, Plugin& plugin, int function) {
+    std::string label = ValueText(L, 2);
+    std::string help = ValueText(L, 3);
     if (label.empty()) return "plugin.menu needs a label";
-    lua_getfield(L, 1, "run");
-    if (lua_type(L, -1) != LUA_TFUNCTION) {
-        lua_pop(L, 1);
-        return "plugin.menu needs run = function() ... end";
-    }
-    const int function = luaL_ref(L, LUA_REGISTRYINDEX);
+    if (function == 0) return "plugin.menu needs run = function() ... end";
     plugin.references.push_back(function);
     const std::string commandId = MenuCommandId(manager, plugin, label);
     const std::size_t index = plugin.menuItems.size();
@@ -85,56 +100,49 @@ std::string AddMenuItem(lua_State* L, Plugins& manager, Plugin& plugin) {
     return {};
 }
 
-std::string AddPanel(lua_State* L, Plugin& plugin) {
+// The body of plugin.panel with the fields title, draw and open at 2 to 4 and the reference
+// to draw; takes the reference when it succeeds.
+std::string AddPanel(lua_State* L, Plugin& plugin, int draw) {
     std::string title = plugin.name;
-    const int type = lua_getfield(L, 1, "title");
-    lua_pop(L, 1);
-    if (type == LUA_TSTRING || type == LUA_TNUMBER) title = FieldText(L, 1, "title");
-    lua_getfield(L, 1, "draw");
-    if (lua_type(L, -1) != LUA_TFUNCTION) {
-        lua_pop(L, 1);
-        return "plugin.panel needs draw = function(ui) ... end";
-    }
-    const int draw = luaL_ref(L, LUA_REGISTRYINDEX);
+    if (lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER) title = ValueText(L, 2);
+    if (draw == 0) return "plugin.panel needs draw = function(ui) ... end";
     plugin.references.push_back(draw);
-    lua_getfield(L, 1, "open");
-    const bool open = !(lua_type(L, -1) == LUA_TBOOLEAN && !lua_toboolean(L, -1));
-    lua_pop(L, 1);
+    const bool open = !(lua_type(L, 4) == LUA_TBOOLEAN && !lua_toboolean(L, 4));
     plugin.panels.push_back({title, draw, open, {}});
     return {};
 }
 
-std::string AddHandler(lua_State* L, Plugins& manager, Plugin& plugin) {
-    std::string event;
-    if (lua_type(L, 1) == LUA_TNUMBER) {
-        event = NumberText(lua_tonumber(L, 1));
-    } else {
-        std::size_t size = 0;
-        const char* data = lua_tolstring(L, 1, &size);
-        event.assign(data, size);
-    }
+// The body of plugin.on with the reference to the function; takes it when it succeeds.
+std::string AddHandler(lua_State* L, Plugins& manager, Plugin& plugin, int function) {
+    const std::string event = ValueText(L, 1);
     const std::vector<std::string> events = manager.Engine().Events();
     if (std::find(events.begin(), events.end(), event) == events.end()) {
         const std::string nearest = cmd::Closest(event, events, 3);
         return "there's no '" + event + "' event" + (nearest.empty() ? "" : "; did you mean '" + nearest + "'?");
     }
-    lua_pushvalue(L, 2);
-    const int function = luaL_ref(L, LUA_REGISTRYINDEX);
-    manager.Engine().AddHandler(event, function, Owner(plugin));
+    if (manager.Engine().AddHandler(event, function, Owner(plugin)) == 0) return kOutOfMemoryMessage;
     return {};
 }
 
-// Runs one of the bodies above and raises its error, with no C++ object left alive.
+// Runs one of the bodies above with the reference it may take; on an error lets the reference
+// go and raises the error, with no C++ object left alive.
 template <typename Body>
-int RunBody(lua_State* L, Body body) {
+int RunBody(lua_State* L, Plugins& manager, int reference, Body body) {
+    int status = LUA_OK;
     bool failed = false;
     {
         const std::string error = body();
         if (!error.empty()) {
-            lua_pushlstring(L, error.data(), error.size());
+            manager.Engine().ReleaseRef(reference);
             failed = true;
+            auto push = [&error](lua_State* state) {
+                lua_pushlstring(state, error.data(), error.size());
+                return 1;
+            };
+            status = CallProtected(L, push);
         }
     }
+    if (status != LUA_OK) return lua_error(L);
     return failed ? Raise(L) : 0;
 }
 
@@ -157,14 +165,18 @@ int Plugins::MenuFn(lua_State* L) {
     if (PushNotLoading(L, "plugin.menu")) return Raise(L);
     luaL_checktype(L, 1, LUA_TTABLE);
     Plugins& manager = Manager(L);
-    return RunBody(L, [&] { return AddMenuItem(L, manager, *manager.Loading()); });
+    PushFields(L, {"label", "help", "run"});
+    const int run = ReferenceFunction(L, 4);
+    return RunBody(L, manager, run, [&] { return AddMenuItem(L, manager, *manager.Loading(), run); });
 }
 
 int Plugins::PanelFn(lua_State* L) {
     if (PushNotLoading(L, "plugin.panel")) return Raise(L);
     luaL_checktype(L, 1, LUA_TTABLE);
     Plugins& manager = Manager(L);
-    return RunBody(L, [&] { return AddPanel(L, *manager.Loading()); });
+    PushFields(L, {"title", "draw", "open"});
+    const int draw = ReferenceFunction(L, 3);
+    return RunBody(L, manager, draw, [&] { return AddPanel(L, *manager.Loading(), draw); });
 }
 
 int Plugins::OnFn(lua_State* L) {
@@ -172,7 +184,8 @@ int Plugins::OnFn(lua_State* L) {
     if (lua_type(L, 1) != LUA_TNUMBER) luaL_checktype(L, 1, LUA_TSTRING);
     luaL_checktype(L, 2, LUA_TFUNCTION);
     Plugins& manager = Manager(L);
-    return RunBody(L, [&] { return AddHandler(L, manager, *manager.Loading()); });
+    const int function = ReferenceFunction(L, 2);
+    return RunBody(L, manager, function, [&] { return AddHandler(L, manager, *manager.Loading(), function); });
 }
 
 std::string Slug(std::string_view text) {

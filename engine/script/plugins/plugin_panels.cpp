@@ -1,6 +1,7 @@
 // The ui table a panel's draw function gets, and the drawing of one panel.
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +14,9 @@ namespace vesk::script {
 namespace {
 
 constexpr char kNotDrawing[] = "ui widgets can only be used while a panel draws";
+// The most options a choice shows: a table's length is any border, which for a table with
+// gaps may lie far past its entries, and no one chooses among more than this.
+constexpr lua_Integer kMaxChoiceOptions = 1000;
 
 // The widget set of the panel drawing now; raises when none draws. Nothing C++ is alive here.
 PluginUi& Ui(lua_State* L) {
@@ -145,7 +149,7 @@ int ChoiceWidget(lua_State* L) {
     luaL_checkstring(L, 1);
     const double given = luaL_checknumber(L, 2);
     luaL_checktype(L, 3, LUA_TTABLE);
-    const lua_Integer length = lua_Integer(lua_rawlen(L, 3));
+    const lua_Integer length = std::min(lua_Integer(lua_rawlen(L, 3)), kMaxChoiceOptions);
     std::vector<std::string> options;
     for (lua_Integer i = 1; i <= length; ++i) {
         lua_rawgeti(L, 3, i);

@@ -192,6 +192,38 @@ TEST_F(DebuggerTest, TheSnapshotIsBounded) {
     engine.Continue(kStepNone);
 }
 
+// A variable's text is made by a walk that stops once the text is longer than the view shows:
+// a table that holds itself, whose whole conversion would hold billions of entries, a long
+// text and a long list cost no more than their first 200 characters.
+TEST_F(DebuggerTest, AVariablesTextIsMadeOnlyAsFarAsItShows) {
+    engine.SetBreakpoints({5});
+    ASSERT_TRUE(engine
+                    .Run("local t = {} for i = 1, 3 do t[i] = t end\n"
+                         "local s = ('s'):rep(5e7)\n"
+                         "local keyed = {} for i = 1, 1e5 do keyed['k' .. i] = {i, i} end\n"
+                         "local odd = {1 / 0, -1 / 0, 0 / 0, {x = 1 / 0}}\n"
+                         "print(#s)",
+                         "dbg", 30)
+                    .paused);
+    const struct {
+        const char* name;
+        const char* start;
+    } cases[] = {{"t", "[[[[[[[[[[[[[[[[[null,null,null],"}, {"s", "\"sssss"}, {"keyed", "{\"k"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Variable* variable = Find(engine.Paused().frames[0], c.name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(variable->value.size(), 200u);
+        EXPECT_EQ(variable->value.substr(0, std::string(c.start).size()), c.start);
+        EXPECT_EQ(variable->value.substr(197), "...");
+    }
+    // Infinity and nan read as a script prints them.
+    const Variable* odd = Find(engine.Paused().frames[0], "odd");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->value, "[inf,-inf,nan,{\"x\":inf}]");
+    engine.Continue(kStepNone);
+}
+
 TEST_F(DebuggerTest, VariablesShowLuauTypesAndFrozenEntries) {
     engine.SetBreakpoints({3});
     ASSERT_TRUE(engine
@@ -213,6 +245,28 @@ TEST_F(DebuggerTest, VariablesShowLuauTypesAndFrozenEntries) {
         ASSERT_NE(variable, nullptr);
         EXPECT_EQ(variable->type, c.type);
         EXPECT_EQ(variable->value, c.value);
+    }
+    engine.Continue(kStepNone);
+}
+
+TEST_F(DebuggerTest, NumbersShowAsPrintWritesThemAndHugeTablesAsASentence) {
+    engine.SetBreakpoints({4});
+    ASSERT_TRUE(engine
+                    .Run("local inf, nan, half = -1/0, 0/0, 0.5\n"
+                         "local border = {} for i = 0, 50 do border[2^i] = i end\n"
+                         "local shared = {} for i = 1, 3 do shared[i] = shared end\n"
+                         "print(inf)",
+                         "dbg", 30)
+                    .paused);
+    const char* const kTooBig = "a value too big to pass on (more than 100000 entries in it)";
+    const std::pair<const char*, const char*> cases[] = {
+        {"inf", "-inf"}, {"nan", "nan"}, {"half", "0.5"}, {"border", kTooBig}, {"shared", kTooBig},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name);
+        const Variable* variable = Find(engine.Paused().frames[0], name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(variable->value, value);
     }
     engine.Continue(kStepNone);
 }

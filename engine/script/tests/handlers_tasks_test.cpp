@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <type_traits>
+
 #include "engine/script/tests/script_fixture.h"
 
 namespace vesk::script::testing {
@@ -136,6 +139,29 @@ TEST_F(ScriptTest, StopAllRunsEveryStopHandler) {
     EXPECT_EQ(printed, (std::vector<std::string>{"a", "b"}));
     EXPECT_FALSE(engine.HasRunning());
     EXPECT_EQ(stoppedOwners, (std::vector<std::string>{"script:a", "script:b", "script:a", "script:b"}));
+}
+
+// Tasks that end in a frame leave the list at the end of it; meanwhile the tasks that run
+// after them no longer see them: not as live, not as a task to take away, not as an owner.
+TEST_F(ScriptTest, TasksEndedInAFrameAreGoneForTheTasksAfterThem) {
+    ASSERT_TRUE(Run("local ended = qz.spawn(function() end)\n"
+                    "for i = 1, 1000 do qz.spawn(function() end) end\n"
+                    "qz.spawn(function() print(qz.live(), qz.off(ended)) end)")
+                    .ok);
+    Frames(1);
+    EXPECT_EQ(printed, std::vector<std::string>{"false\tfalse"});
+    EXPECT_TRUE(engine.tasks.empty());
+    EXPECT_TRUE(engine.Owners().empty());
+    EXPECT_TRUE(errors.empty());
+}
+
+// Ids only grow, and are wide enough that no number of additions wraps them around; an id
+// past the 32-bit range is still one a script may hand back.
+TEST_F(ScriptTest, HandlerAndTaskIdsAreSixtyFourBits) {
+    static_assert(std::is_same_v<decltype(ScriptEngine::Handler::id), std::int64_t>);
+    static_assert(std::is_same_v<decltype(ScriptEngine::Task::id), std::int64_t>);
+    ASSERT_TRUE(Run("print(qz.off(2^40), qz.off(2^63), qz.off(-1), qz.off(0/0))").ok);
+    EXPECT_EQ(printed, std::vector<std::string>{"false\tfalse\tfalse\tfalse"});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -63,6 +64,11 @@ TEST_F(LuaValuesTest, LuaValuesBecomeJson) {
         {"1.5", "1.5"},
         {"'a\\0b'", "\"a\\u0000b\""},
         {"{{}, {a = {}}}", "[{},{\"a\":{}}]"},
+        // A list runs to its largest whole key, whatever its length says; gaps are null.
+        {"{[1] = 'a', [3] = 'c'}", "[\"a\",null,\"c\"]"},
+        {"{1, 2, [5] = 5}", "[1,2,null,null,5]"},
+        {"{1, [2.5] = 2, [-1] = 3, [0] = 4}", "[1]"},
+        {"{[2] = 'b', x = 1}", "{\"x\":1}"},
     };
     for (const auto& [expression, expected] : cases) {
         SCOPED_TRACE(expression);
@@ -80,6 +86,47 @@ TEST_F(LuaValuesTest, TablesTooDeepBecomeNull) {
     EXPECT_EQ(self.find("{\"me\":"), 0u);
     EXPECT_NE(self.find("null"), std::string::npos);
     EXPECT_EQ(ToJson(L, 5, 0), json::Value());  // above the top
+}
+
+// However a value is built, a conversion writes a bounded number of entries and bytes, and
+// past them gives a text saying so instead of a part of the value.
+TEST_F(LuaValuesTest, ValuesPastTheBoundsBecomeASentence) {
+    const std::string entries = "\"a value too big to pass on (more than 100000 entries in it)\"";
+    const std::string bytes = "\"a value too big to pass on (more than 8 MB of text in it)\"";
+    const std::pair<const char*, std::string> cases[] = {
+        // A border far past the entries: keys 1, 2, 4 ... 2^50, and ... 2^26.
+        {"(function() local t = {} for i = 0, 50 do t[2^i] = i end return t end)()", entries},
+        {"(function() local t = {} for i = 0, 26 do t[2^i] = i end return t end)()", entries},
+        {"{[1] = 1, [100001] = 2}", entries},
+        // One table under three keys of itself: 3^16 tables when written out.
+        {"(function() local t = {} for i = 1, 3 do t[i] = t end return t end)()", entries},
+        {"(function() local t = {} for i = 1, 3 do t['k' .. i] = t end return t end)()", entries},
+        {"(function() local t = {} for i = 1, 100001 do t[i] = i end return t end)()", entries},
+        {"(function() local t = {} local s = ('x'):rep(2^20) for i = 1, 9 do t[i] = s end return t end)()", bytes},
+        {"('x'):rep(8 * 2^20 + 1)", bytes},
+    };
+    for (const auto& [expression, expected] : cases) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(ExpressionToJson(expression), expected);
+    }
+    // At the bounds, everything is written: the list and its 99,999 numbers are 100,000 entries.
+    Push("(function() local t = {} for i = 1, 99999 do t[i] = i end return t end)()");
+    EXPECT_EQ(ToJson(L, -1).Size(), 99999u);
+    lua_pop(L, 1);
+}
+
+TEST_F(LuaValuesTest, ValuesConvertedTogetherShareOneBudget) {
+    Push("1");
+    Push("(function() local t = {} for i = 1, 60000 do t[i] = i end return t end)()");
+    lua_pushvalue(L, -1);
+    Push("'after'");
+    const std::vector<json::Value> values = ValuesToJson(L, 1, 4);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[0], json::Value(1.0));
+    EXPECT_EQ(values[1].Size(), 60000u);
+    EXPECT_EQ(values[2], json::Value("a value too big to pass on (more than 100000 entries in it)"));
+    EXPECT_EQ(values[3], values[2]);
+    lua_settop(L, 0);
 }
 
 TEST_F(LuaValuesTest, JsonValuesArriveInLua) {
@@ -156,6 +203,10 @@ TEST_F(LuaValuesTest, SettingsTablesThatCannotBeReadSayWhy) {
         {"{x = print}", "setting `x` should be a number, a boolean or a string, not a function"},
         {"5", "settings should be a table, like {x = 3, z = 4}"},
         {"'x=3'", "settings should be a table, like {x = 3, z = 4}"},
+        // Past the bounds, refused before anything is copied.
+        {"(function() local t = {} for i = 1, 1001 do t['k' .. i] = i end return t end)()",
+         "a settings table holds at most 1000 settings"},
+        {"{a = ('x'):rep(2^21), b = ('y'):rep(2^21)}", "settings hold at most 4 MB of text"},
     };
     for (const auto& [table, message] : cases) {
         SCOPED_TRACE(table);

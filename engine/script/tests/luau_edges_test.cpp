@@ -49,6 +49,11 @@ TEST_F(LuauEdgesTest, EachScriptPrintsWhatLuauPrints) {
          "false\tbad argument #2 to 'table.sort' (function expected, got number)"},
         {"for _, c in utf8.codes('in\\x80valid') do end", "error: invalid UTF-8 code"},
         {"local n = 0 for _, c in utf8.codes('h\\u{e9}!') do n += 1 end print(n)", "3"},
+        // A position past the text ends the walk; nothing outside the text is read.
+        {"local f, s = utf8.codes('abc') print(f(s, 2^40))", ""},
+        {"local f, s = utf8.codes('abc') print(f(s, 3))", ""},
+        {"local f, s = utf8.codes('abc') print(f(s, 1))", "2\t98"},
+        {"local f, t = ipairs({}) print(f(t, '9223372036854775807'))", ""},
         {"print(pcall(utf8.char, 0x110000))", "false\tbad argument #1 to 'utf8.char' (value out of range)"},
         {"print(utf8.char(0x10FFFF) == '\\u{10FFFF}')", "true"},
         {"print(tostring(setmetatable({}, {__tostring = function() return 42 end})))",

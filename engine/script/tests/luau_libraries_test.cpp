@@ -85,7 +85,9 @@ TEST_F(LuauLibrariesTest, BuffersReadAndWriteBytesInLittleEndianOrder) {
         {"return type(buffer.create(1)) .. ' ' .. typeof(buffer.create(1))", "\"buffer buffer\""},
         {"return tostring(buffer.create(1)):sub(1, 8)", "\"buffer: \""},
         {"return getmetatable(buffer.create(1))", "null"},
-        {"return buffer.create(1)", "null"},
+        // A buffer leaves the engine as the text of its bytes.
+        {"return buffer.create(1)", "\"\\u0000\""},
+        {"return {buffer.fromstring('hi')}", "[\"hi\"]"},
         {"local b = buffer.create(1) local t = {[b] = 1} return t[b]", "1"},
     });
 }
@@ -166,7 +168,10 @@ TEST_F(LuauLibrariesTest, VectorsComputeComponentWiseInSinglePrecision) {
         {"return tostring(vector.lerp(vector.zero, vector.create(2, 4, 6), 0.5))", "\"1, 2, 3\""},
         {"return tostring(vector.zero) .. ' / ' .. tostring(vector.one)", "\"0, 0, 0 / 1, 1, 1\""},
         {"return type(vector.one) .. ' ' .. typeof(vector.one)", "\"vector vector\""},
-        {"return vector.one", "null"},
+        // A vector leaves the engine as a list of its components.
+        {"return vector.one", "[1,1,1]"},
+        {"return {vector.create(-0.5, 0, 2)}", "[[-0.5,0,2]]"},
+        {"return vector.create(1, 0/0, -1/0)", "[1,null,null]"},
         {"return `{vector.create(1, 2, 3)}`", "\"1, 2, 3\""},
     });
 }
@@ -261,6 +266,36 @@ TEST_F(LuauLibrariesTest, IntegersAreSixtyFourBitsSignedAndUnsigned) {
         {"return integer.fromstring('12a')", "null"},
         {"return integer.fromstring('')", "null"},
         {"return integer.fromstring('19', 8)", "null"},
+        // An integer leaves the engine as a number when a number holds it exactly, else as its digits.
+        {"return integer.create(42)", "42"},
+        {"return {integer.create(-2^53), integer.create(2^53)}", "[-9007199254740992,9007199254740992]"},
+        {"return integer.add(2^53, 1)", "\"9007199254740993\""},
+        {"return integer.minsigned", "\"-9223372036854775808\""},
+    });
+}
+
+// Arguments at the ends of the range, which an addition or a subtraction would take past it,
+// are refused or end the work; none overflows.
+TEST_F(LuauLibrariesTest, ArgumentsAtTheEndsOfTheRangeNeverOverflow) {
+    ExpectFailures({
+        {"integer.extract(0, 1, integer.maxsigned)", "trying to access non-existent bits"},
+        {"integer.replace(0, 1, 63, integer.maxsigned)", "trying to access non-existent bits"},
+        {"bit32.extract(1, 1, '9223372036854775807')", "trying to access non-existent bits"},
+        {"bit32.replace(1, 1, 31, '9223372036854775807')", "trying to access non-existent bits"},
+        {"local b = buffer.create(4) buffer.copy(b, 0, b, -1e19)", "buffer access out of bounds"},
+        {"local b = buffer.create(4) buffer.copy(b, 0, b, 1e19)", "buffer access out of bounds"},
+        {"buffer.fill(buffer.create(4), -1e19, 0)", "buffer access out of bounds"},
+        {"table.insert(setmetatable({}, {__len = function() return '9223372036854775807' end}), 1)",
+         "bad argument #1 to 'insert' (table is too long to insert into)"},
+        {"table.insert(setmetatable({}, {__len = function() return '9223372036854775807' end}), 1, 1)",
+         "bad argument #1 to 'insert' (table is too long to insert into)"},
+    });
+    ExpectValues({
+        {"return tostring(integer.extract(-1, 60, 4))", "\"15\""},
+        {"return bit32.extract(-1, 28, 4)", "15"},
+        {"local b = buffer.fromstring('abcd') buffer.copy(b, 0, b, 2) return buffer.tostring(b)", "\"cdcd\""},
+        {"local b = buffer.create(4) buffer.fill(b, 4, 1) return buffer.tostring(b)", "\"\\u0000\\u0000\\u0000\\u0000\""},
+        {"return table.remove(setmetatable({}, {__len = function() return '9223372036854775807' end}))", "null"},
     });
 }
 

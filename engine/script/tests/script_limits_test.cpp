@@ -3,10 +3,17 @@
 // script normally. The limits are set low so the test stays quick.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <string>
 
 #include "engine/script/bounded_text.h"
 #include "engine/script/tests/script_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's count of the bytes its allocator hands out now.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace vesk::script::testing {
 namespace {
@@ -96,6 +103,33 @@ TEST_F(ScriptLimitsTest, HostileScriptsStopWithTheEnginesMessageAtTheirLine) {
          "os.date's format is 4000000 bytes long; it may be at most 1024", 2, 5, 64},
         {"%.3s of a long text", "local s = ('x'):rep(500)\nerror('[' .. string.format('%.3s', s) .. ']')", "[xxx]",
          2},
+        // Names over the bound are refused before any work on them: no copy, no search.
+        {"a 100 MB name looked up", "local s = ('n'):rep(1e8)\nreturn qz[s]",
+         "a name looked up in a command group is 100000000 bytes long; it may be at most 256", 2, 5, 512},
+        {"a 100 MB name in a group", "local s = ('n'):rep(1e8)\nreturn qz.game[s]",
+         "a name looked up in a command group is 100000000 bytes long; it may be at most 256", 2, 5, 512},
+        {"a 100 MB command id", "local s = ('n'):rep(1e8)\nreturn qz.run(s)",
+         "a command's id is 100000000 bytes long; it may be at most 256", 2, 5, 512},
+        {"a 100 MB event name", "local s = ('n'):rep(1e8)\nqz.on(s, print)",
+         "an event's name is 100000000 bytes long; it may be at most 256", 2, 5, 512},
+        {"a 100 MB group name listed", "local s = ('n'):rep(1e8)\nqz.commands(s)",
+         "a group's name is 100000000 bytes long; it may be at most 256", 2, 5, 512},
+        // The "stop" handler's ten lookups are refused at once; its loop then meets the one
+        // budget of the owner's stop.
+        {"a 100 MB name looked up by a stop handler",
+         "qz.on('stop', function() local s = ('n'):rep(1e8) for i = 1, 10 do pcall(function() return qz[s] end) end "
+         "while true do end end)\nerror('stop me')",
+         "stop me", 2, 5, 512},
+        // Settings tables past their bounds are refused before a setting is copied.
+        {"a command given 160,000 settings", "local t = {}\nfor i = 1, 160000 do t['k' .. i] = i end\nqz.run('game.line', t)",
+         "game.line: a settings table holds at most 1000 settings", 3, 5, 64},
+        {"a command function given 160,000 settings",
+         "local t = {}\nfor i = 1, 160000 do t['k' .. i] = i end\nqz.game.line(t)",
+         "game.line: a settings table holds at most 1000 settings", 3, 5, 64},
+        // A length at the end of the range leaves table.remove a long walk, never an overflow.
+        {"table.remove under the largest length",
+         "local t = setmetatable({}, {__len = function() return '9223372036854775807' end})\ntable.remove(t, 1)",
+         kTimeLimit, 2},
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,6 +150,30 @@ TEST_F(ScriptLimitsTest, HostileScriptsStopWithTheEnginesMessageAtTheirLine) {
         for (const std::string& line : printed) EXPECT_LE(line.size(), kMaxMessageBytes);
         EXPECT_LE(printed.size(), 1u);
         engine.memoryLimit = std::size_t(16) << 20;
+        ExpectTheMachineStillWorks();
+    }
+}
+
+// Tables whose written-out form would be huge: a border far past the entries, and one table
+// under three keys of itself (3^16 tables when written out). Leaving the engine, as a run's
+// value or a handler's results, each becomes a sentence at once, with no error.
+TEST_F(ScriptLimitsTest, HugeValuesLeaveTheEngineAsASentence) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"keys 1, 2, 4 ... 2^50", "local t = {} for i = 0, 50 do t[2^i] = i end"},
+        {"keys 1, 2, 4 ... 2^26", "local t = {} for i = 0, 26 do t[2^i] = i end"},
+        {"a table under three keys of itself", "local t = {} for i = 1, 3 do t[i] = t end"},
+    };
+    for (const auto& [name, table] : cases) {
+        SCOPED_TRACE(name);
+        const RunResult run = Run(std::string(table) + "\nreturn t");
+        ASSERT_TRUE(run.ok) << run.message;
+        EXPECT_EQ(run.value, json::Value("a value too big to pass on (more than 100000 entries in it)"));
+        EXPECT_LT(run.seconds, kOverrun);
+        // A handler returning it twice: the event isn't taken and nothing fails.
+        ASSERT_TRUE(Run(std::string("qz.on('start', function() ") + table + " return t, t end)", "handler").ok);
+        EXPECT_FALSE(engine.Fire("start", {json::Value(1)}));
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        engine.StopOwner("script:handler");
         ExpectTheMachineStillWorks();
     }
 }
@@ -172,6 +230,46 @@ TEST_F(ScriptLimitsTest, PatternMistakesAreReportedAtTheScriptsLine) {
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.message, message);
         EXPECT_EQ(result.line, 2);
+    }
+}
+
+// The heap's bytes in use, as the allocator counts them.
+std::size_t HeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// Lookups that fail at the memory cap raise past the host's code: whatever it made for the
+// message is gone before, so the host holds what it held (and LeakSanitizer finds nothing).
+TEST_F(ScriptLimitsTest, LookupsFailingAtTheCapLeaveNothingBehind) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"local s = ('n'):rep(4e6)", "qz[s]"},
+        {"local s = ('n'):rep(4e6)", "qz.game[s]"},
+        {"", "qz.nosuchgroup"},
+        {"local g = qz.game", "g.nosuchcommand"},
+    };
+    // A small cap keeps the collections the failures cause quick.
+    engine.memoryLimit = std::size_t(8) << 20;
+    // What the process holds outside the machine.
+    const auto hostBytes = [this] { return HeapBytes() - engine.MemoryUsed(); };
+    for (const auto& [setup, lookup] : cases) {
+        SCOPED_TRACE(lookup);
+        const std::string script = std::string(setup) + "\nlocal function look() return " + lookup +
+                                   " end\nlocal keep, failed = nil, 0\n"
+                                   "pcall(function() while true do keep = {keep} end end)\n"
+                                   "for i = 1, 200 do if not pcall(look) then failed = failed + 1 end end\n"
+                                   "keep = nil\nreturn failed";
+        Run(script, "warm", 5);
+        const std::size_t before = hostBytes();
+        const RunResult result = Run(script, "cap", 5);
+        const std::size_t after = hostBytes();
+        ASSERT_TRUE(result.ok) << result.message;
+        EXPECT_EQ(result.value.AsNumber(), 200);
+        EXPECT_LT(after, before + (std::size_t(1) << 20));
+        ExpectTheMachineStillWorks();
     }
 }
 
@@ -245,6 +343,10 @@ TEST_F(ScriptLimitsTest, LongLibraryCallsAskTheClockBetweenTheirSteps) {
         {"string.byte", "local s = ('x'):rep(2^16)\nqz.test.tick()\nstring.byte(s, 1, -1)"},
         {"tonumber", "local s = ('1'):rep(2^20)\nqz.test.tick()\ntonumber(s)"},
         {"string.format", "local s = ('x'):rep(2^20)\nqz.test.tick()\nlocal t = ('%s|%q'):format(s, 'q')"},
+        // Joins of long texts, by .. and by interpolation.
+        {"..", "local s = ('x'):rep(2^20)\nqz.test.tick()\nlocal t = s .. s"},
+        {"..=", "local s = ('x'):rep(2^20)\nqz.test.tick()\ns ..= 1"},
+        {"interpolation", "local s = ('x'):rep(2^20)\nqz.test.tick()\nlocal t = `{s}{s}`"},
     };
     for (const auto& [name, script] : cases) {
         SCOPED_TRACE(name);

@@ -82,6 +82,10 @@
 
 namespace qz {
 
+// What a "Leave this game?" question is about.
+constexpr std::uint8_t kLeaveToStartAgain = 1;
+constexpr std::uint8_t kLeaveForNextLevel = 2;
+
 class App : public GameHost, public vesk::app::Game, public MedalHost {
 public:
     static constexpr double kNoticeSeconds = Notices::kSeconds;
@@ -268,11 +272,18 @@ public:
     void ToggleOptions() { navigator.ToggleOptions(); }
     // A game is in progress: a level is being played, undecided, and has run a tick.
     bool GameInProgress() const { return qz::GameInProgress(session); }
+    // Start again or the next level from a key or menu item: asked first when the game going
+    // has moves the player made ("Leave this game?"), else done at once.
+    bool MovesWouldBeLost() const;
+    void LeaveGame(std::uint8_t how);
+    void CarryOutLeaving(std::uint8_t how);
+    void LeaveGameQuestion(const std::function<void()>& centre);
 
     // The screen shown and the windows open over it: the one place that changes them.
     Navigator navigator;
     // Requests of the menus and popups.
     bool startAfreshRequested = false;
+    std::uint8_t leaveAsked = 0;  // kLeaveToStartAgain or kLeaveForNextLevel while asked, else 0
     bool controlsRequested = false;
     bool resetLayoutRequested = false;
     // On while the play screen has the keyboard: scripts hear its keys then.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/app/keyboard_focus.h"
 #include "engine/app/main_window.h"
 #include "engine/app/renderer.h"
 #include "engine/app/ui_helpers.h"
@@ -22,6 +23,10 @@ namespace {
 
 // Letter and function keys by their place on the keyboard, as the window's back end reports them.
 bool Pressed(int scancode) { return ImGui::IsKeyPressed(scancode, false); }
+
+// The windows of the game's own screens; the keyboard with none of them is with a tool window.
+constexpr std::initializer_list<const char*> kGameScreenWindows = {
+    "Game", "##pause", "##title", "##map", "##levelpanel", "##result", "##achievements", "Options", "Vesk Friends"};
 
 // The UI scale a released slider stores: the nearest multiple of 0.05.
 float SnapScale(float value) { return std::round(value * 20) / 20; }
@@ -44,8 +49,8 @@ void App::MenuBar() {
     if (!ImGui::BeginMainMenuBar()) return;
     const std::uint8_t speed = session.speed;
     if (vesk::app::BeginNotedMenu("Game")) {
-        if (vesk::app::MenuItemWithIcon("Next level", "N", false, true)) StartLevel(NextLevelToPlay());
-        if (vesk::app::MenuItemWithIcon("Start again", "R", false, Playing())) RunLine("game.restart");
+        if (vesk::app::MenuItemWithIcon("Next level", "N", false, true)) LeaveGame(kLeaveForNextLevel);
+        if (vesk::app::MenuItemWithIcon("Start again", "R", false, Playing())) LeaveGame(kLeaveToStartAgain);
         ImGui::Separator();
         if (vesk::app::MenuItemWithIcon("Pause", "P", speed == 0, true))
             RunLine(speed == 0 ? "game.speed speed=1" : "game.speed speed=pause");
@@ -158,10 +163,21 @@ void App::Shortcuts() {
         if (Pressed(SDL_SCANCODE_A)) ToggleAssistant();
     }
     keyEvents = false;
-    if (io.WantTextInput || scriptTools.paletteOpen || ImGui::GetTopMostPopupModal() != nullptr || screen != 1 || optionsOpen ||
-        play.result.resultShown) {
-        return;
+    if (io.WantTextInput || scriptTools.paletteOpen || ImGui::GetTopMostPopupModal() != nullptr) return;
+    // The play screen's keys are its own only while the keyboard is with it (or its pause
+    // menu): a key typed into the console, or into any window the player clicked, even one
+    // left with Esc, must not throw the game away.
+    const bool playKeys = screen == 1 && !optionsOpen && !play.result.resultShown &&
+                          vesk::app::KeyboardWithin({"Game", "##pause"});
+    if (!playKeys || pauseMenuOpen) {
+        // The Help menu shows F1 everywhere, so it asks for the controls on every screen of the
+        // game's own (a script hears it first only on the play screen, below).
+        if (!ctrl && !io.KeyAlt && Pressed(SDL_SCANCODE_F1) && vesk::app::KeyboardWithin(kGameScreenWindows)) {
+            controlsRequested = true;
+            return;
+        }
     }
+    if (!playKeys) return;
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
         if (pauseMenuOpen) {
             ClosePauseMenu();
@@ -186,8 +202,8 @@ void App::Shortcuts() {
     if (Pressed(SDL_SCANCODE_P) || Pressed(SDL_SCANCODE_PAUSE))
         RunLine(session.speed != 0 ? "game.speed speed=pause" : "game.speed speed=1");
     if (Pressed(SDL_SCANCODE_F)) RunLine(session.speed == 2 || session.speed == 4 ? "game.speed speed=1" : "game.speed speed=2");
-    if (Pressed(SDL_SCANCODE_R) && Playing()) RunLine("game.restart");
-    if (Pressed(SDL_SCANCODE_N)) StartLevel(NextLevelToPlay());
+    if (Pressed(SDL_SCANCODE_R) && Playing()) LeaveGame(kLeaveToStartAgain);
+    if (Pressed(SDL_SCANCODE_N)) LeaveGame(kLeaveForNextLevel);
     if (Pressed(SDL_SCANCODE_M)) vesk::app::ToggleMute(settings, audio);
 }
 

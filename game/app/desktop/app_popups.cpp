@@ -29,6 +29,7 @@ constexpr ControlsRow kControls[] = {
     {"Backspace (pad: LB)", "Rewind three seconds (the score won't count)"},
     {"N", "The next level to play"},
     {"Esc", "The pause menu"},
+    {"Tab or arrows, then Enter or Space", "On a menu or panel: move to a button, then press it"},
     {"Ctrl+Z / Ctrl+Y", "Undo / redo"},
     {"Ctrl+Shift+P", "Command palette: every command, by name"},
     {"Ctrl+Shift+L", "Script console (F5 runs, Esc stops)"},
@@ -92,9 +93,11 @@ void App::MessagePopup() {
     CentreNextWindow();
     if (ImGui::BeginPopupModal("Start afresh?", nullptr, kPopupFlags)) {
         PanelHeader(kit, "Start afresh?", nullptr);
-        ImGui::TextUnformatted("Your progress is forgotten: your best score and the game that's going.");
+        // It names all that goes: the levels reached, their stars and best scores, the game going.
+        ImGui::TextUnformatted("Your progress is forgotten: every level reached, every star, every best score");
+        ImGui::TextUnformatted("and the game that's going.");
         if (FriendsJoined()) ImGui::TextUnformatted("(Vesk Friends keeps your best scores on its boards.)");
-        ImGui::TextUnformatted("Your options are kept.");
+        ImGui::TextUnformatted("Your medals and options are kept.");
         ImGui::Spacing();
         const ImVec2 answer(FittedWidth({"Start afresh", "Keep them"}, 160 * s), 0);
         if (vesk::app::NotedButton("Start afresh", answer)) {
@@ -107,6 +110,8 @@ void App::MessagePopup() {
         }
         ImGui::EndPopup();
     }
+
+    LeaveGameQuestion(CentreNextWindow);
 
     if (controlsRequested) {
         controlsRequested = false;

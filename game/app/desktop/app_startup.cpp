@@ -117,7 +117,8 @@ void App::Boot() {
     if (renderer.device) DecodeArtAhead(root);
 
     renderThread.Wait();
-    vesk::app::LoadFonts((root / "fonts").string());
+    // A font that can't be read or fails the check is named; the interface's own takes its place.
+    for (const std::string& refused : vesk::app::LoadFonts((root / "fonts").string())) FileProblem(refused);
     if (renderer.device) vesk::gpu::UploadFontAtlas(*renderer.device, fontTexture);
     LoadSplashArt();
 
@@ -194,7 +195,7 @@ void App::FinishStartup() {
     session.speed = 0;
     navigator.Show(ScreenId::kTitle);
     if (renderer.device && renderer.device->Info().software) {
-        Notice("No GPU found: running on the lavapipe software renderer");
+        Notice("No GPU found: running on the software renderer");
     } else if (!renderer.message.empty()) {
         Notice(std::string("Using ") + renderer.ApiName() + ": " + renderer.message);
     }

@@ -60,7 +60,7 @@ TEST_F(Game, TheEngineSeesTheGamesIdentity) {
     EXPECT_EQ(info.aiPort, 8661);
     EXPECT_EQ(vesk::UpdateFromVariable(), "RUDARERA_UPDATE_FROM");
     const std::string plugin = info.pluginTemplate;
-    EXPECT_EQ(plugin.rfind("-- %NAME%: a plugin for %G%.\n", 0), 0u);
+    EXPECT_EQ(plugin.rfind("-- %NAME%: a plugin for %FAMILY%.\n", 0), 0u);
     EXPECT_EQ(std::count(plugin.begin(), plugin.end(), '\n'), 27) << plugin;
     EXPECT_EQ(plugin.back(), '\n');
 }

@@ -180,6 +180,13 @@ TEST(SettleShortcut, MatchesTheFullSettleOnTrickyBoards) {
     const std::vector<std::string> cutBack = {"#######", "#######", "#######", "#######", "#######",
                                               "#######", "##1####", "##44###", "1141###"};
     const std::vector<Board> boards = {
+        {"a board with no glorbits",
+         {"#######", "#######", "#######", "#######", "#######", "#######", "#######", "#######", "#######"},
+         kNormal,
+         {{5, {{0, 8}}}},
+         {},
+         {},
+         [](const World& world) { return world.pieces.empty() && world.tick > 0; }},
         {"a glorbit falls into a run", fallIntoRun, kNormal, {{60, {{2, 7}, {2, 8}, {3, 8}}}}, {}, {}, Saw("run")},
         {"a run clears under glass", fallIntoRun, kShield, {{400, {{2, 7}, {2, 8}, {3, 8}}}}, {}, {}, Saw("run")},
         {"a run clears rocks",

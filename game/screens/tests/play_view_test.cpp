@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -90,6 +91,37 @@ TEST_F(Headless, BoardDrawsFallbacksAndRunsInputWithTheLayout) {
     for (ImU32 c : discs) discColours += has(c) ? 1 : 0;
     EXPECT_GE(discColours, 2);
     EXPECT_GT(view.drawMs, 0.0f);
+}
+
+TEST_F(Headless, TheTutorialHandShowsTheFirstMoveUntilALineIsStarted) {
+    Session session = PlayingSession();
+    session.speed = 0;
+    World& world = session.world;
+    ASSERT_GE(world.pieces.size(), 2u);
+    world.tutorialWait = 0;
+    world.pieces[0].hint = world.pieces[1].hint = true;
+    PlayArt art;
+    art.handSprite.texture = std::make_shared<vesk::gpu::Texture>();
+    art.handSprite.width = art.handSprite.height = 64;
+    const ImU32 hand = IM_COL32(255, 255, 255, 191);
+    struct Case {
+        const char* name;
+        bool drawing;
+        bool shown;
+    };
+    const Case cases[] = {{"before the first move", false, true}, {"while a line is drawn", true, false}};
+    for (const Case& c : cases) {
+        world.line.clear();
+        if (c.drawing) world.line.push_back(world.pieces[0].id);
+        PlayView view;
+        PlayFrame frame;
+        frame.session = &session;
+        frame.art = &art;
+        ImDrawList list(ImGui::GetDrawListSharedData());
+        Reset(list);
+        view.DrawCanvas(&list, ImVec2(0, 0), ImVec2(740, 1000), frame);
+        EXPECT_EQ(Colours(list).count(hand) != 0, c.shown) << c.name;
+    }
 }
 
 TEST_F(Headless, WindowWithTinyCanvasDoesNotFail) {

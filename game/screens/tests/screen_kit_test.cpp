@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -94,6 +96,38 @@ TEST_F(ScreenKit, ButtonGlowEasesWithMotionAndJumpsWithout) {
             EXPECT_EQ(kit.lastButtonHover, 1.0f) << "it jumps";
         }
     }
+}
+
+TEST_F(ScreenKit, EnterPressesTheButtonTheKeyboardIsOnAndNoOther) {
+    UiKit kit;
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // as the game has it
+    io.KeyMap[ImGuiKey_Enter] = 40;
+    io.KeyMap[ImGuiKey_Space] = 44;
+    const auto frame = [&](bool enter, bool focusOk) {
+        ImGui::Render();
+        for (bool& down : io.KeysDown) down = false;
+        io.KeysDown[40] = enter;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(300, 200));
+        ImGui::Begin("Panel");
+        const bool ok = UiButton(kit, "OK", ImVec2(100, 40));
+        const ImGuiID okId = ImGui::GetItemID();
+        const bool back = UiButton(kit, "Back", ImVec2(100, 40));
+        if (focusOk) {
+            ImGui::FocusWindow(ImGui::GetCurrentWindow());
+            ImGui::SetFocusID(okId, ImGui::GetCurrentWindow());
+            ImGui::GetCurrentContext()->NavDisableHighlight = false;
+        }
+        ImGui::End();
+        return std::make_pair(ok, back);
+    };
+    frame(false, false);
+    EXPECT_EQ(frame(true, false), std::make_pair(false, false)) << "with the keyboard on no button";
+    frame(false, true);
+    frame(false, false);
+    EXPECT_EQ(frame(true, false), std::make_pair(true, false)) << "Enter presses the button the keyboard is on";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """vesk-dev audio play on damaged Ogg Vorbis files (inputs that crashed the game's old
-decoder): each ends by itself with a message naming the file and exit code 1, never a signal."""
+decoder, and a chain of more streams than music may have): each ends by itself with a
+message naming the file and exit code 1, never a signal."""
 import glob
 import os
 import subprocess
@@ -9,7 +10,7 @@ import sys
 
 def main():
     tool, corpus = sys.argv[1], sys.argv[2]
-    files = sorted(glob.glob(os.path.join(corpus, "old-decoder-crash-*.ogg")))
+    files = sorted(glob.glob(os.path.join(corpus, "old-decoder-crash-*.ogg"))) + [os.path.join(corpus, "many-streams.ogg")]
     if not files:
         print("no damaged files in " + corpus)
         return 1

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/script/plugins/tests/plugin_fixture.h"
 
 namespace vesk::script::testing {
@@ -56,6 +59,22 @@ TEST_F(PanelTest, WidgetsReachTheWidgetSetAndGiveBackItsValues) {
         EXPECT_EQ(Get("p").panels[0].error, "") << c.body;
         EXPECT_EQ(ui.calls, c.calls) << c.body;
         EXPECT_EQ(printed, c.printed) << c.body;
+    }
+}
+
+// A choice shows at most a thousand options, whatever length its table claims: a long list,
+// and keys 1, 2, 4 ... 2^50, whose length may be any of them.
+TEST_F(PanelTest, AChoiceShowsAtMostAThousandOptions) {
+    for (const char* options :
+         {"table.create(5000, 'o')", "(function() local t = {} for i = 0, 50 do t[2^i] = 'o' end return t end)()"}) {
+        SCOPED_TRACE(options);
+        LoadPanel(std::string("ui.choice('c', 1, ") + options + ")");
+        ui.calls.clear();
+        Draw();
+        EXPECT_EQ(Get("p").panels[0].error, "");
+        ASSERT_EQ(ui.calls.size(), 1u);
+        EXPECT_EQ(ui.calls[0].rfind("choice c 0 o o", 0), 0u);
+        EXPECT_LE(std::count(ui.calls[0].begin(), ui.calls[0].end(), ' '), 1000 + 2);
     }
 }
 

@@ -86,6 +86,13 @@ void AchievementsScreen::DrawToasts() {
     std::deque<std::string>& queue = s_.medals.toasts;
     if (queue.empty()) return;
     const Medal* medal = FindMedal(queue.front());
+    // A notice would cover the head-up display's plates the player is watching, so medals won
+    // while a level runs wait until it is decided, paused or left.
+    const World& world = s_.session.world;
+    if (toastStart < 0 && s_.navigator.On(ScreenId::kPlay) && world.running && world.outcome == 0 && s_.session.speed != 0 &&
+        !s_.navigator.IsOpen(Panel::kPause)) {
+        return;
+    }
     if (toastStart < 0) {
         toastStart = s_.time.clock;
         s_.audio.Play(medal != nullptr && medal->tier >= 2 ? "achievement_unlock_big" : "achievement_unlock", 1);

@@ -108,7 +108,7 @@ void OptionsScreen::Draw() {
 
             SeparatorText("Progress");
             if (vesk::app::NotedButton("Start afresh...", button)) s_.startAfreshRequested = true;
-            vesk::app::TooltipOnHover("Forget your progress (your best score and the game going).");
+            vesk::app::TooltipOnHover("Forget every level reached, its stars and best score, and the game going (medals and options stay).");
 
             SeparatorText("For the curious");
             bool advanced = AdvancedMenuOn(s_.settings);

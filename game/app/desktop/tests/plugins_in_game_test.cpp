@@ -52,7 +52,13 @@ protected:
 
 TEST_F(PluginsInGameTest, ThePluginTemplateLoadsAgainstTheGamesCommandsAndEvents) {
     std::string reason;
-    ASSERT_FALSE(app.plugins.Create(vesk::app::PluginsFolder(), "Board Watch", reason).empty()) << reason;
+    const std::filesystem::path folder = app.plugins.Create(vesk::app::PluginsFolder(), "Board Watch", reason);
+    ASSERT_FALSE(folder.empty()) << reason;
+    // Its first line names the game by its title, as a modder knows it.
+    std::ifstream file(folder / "main.luau");
+    std::string main;
+    std::getline(file, main);
+    EXPECT_EQ(main, "-- Board Watch: a plugin for Orbalune.");
     Start(app);
 
     const vesk::script::Plugin* plugin = app.plugins.Find("board-watch");

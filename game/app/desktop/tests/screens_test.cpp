@@ -147,6 +147,26 @@ TEST_F(ScreensTest, NoShortcutWhileSomethingElseHasTheKeys) {
              ASSERT_TRUE(app.play.result.resultShown);
          }},
         {"the pause menu is open", [](App& app, ScreenHarness&) { app.OpenPauseMenu(); }},
+        {"the script console keeps the keys after Esc left its editor", [](App& app, ScreenHarness& h) {
+             app.settings.values["advancedMenu"] = "1";
+             ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // as the game has it
+             app.scriptTools.consoleOpen = true;
+             h.Settle(3);
+             const ImGuiWindow* editor = nullptr;
+             for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+                 const std::string name = window->Name;
+                 if (window->Active && name.find("ScriptEditor") != std::string::npos && name.find("/##text_") != std::string::npos) {
+                     editor = window;
+                 }
+             }
+             ASSERT_NE(editor, nullptr);
+             h.Click(editor->Rect().GetCenter());
+             h.Settle(2);
+             ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "the editor has the keys";
+             h.Frame({SDL_SCANCODE_ESCAPE});
+             h.Settle(2);
+             ASSERT_FALSE(ImGui::GetIO().WantTextInput) << "Esc left the editor";
+         }},
     };
     for (const Case& c : cases) {
         App app;
@@ -165,6 +185,77 @@ TEST_F(ScreensTest, NoShortcutWhileSomethingElseHasTheKeys) {
         EXPECT_FALSE(app.settings.muted) << c.name;
         EXPECT_EQ(app.session.speed, speed) << c.name;
         EXPECT_EQ(app.pauseMenuOpen, paused) << c.name;
+    }
+}
+
+TEST_F(ScreensTest, ShortcutsThatThrowAwayMovesAskFirst) {
+    struct Case {
+        const char* name;
+        int key;
+        bool fromMenu;
+        const char* go;  // the question's button that goes ahead
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"R", SDL_SCANCODE_R, false, "Start again", {"game.restart"}},
+        {"N", SDL_SCANCODE_N, false, "Next level", {"game.start"}},
+        {"the Game menu's Next level", 0, true, "Next level", {"game.start"}},
+    };
+    for (const Case& c : cases) {
+        App app;
+        Prepare(app);
+        ScreenHarness h(app);
+        Arrange(app, h, Start::kPlaying);
+        app.session.world.movesUsed = 3;
+        const auto ask = [&] {
+            if (c.fromMenu) {
+                app.LeaveGame(kLeaveForNextLevel);
+            } else {
+                h.Frame({c.key});
+            }
+            h.Settle(3);  // the question's first frame measures it unseen
+        };
+        ask();
+        EXPECT_TRUE(ScreenHarness::Shown("Leave this game?")) << c.name;
+        EXPECT_EQ(h.lines, std::vector<std::string>{}) << c.name << ": nothing is thrown away yet";
+        h.Frame({SDL_SCANCODE_ESCAPE});
+        h.Settle();
+        EXPECT_FALSE(ScreenHarness::Shown("Leave this game?")) << c.name;
+        EXPECT_EQ(h.lines, std::vector<std::string>{}) << c.name << ": Esc keeps playing";
+        EXPECT_EQ(app.session.world.movesUsed, 3) << c.name;
+
+        ask();
+        const vesk::app::VisibleItem* go = vesk::app::FindVisibleItem(c.go);
+        ASSERT_NE(go, nullptr) << c.name;
+        h.Click(go->rect.GetCenter());
+        h.Settle();
+        EXPECT_EQ(h.lines, c.lines) << c.name;
+        EXPECT_FALSE(ScreenHarness::Shown("Leave this game?")) << c.name;
+    }
+}
+
+TEST_F(ScreensTest, F1ShowsTheControlsOnEveryScreenOfTheGame) {
+    struct Case {
+        const char* name;
+        std::function<void(App&, ScreenHarness&)> arrange;
+    };
+    const Case cases[] = {
+        {"the title", [](App&, ScreenHarness&) {}},
+        {"the pause menu", [](App& app, ScreenHarness& h) {
+             Arrange(app, h, Start::kPlaying);
+             app.OpenPauseMenu();
+         }},
+        {"the level map", [](App& app, ScreenHarness&) { app.OpenLevelMap(1); }},
+    };
+    for (const Case& c : cases) {
+        App app;
+        Prepare(app);
+        ScreenHarness h(app);
+        c.arrange(app, h);
+        h.Settle(2);
+        h.Frame({SDL_SCANCODE_F1});
+        h.Settle();
+        EXPECT_TRUE(ScreenHarness::Shown("Controls")) << c.name;
     }
 }
 
@@ -563,6 +654,20 @@ TEST_F(ScreensTest, APlayMedalIsRecordedOnceAndAnnounced) {
         h.Settle();  // the same events are not counted again
         EXPECT_EQ(std::count(earned.begin(), earned.end(), c.medal), 1) << c.name;
     }
+}
+
+TEST_F(ScreensTest, AMedalWonWhileALevelRunsIsAnnouncedOnceItIsDecided) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    Arrange(app, h, Start::kPlaying);
+    app.medals.UnlockMedal("first_line");
+    h.Settle(3);
+    EXPECT_LT(app.toastStart, 0) << "the head-up display stays clear while the level runs";
+    ASSERT_EQ(app.medals.toasts.size(), 1u);
+    app.session.world.outcome = 1;
+    h.Settle();
+    EXPECT_GE(app.toastStart, 0);
 }
 
 TEST_F(ScreensTest, MedalNoticesPlayOneAfterAnother) {
