@@ -6,6 +6,9 @@
 // vesk::app::Game, the command handlers through qz::GameHost, the medals through
 // qz::MedalHost. Every call comes on the main thread; only the loading task and the render
 // worker run beside it, each through its own synchronisation.
+//
+// Each screen (screens/) is an object of its own that keeps its state, sees the application
+// through one Services struct and changes the screen shown only through the Navigator.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -259,13 +262,13 @@ public:
     // Runs a line for the interface: a failure shows its text and plays the error sound.
     vesk::cmd::Result RunLine(const std::string& line);
 
-    // The screens: the title and its demo, the level choice, pause, options and medals.
+    // What every screen asks of the game: the level to play next and a level started.
     std::int32_t NextLevelToPlay() const;
     void StartLevel(std::int32_t level);
     // The music's scene for the frame: "title" on the title screen and during its demo,
     // "game" or "gameover" while a level is played, "friends" or "menu" elsewhere.
     const char* MusicScene() const;
-    // The Options buttons: with Options or the Joypad settings open, both close; else Options opens.
+    // The Options buttons: with Options, the Joypad settings or Updates open, all close; else Options opens.
     void ToggleOptions() { navigator.ToggleOptions(); }
     // A game is in progress: a level is being played, undecided, and has run a tick.
     bool GameInProgress() const { return qz::GameInProgress(session); }
@@ -391,7 +394,7 @@ public:
     // screenshot tool reads the picture back there. Empty in the game.
     std::function<void(vesk::gpu::Device&)> frameDrawn;
 
-    // The play screen: the board and its input, the sounds and callouts, the level result.
+    // The screens' pictures and the kit they draw with.
     PlayArt art;
     SpriteLoader spriteLoader;
     UiKit kit;
