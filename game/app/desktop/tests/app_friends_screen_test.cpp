@@ -188,5 +188,29 @@ TEST_F(YouTab, ThePadsBClosesTheLeaveQuestionAndStaysOnTheScreen) {
     EXPECT_TRUE(app->friends.Joined());
 }
 
+// The question's keyboard cancel is Escape, not the letter that stands at Escape's place in
+// the interface library's own list of keys.
+TEST_F(YouTab, EscapeClosesTheLeaveQuestionAndALetterDoesNot) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;  // as the platform layer maps it
+    struct Case {
+        const char* key;
+        SDL_Scancode code;
+        bool closes;
+    };
+    const Case cases[] = {{"K", SDL_SCANCODE_K, false}, {"Escape", SDL_SCANCODE_ESCAPE, true}};
+    for (const Case& c : cases) {
+        app->friendsScreen.form.openLeave = true;
+        Frame(3);
+        ASSERT_NE(vesk::app::FindVisibleItem("Stay"), nullptr) << c.key;
+        io.KeysDown[c.code] = true;
+        Frame();
+        io.KeysDown[c.code] = false;
+        Frame(2);
+        EXPECT_EQ(vesk::app::FindVisibleItem("Stay") == nullptr, c.closes) << c.key;
+        EXPECT_EQ(app->screen, 2) << c.key << ": the friends screen was left";
+    }
+}
+
 }  // namespace
 }  // namespace qz
