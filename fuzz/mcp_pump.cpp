@@ -112,10 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     commands.registry.StopLater();
 
+    // Every request is answered once; one waiting for a later answer is set aside while the
+    // ones behind it are answered, so the answers may come in another order.
     if (queue.answers.size() != queue.bodies.size()) std::abort();
-    for (std::size_t n = 0; n < queue.answers.size(); ++n) {
-        if (queue.answers[n].first != n) std::abort();
-        CheckReply(queue.bodies[n], queue.answers[n].second);
+    std::vector<bool> answered(queue.bodies.size(), false);
+    for (const auto& [id, reply] : queue.answers) {
+        if (id >= answered.size() || answered[id]) std::abort();
+        answered[id] = true;
+        CheckReply(queue.bodies[id], reply);
     }
     return 0;
 }
