@@ -95,9 +95,9 @@ void StillScreen(benchmark::State& state, Screen screen) {
         return;
     }
     app->pacer.on = state.range(0) != 0;
-    app->optionsOpen = false;
+    app->navigator.Close(qz::Panel::kOptions);
     if (app->pauseMenuOpen) app->ClosePauseMenu();
-    app->screen = 0;
+    app->navigator.Show(qz::ScreenId::kTitle);
     if (screen == Screen::kPausedPlay) {
         app->StartLevel(1);
         for (int i = 0; i < 30; ++i) Turn(*app);
@@ -105,7 +105,7 @@ void StillScreen(benchmark::State& state, Screen screen) {
     } else if (screen == Screen::kLevelMap) {
         app->OpenLevelMap(1);
     } else if (screen == Screen::kOptions) {
-        app->optionsOpen = true;
+        app->navigator.Open(qz::Panel::kOptions);
     } else if (screen == Screen::kResult) {
         app->StartLevel(1);
         for (int i = 0; i < 30; ++i) Turn(*app);
@@ -116,7 +116,7 @@ void StillScreen(benchmark::State& state, Screen screen) {
     // falling in behind the pause menu take over a second). Measured earlier, a still screen
     // counted some of that and read up to 0.15 core instead of 0.02.
     // A lost level's result shows once the level's 40 ticks of ending have run.
-    const double settle = screen == Screen::kLevelMap ? qz::App::kMapRestSeconds + 1
+    const double settle = screen == Screen::kLevelMap ? qz::LevelMapScreen::kRestSeconds + 1
                           : screen == Screen::kResult ? 4.0
                                                       : 2.5;
     for (const double start = WallSeconds(); WallSeconds() - start < settle;) Turn(*app);
@@ -135,10 +135,10 @@ void BM_TitleLeftAlone(benchmark::State& state) {
         return;
     }
     app->pacer.on = true;
-    app->optionsOpen = false;
+    app->navigator.Close(qz::Panel::kOptions);
     if (app->pauseMenuOpen) app->ClosePauseMenu();
     app->session.world = qz::World();  // a game in progress would keep the demos away
-    app->screen = 0;
+    app->navigator.Show(qz::ScreenId::kTitle);
     app->lastActivity = app->time.clock;
     Measure measure;
     const std::uint64_t drawnBefore = app->framesDrawn;

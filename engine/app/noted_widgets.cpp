@@ -76,7 +76,11 @@ bool NotedInputTextMultiline(const char* label, char* buffer, size_t size, const
 }
 
 bool BeginNotedCombo(const char* label, const char* preview, ImGuiComboFlags flags) {
-    return Noted(label, [&] { return ImGui::BeginCombo(label, preview, flags); });
+    const bool skipped = ImGui::GetCurrentWindowRead()->SkipItems;
+    const bool open = ImGui::BeginCombo(label, preview, flags);
+    // An open combo has begun its list's window: its own item is its parent window's.
+    if (!skipped) open ? NoteOpenerItem(label) : NoteLastItem(label);
+    return open;
 }
 
 bool NotedTreeNode(const char* label) {

@@ -115,19 +115,24 @@ bool BeginNotedMenu(const char* label, bool enabled) {
         NoteLastItem(label);
         return false;
     }
-    // An open menu has begun its popup window; the menu's own item is the last one its parent
-    // window drew, kept on the window stack, and is reported as that window's.
+    NoteOpenerItem(label);
+    return true;
+}
+
+void NoteOpenerItem(const char* label) {
+    // An open menu or combo has begun its popup window; its own item is the last one its
+    // parent window drew, kept on the window stack, and is reported as that window's.
     ImGuiContext* context = ImGui::GetCurrentContext();
+    if (context == nullptr) return;
     ImGuiContext& g = *context;
     const int depth = g.CurrentWindowStack.Size;
-    if (depth < 2) return true;
+    if (depth < 2) return;
     const ImGuiLastItemData item = g.CurrentWindowStack[depth - 1].ParentLastItemDataBackup;
     ImGuiWindow* popup = g.CurrentWindow;
     g.CurrentWindow = g.CurrentWindowStack[depth - 2].Window;
     ItemAddedHook(context, item.ID, item.Rect, &item);
     ItemInfoHook(context, item.ID, label, item.StatusFlags);
     g.CurrentWindow = popup;
-    return true;
 }
 
 const VisibleItem* FindVisibleItem(std::string_view label) {

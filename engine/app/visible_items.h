@@ -54,6 +54,9 @@ void NoteWindows();
 // ImGui::BeginMenu that also reports the menu's own item (in its bar or its parent menu) by
 // its label, whether the menu is open or not, so that tools can find and click it.
 bool BeginNotedMenu(const char* label, bool enabled = true);
+// Reports, just after a menu or combo opened its popup window, the item that opened it by
+// its label, as its parent window's.
+void NoteOpenerItem(const char* label);
 
 // The item of that readable label in the last complete frame (the first one drawn), or null.
 const VisibleItem* FindVisibleItem(std::string_view label);

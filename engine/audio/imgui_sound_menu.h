@@ -16,7 +16,7 @@ public:
     }
     bool SliderFloat(const char* label, float* value, float width, float min, float max, const char* format) override {
         ImGui::SetNextItemWidth(width);
-        return ImGui::SliderFloat(label, value, min, max, format);
+        return NotedSliderFloat(label, value, min, max, format);
     }
     bool ItemDeactivatedAfterEdit() override { return ImGui::IsItemDeactivatedAfterEdit(); }
     void Tooltip(const std::string& text) override {

@@ -275,6 +275,8 @@ float FittedWidth(std::initializer_list<const char*> labels, float least) {
     return std::max(least, widest + 2 * ImGui::GetStyle().FramePadding.x);
 }
 
+float TextScale(float displayScale) { return std::max(displayScale, ImGui::GetIO().FontGlobalScale); }
+
 void SameLineIfRoom(float width) {
     const float right = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width;
     if (right <= ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x) ImGui::SameLine();
@@ -291,7 +293,8 @@ void PanelHeader(UiKit& kit, const char* title, bool* open) {
     DrawNineSlice(list, (kit.art != nullptr ? *kit.art : kNoArt).panel, wmin, wmax, 40, 30 * s);
     const std::string_view text = Shown(title);
     ImFont* font = HeadingFont(kit);
-    const float size = 24 * s;
+    // The title grows with the interface's text.
+    const float size = 24 * TextScale(s);
     const ImVec2 cursor = ImGui::GetCursorScreenPos();
     const ImVec2 at(std::round(cursor.x), std::round(cursor.y));
     const float o = std::max(size / 18, 1.0f);

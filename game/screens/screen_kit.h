@@ -72,6 +72,11 @@ float FittedWidth(std::initializer_list<const char*> labels, float least);
 // starts a new line otherwise (a larger interface scale leaves less room).
 void SameLineIfRoom(float width);
 
+// The scale of the interface's text: the display's scale times the player's interface scale,
+// never below the display's. Sizes that must keep pace with the text (a panel's title, a
+// slider's length) take it in place of the display's scale.
+float TextScale(float displayScale);
+
 
 // The heading font of the kit, or the current font when it has none.
 ImFont* HeadingFont(const UiKit& kit);

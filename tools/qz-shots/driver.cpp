@@ -164,6 +164,31 @@ bool Driver::Click(std::string_view label, std::string_view window) {
     return true;
 }
 
+void Driver::HoldCtrl(bool down) {
+    // The interface reads the modifiers from the keyboard's state as each key event arrives,
+    // and events pushed here don't change it: it is set as a held key would.
+    SDL_SetModState(down ? KMOD_LCTRL : KMOD_NONE);
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = SDLK_LCTRL;
+    event.key.keysym.scancode = SDL_SCANCODE_LCTRL;
+    event.key.keysym.mod = down ? KMOD_LCTRL : KMOD_NONE;
+    event.key.windowID = vesk::app::MainWindow != nullptr ? SDL_GetWindowID(vesk::app::MainWindow) : 0;
+    SDL_PushEvent(&event);
+    Frame();
+}
+
+bool Driver::EnterValue(std::string_view label, std::string_view window, std::string_view text) {
+    HoldCtrl(true);
+    const bool clicked = Click(label, window);
+    HoldCtrl(false);
+    if (!clicked) return false;
+    Type(text);
+    Key(SDLK_RETURN);
+    return true;
+}
+
 bool Driver::Scroll(std::string_view window, int notches) {
     const vesk::app::VisibleItem* shown = nullptr;
     for (const vesk::app::VisibleItem& item : vesk::app::VisibleItems().previous) {

@@ -1,5 +1,6 @@
 // A player's steps that many shots share: starting the next level from the title, turning
-// the advanced menu on and off in Options, and choosing from the menu bar.
+// the advanced menu on and off in Options, choosing from the menu bar and the interface scale.
+#include "engine/app/visible_items.h"
 #include "tools/qz-shots/shots.h"
 
 namespace qz::shots {
@@ -31,6 +32,23 @@ void TickAdvancedMenu(Driver& d) {
 void TurnOnAdvancedMenu(Driver& d) { TickAdvancedMenu(d); }
 
 void TurnOffAdvancedMenu(Driver& d) { TickAdvancedMenu(d); }
+
+void ChooseUiScale(Driver& d, std::string_view scale) {
+    d.Frames(2);
+    TurnOnAdvancedMenu(d);
+    ChooseFromMenu(d, {"View", "Appearance"});
+    d.EnterValue("UI scale", {}, scale);
+    d.Frames(2);
+    d.Click("View");  // the menu closed again
+    d.Frames(2);
+    TurnOffAdvancedMenu(d);
+    // Options was scrolled down to its box: back up to its top, as the next opening shows it.
+    d.Click("Options");
+    d.FramesUntil([] { return vesk::app::FindVisibleItem("Done") != nullptr; }, 60);
+    d.Scroll("Options", 30);
+    d.Click("Done", "Options");
+    d.Frames(2);
+}
 
 bool ChooseFromMenu(Driver& d, std::initializer_list<const char*> path) {
     for (const char* label : path) {

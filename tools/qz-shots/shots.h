@@ -59,6 +59,9 @@ void TurnOnAdvancedMenu(Driver& d);
 // The same clicks once more: the box unticked, the menu bar goes away again. What was chosen
 // from the bar meanwhile stays.
 void TurnOffAdvancedMenu(Driver& d);
+// The advanced menu turned on, the interface scale typed into View > Appearance > UI scale,
+// and the advanced menu turned off again.
+void ChooseUiScale(Driver& d, std::string_view scale);
 // Opens a menu of the menu bar and then each item of the path in turn ("Scripts", "Plugins",
 // "Manage plugins..."); false when one of them isn't on screen.
 bool ChooseFromMenu(Driver& d, std::initializer_list<const char*> path);
@@ -83,6 +86,12 @@ public:
     // pressing and letting go over two frames. An item not on screen yet is waited for a
     // second; false when it doesn't come.
     bool Click(std::string_view label, std::string_view window = {});
+    // Types a value into the slider of that label as a player does: the slider clicked with
+    // Ctrl held takes typed text in place of its value, and Enter sets it. False when the
+    // slider isn't on screen.
+    bool EnterValue(std::string_view label, std::string_view window, std::string_view text);
+    // Presses or lets go of the left Ctrl key, with a frame after.
+    void HoldCtrl(bool down);
     // Clicks a point of the window (in interface pixels) the same way.
     void ClickAt(int x, int y);
     // Moves the mouse to a point of the window and waits for the game to see it there.

@@ -29,8 +29,7 @@ namespace {
          }}) &&
     Add({"options-large", "the Options window at the interface scale 1.35 (View > Appearance > UI scale)",
          [](Driver& d) {
-             d.Run("settings.set key=uiScale value=1.35");
-             d.Frames(2);
+             ChooseUiScale(d, "1.35");
              d.Click("Options");
          }}) &&
     Add({"start-afresh", "the Start afresh? question over Options",

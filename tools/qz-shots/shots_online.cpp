@@ -211,10 +211,11 @@ void FillJoinPage(Driver& d) {
     ServiceReady(d);
     d.Click("Join Friends");
     d.Click("Yes", "Vesk Friends");
-    FriendsForm& form = d.app.friendsScreen.form;
-    std::snprintf(form.firstName.data(), form.firstName.size(), "%s", "Robin");
-    std::snprintf(form.initial.data(), form.initial.size(), "%s", "T");
-    form.picture = kMyPicture;
+    d.Click("name", "Vesk Friends");
+    d.Type("Robin");
+    d.Click("initial", "Vesk Friends");
+    d.Type("T");
+    d.app.friendsScreen.form.picture = kMyPicture;
     d.Click("Everyone (you're on the world's lists too)", "Vesk Friends");
     d.Click("I've read this, and want to join", "Vesk Friends");
 }

@@ -26,7 +26,7 @@ void OpenWithPad(Driver& d) {
 [[maybe_unused]] const bool added =
     Add({"joypad", "the Joypad settings window over Options, a pad plugged in", &OpenWithPad}) &&
     Add({"joypad-large", "the Joypad settings window at the largest interface scale, 2", [](Driver& d) {
-             d.Run("settings.set key=uiScale value=2");
+             ChooseUiScale(d, "2");
              OpenWithPad(d);
          }});
 

@@ -10,6 +10,7 @@
 
 #include "engine/app/keyboard_focus.h"
 #include "engine/app/main_window.h"
+#include "engine/app/noted_widgets.h"
 #include "engine/app/renderer.h"
 #include "engine/app/ui_helpers.h"
 #include "engine/app/visible_items.h"
@@ -114,7 +115,7 @@ void App::MenuBar() {
                 }
                 ImGui::EndMenu();
             }
-            ImGui::SliderFloat("UI scale", &uiScaleSlider, 0.75f, 2.0f, "%.2f", ImGuiSliderFlags_AlwaysClamp);
+            vesk::app::NotedSliderFloat("UI scale", &uiScaleSlider, 0.75f, 2.0f, "%.2f", ImGuiSliderFlags_AlwaysClamp);
             if (ImGui::IsItemDeactivatedAfterEdit()) {
                 settings.uiScale = SnapScale(uiScaleSlider);
                 uiScaleSlider = settings.uiScale;

@@ -57,6 +57,9 @@ public:
     // The Options buttons: with Options, the Joypad settings or the Updates window open, all
     // close; else Options opens.
     void ToggleOptions();
+    // The pause menu's Options button: Options opens, or stays open when it is already (the
+    // button never closes a window it may be under).
+    void ShowOptions() { Open(Panel::kOptions); }
     // Whether a window over the screen is open: a panel, the level result, the Updates window
     // or a modal popup.
     bool AnythingOpen() const;

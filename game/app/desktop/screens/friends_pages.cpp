@@ -22,12 +22,12 @@ using namespace friends_parts;
 
 void FriendsScreen::DrawNameFields() {
     ImGui::SetNextItemWidth(260 * s_.kit.scale);
-    ImGui::InputTextWithHint("##name", "First name", form.firstName.data(), 17,
-                             ImGuiInputTextFlags_CallbackCharFilter, &NameFilter);
+    vesk::app::NotedInputTextWithHint("##name", "First name", form.firstName.data(), 17,
+                                      ImGuiInputTextFlags_CallbackCharFilter, &NameFilter);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(70 * s_.kit.scale);
-    ImGui::InputTextWithHint("##initial", "B", form.initial.data(), 2, ImGuiInputTextFlags_CallbackCharFilter,
-                             &InitialFilter);
+    vesk::app::NotedInputTextWithHint("##initial", "B", form.initial.data(), 2, ImGuiInputTextFlags_CallbackCharFilter,
+                                      &InitialFilter);
     const char* hint = "the first letter of your surname";
     SameLineIfRoom(ImGui::CalcTextSize(hint).x);
     ImGui::TextUnformatted(hint);
@@ -57,15 +57,15 @@ void FriendsScreen::DrawJoinScreen() {
         SeparatorHeading("Already in, on another computer?");
         Wrapped("If you put an email address on your player there, a code can be sent to it to get you back in here.");
         ImGui::SetNextItemWidth(360 * s_.kit.scale);
-        ImGui::InputTextWithHint("##remail", "Email address", form.recoverEmail.data(), 128);
+        vesk::app::NotedInputTextWithHint("##remail", "Email address", form.recoverEmail.data(), 128);
         ImGui::SameLine();
         if (vesk::app::NotedButton("Send me a code") && IsEmailLike(Text(form.recoverEmail))) {
             s_.friends.service.Recover(TrimSpaces(Text(form.recoverEmail)));
         }
         if (s_.friends.recoverCodeSent) {
             ImGui::SetNextItemWidth(160 * s_.kit.scale);
-            ImGui::InputTextWithHint("##rcode", "6-digit code", form.recoverCode.data(),
-                                     form.recoverCode.size(), ImGuiInputTextFlags_CharsDecimal);
+            vesk::app::NotedInputTextWithHint("##rcode", "6-digit code", form.recoverCode.data(),
+                                              form.recoverCode.size(), ImGuiInputTextFlags_CharsDecimal);
             ImGui::SameLine();
             if (vesk::app::NotedButton("Get back in") && std::strlen(form.recoverCode.data()) == 6) {
                 s_.friends.service.RecoverCode(TrimSpaces(Text(form.recoverEmail)), Text(form.recoverCode));
@@ -134,7 +134,7 @@ void FriendsScreen::DrawDetails() {
     ImGui::PopID();
     ImGui::SameLine();
     ImGui::BeginGroup();
-    Wrapped(me.display);
+    HeadingLine(me.display);
     ImGui::Text("Friend code: %s", me.code.c_str());
     ImGui::TextUnformatted(!me.child && me.visibility == "public" ? "Seen by everyone." : "Seen by your friends only.");
     ImGui::EndGroup();
@@ -161,13 +161,13 @@ void FriendsScreen::DrawDetails() {
     if (vesk::app::NotedButton("Make a code")) s_.friends.service.MakeLinkCode();
     if (!s_.friends.linkCode.empty()) {
         ImGui::SameLine();
-        ImGui::TextUnformatted(s_.friends.linkCode.c_str());
+        HeadingLine(s_.friends.linkCode);
         ImGui::SameLine();
         ImGui::TextUnformatted("(lasts 10 minutes)");
     }
     ImGui::SetNextItemWidth(160 * s_.kit.scale);
-    ImGui::InputTextWithHint("##link", "Code from the other", form.otherLinkCode.data(), 16,
-                             ImGuiInputTextFlags_CharsUppercase);
+    vesk::app::NotedInputTextWithHint("##link", "Code from the other", form.otherLinkCode.data(), 16,
+                                      ImGuiInputTextFlags_CharsUppercase);
     ImGui::SameLine();
     if (vesk::app::NotedButton("Join this one into it") && !TrimSpaces(Text(form.otherLinkCode)).empty()) {
         s_.friends.service.Link(TrimSpaces(Text(form.otherLinkCode)));
@@ -177,7 +177,7 @@ void FriendsScreen::DrawDetails() {
     SeparatorHeading("An email address, to get back in on a new computer");
     Wrapped(me.email ? "You have one on: nobody else ever sees it." : "None on yet. Nobody else ever sees it.");
     ImGui::SetNextItemWidth(320 * s_.kit.scale);
-    ImGui::InputTextWithHint("##email", "Email address", form.newEmail.data(), 128);
+    vesk::app::NotedInputTextWithHint("##email", "Email address", form.newEmail.data(), 128);
     ImGui::SameLine();
     if (vesk::app::NotedButton("Send a link to confirm it") && IsEmailLike(Text(form.newEmail))) {
         s_.friends.service.SetEmail(TrimSpaces(Text(form.newEmail)));
@@ -205,7 +205,7 @@ void FriendsScreen::DrawDetails() {
             ImGui::CloseCurrentPopup();
         }
         ImGui::SameLine();
-        if (vesk::app::NotedButton("Stay", ImVec2(140 * s_.kit.scale, 0)) || ImGui::IsKeyPressed(ImGuiKey_Escape)) {
+        if (vesk::app::NotedButton("Stay", ImVec2(140 * s_.kit.scale, 0)) || CancelPressed()) {
             ImGui::CloseCurrentPopup();
         }
         ImGui::EndPopup();

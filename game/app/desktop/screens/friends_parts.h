@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/app/ui_helpers.h"
 #include "engine/app/visible_items.h"
 #include "game/app/friends_form.h"
 #include "game/screens/screen_layout.h"
@@ -27,6 +28,13 @@ inline void SeparatorHeading(const char* text) {
 }
 
 inline void Wrapped(const std::string& text) { ImGui::TextWrapped("%s", text.c_str()); }
+
+// A name or code the player reads out to others, in the heading font like the window's other
+// headings, and in the record of what is on screen so that tools can read it.
+inline void HeadingLine(const std::string& text) {
+    vesk::app::Heading(text.c_str(), ImGui::GetStyleColorVec4(ImGuiCol_Text));
+    vesk::app::NoteLastItem(text.c_str());
+}
 
 // A tab of the window, reported with its label like the game's buttons so that tools can
 // find it on screen.

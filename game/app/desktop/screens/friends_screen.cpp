@@ -44,6 +44,9 @@ void FriendsScreen::DrawWindow() {
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings;
+    // A question's popup open as the frame began takes Escape and the pad's B for itself, even
+    // when it closes with them before the window reads them.
+    const bool popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
     if (ImGui::Begin("Vesk Friends", &open, flags)) {
         PanelHeader(s_.kit, "Vesk Friends", &open);
         ImGui::SetWindowFontScale(1.4f);
@@ -115,7 +118,7 @@ void FriendsScreen::DrawWindow() {
         }
         ImGui::SetCursorPosX(ImGui::GetWindowWidth() - button.x - ImGui::GetStyle().WindowPadding.x);
         if (UiButton(s_.kit, "Back", button)) open = false;
-        if ((ImGui::IsKeyPressed(ImGuiKey_Escape) || PadCancelPressed()) && !ImGui::GetIO().WantTextInput &&
+        if (CancelPressed() && !ImGui::GetIO().WantTextInput && !popupOpen &&
             !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
             open = false;
         }
@@ -164,7 +167,7 @@ void FriendsScreen::DrawReportPopup() {
             ImGui::CloseCurrentPopup();
         }
     }
-    if (vesk::app::NotedButton("Cancel", width) || ImGui::IsKeyPressed(ImGuiKey_Escape)) ImGui::CloseCurrentPopup();
+    if (vesk::app::NotedButton("Cancel", width) || CancelPressed()) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
 
@@ -195,8 +198,8 @@ void FriendsScreen::DrawFriendsTab() {
 
     SeparatorHeading("Add a friend");
     ImGui::SetNextItemWidth(220 * s_.kit.scale);
-    const bool entered = ImGui::InputTextWithHint("##code", "Their friend code", form.friendCode.data(), 32,
-                                                  ImGuiInputTextFlags_CharsUppercase | ImGuiInputTextFlags_EnterReturnsTrue);
+    const bool entered = vesk::app::NotedInputTextWithHint("##code", "Their friend code", form.friendCode.data(), 32,
+                                                           ImGuiInputTextFlags_CharsUppercase | ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::SameLine();
     if ((vesk::app::NotedButton("Ask") || entered) && !TrimSpaces(Text(form.friendCode)).empty()) {
         s_.friends.service.Ask(TrimSpaces(Text(form.friendCode)));

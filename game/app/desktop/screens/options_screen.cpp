@@ -69,7 +69,8 @@ void OptionsScreen::Draw() {
         if (BeginPanelBody(s_.kit, "##options", reserve)) {
             // The body's text takes the window's larger size: a child window's scale multiplies
             // its parent's, so setting it here as well would make it twice as large.
-            ImGui::PushItemWidth(230 * s);
+            // The sliders grow with the text, so that a value ("70%") keeps clear of the grab.
+            ImGui::PushItemWidth(230 * TextScale(s));
             const std::string about = std::string("About ") + vesk::ProductInfo::Current().title;
             // One width for the column of buttons, wide enough for the longest label.
             const ImVec2 button(
@@ -84,11 +85,10 @@ void OptionsScreen::Draw() {
             SeparatorText("Sound");
             for (const VolumeSlider& slider : kVolumes) {
                 float percent = s_.settings.volumes[std::size_t(slider.index)] * 100;
-                if (ImGui::SliderFloat(slider.label, &percent, 0, 100, "%.0f%%", ImGuiSliderFlags_AlwaysClamp)) {
+                if (vesk::app::NotedSliderFloat(slider.label, &percent, 0, 100, "%.0f%%", ImGuiSliderFlags_AlwaysClamp)) {
                     s_.settings.volumes[std::size_t(slider.index)] = percent / 100;
                     s_.audio.SetVolume(slider.index - 1, percent / 100);
                 }
-                vesk::app::NoteLastItem(slider.label);
                 if (ImGui::IsItemDeactivatedAfterEdit()) s_.settings.Save();
             }
             if (vesk::app::NotedCheckbox("Sound off", &s_.settings.muted)) {

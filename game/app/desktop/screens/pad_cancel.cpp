@@ -10,4 +10,6 @@ bool PadCancelPressed() {
            !ImGui::IsKeyDown(ImGui::GetKeyIndex(ImGuiKey_Escape));
 }
 
+bool CancelPressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) || PadCancelPressed(); }
+
 }  // namespace qz

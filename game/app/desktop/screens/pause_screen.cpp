@@ -41,7 +41,11 @@ void PauseScreen::Draw() {
         s_.navigator.Close(Panel::kPause);
         return;
     }
-    if (BeginFullScreen("##pause", true)) {
+    // Options (and what it opens) stays over the menu: a click on the dim backdrop must not
+    // bring the menu up over it.
+    const bool optionsOver = s_.navigator.IsOpen(Panel::kOptions) || s_.navigator.IsOpen(Panel::kJoypad) ||
+                             s_.navigator.IsOpen(Panel::kAbout);
+    if (BeginFullScreen("##pause", !optionsOver)) {
         const Rect work = MainWorkArea();
         ImDrawList* list = ImGui::GetWindowDrawList();
         list->AddRectFilled(ImVec2(work.x, work.y), ImVec2(work.Right(), work.Bottom()), IM_COL32(4, 6, 10, 168));
@@ -69,7 +73,7 @@ void PauseScreen::Draw() {
             s_.operations.runAsPlayer("game.restart");
             s_.session.speed = 1;
         }
-        if (Button("Options", true)) s_.navigator.ToggleOptions();
+        if (Button("Options", true)) s_.navigator.ShowOptions();
         const bool map = Button("Map", true);
         const bool title = Button("Title screen", true);
         // The pad's B does what "Carry on" does while Options is closed.

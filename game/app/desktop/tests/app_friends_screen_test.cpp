@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/app/ui_style.h"
 #include "engine/app/visible_items.h"
+#include "engine/friends/client.h"
 #include "engine/foundation/tests/user_home_fixture.h"
 #include "game/app/desktop/tests/pad_harness.h"
 
@@ -125,6 +127,89 @@ TEST_F(JoinPage, ItsJoinButtonStandsBesideBackWhateverTheFormsLength) {
     Frame();
     for (int i = 0; i < 200 && joins.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(joins.load(), 1);
+}
+
+// A player who has joined, on the You tab: the service answers nothing.
+class YouTab : public FriendsScreen {
+protected:
+    YouTab() {
+        const std::filesystem::path folder = vesk::testing::PrivateHome() / "you-tab";
+        vesk::friends::Player player;
+        player.token = "token";
+        player.pid = "p1";
+        player.display = "Robin T.";
+        EXPECT_TRUE(vesk::friends::Client::SaveIdentity(folder, player));
+        app->friends.StartWith(folder, [](const std::string&, const std::string&, const std::string&,
+                                          const std::string&, std::uint64_t) { return vesk::friends::Reply{}; });
+        app->friends.service.linkCode = "KT4P9Q";
+        app->OpenFriends();
+        Frame(4);
+        Click("You");
+    }
+    void Click(const char* label) {
+        const vesk::app::VisibleItem* item = vesk::app::FindVisibleItem(label);
+        ASSERT_NE(item, nullptr) << label;
+        mouse = item->rect.GetCenter();
+        Frame();
+        mouseDown = true;
+        Frame();
+        mouseDown = false;
+        Frame(2);
+    }
+};
+
+TEST_F(YouTab, ShowsTheNameAndTheLinkCodeInTheHeadingFont) {
+    // A heading font twice the size of the interface's own.
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontConfig config;
+    config.SizePixels = 2 * ImGui::GetFont()->FontSize;
+    ImFont* heading = io.Fonts->AddFontDefault(&config);
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    vesk::app::UiFonts.heading = heading;
+    Frame(2);
+    for (const char* text : {"Robin T.", "KT4P9Q"}) {
+        const vesk::app::VisibleItem* item = vesk::app::FindVisibleItem(text);
+        ASSERT_NE(item, nullptr) << text;
+        EXPECT_GE(item->rect.GetHeight(), heading->FontSize) << text;
+    }
+    vesk::app::UiFonts.heading = nullptr;
+}
+
+TEST_F(YouTab, ThePadsBClosesTheLeaveQuestionAndStaysOnTheScreen) {
+    app->friendsScreen.form.openLeave = true;  // what its Leave Vesk Friends... button does
+    Frame(3);  // the question measures itself, and shows
+    ASSERT_NE(vesk::app::FindVisibleItem("Stay"), nullptr);
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    Frame();
+    EXPECT_EQ(vesk::app::FindVisibleItem("Stay"), nullptr) << "the question is still open";
+    EXPECT_EQ(app->screen, 2) << "the friends screen was left";
+    EXPECT_TRUE(app->friends.Joined());
+}
+
+// The question's keyboard cancel is Escape, not the letter that stands at Escape's place in
+// the interface library's own list of keys.
+TEST_F(YouTab, EscapeClosesTheLeaveQuestionAndALetterDoesNot) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;  // as the platform layer maps it
+    struct Case {
+        const char* key;
+        SDL_Scancode code;
+        bool closes;
+    };
+    const Case cases[] = {{"K", SDL_SCANCODE_K, false}, {"Escape", SDL_SCANCODE_ESCAPE, true}};
+    for (const Case& c : cases) {
+        app->friendsScreen.form.openLeave = true;
+        Frame(3);
+        ASSERT_NE(vesk::app::FindVisibleItem("Stay"), nullptr) << c.key;
+        io.KeysDown[c.code] = true;
+        Frame();
+        io.KeysDown[c.code] = false;
+        Frame(2);
+        EXPECT_EQ(vesk::app::FindVisibleItem("Stay") == nullptr, c.closes) << c.key;
+        EXPECT_EQ(app->screen, 2) << c.key << ": the friends screen was left";
+    }
 }
 
 }  // namespace

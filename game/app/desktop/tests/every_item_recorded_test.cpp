@@ -1,7 +1,8 @@
 // Every labelled widget the game asks the interface library to draw is in the record of what
 // is on screen, window by window. The test program is linked with the library's widget calls
-// wrapped (see this folder's CMakeLists.txt), so that it sees each button, box, row, menu and
-// tab the library was asked for, whoever asked, and compares them with the record.
+// wrapped (see this folder's CMakeLists.txt), so that it sees each button, box, row, menu, tab,
+// slider, field, combo and tree node the library was asked for, whoever asked, and compares
+// them with the record.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/app/visible_items.h"
+#include "engine/friends/client.h"
 #include "engine/foundation/tests/user_home_fixture.h"
 #include "engine/foundation/user_documents.h"
 #include "game/app/desktop/game_registration.h"
@@ -84,20 +86,83 @@ QZ_WATCH_WIDGET(_ZN5ImGui8MenuItemEPKcS1_Pbb,
 QZ_WATCH_WIDGET(_ZN5ImGui12BeginTabItemEPKcPbi, (const char* label, bool* open, ImGuiTabItemFlags flags),
                 (label, open, flags))
 
-// A menu that opens has begun its own window by the time the call returns: its item is the
-// one its parent window drew last, kept on the window stack.
-extern "C" bool __real__ZN5ImGui9BeginMenuEPKcb(const char* label, bool enabled);
-extern "C" bool __wrap__ZN5ImGui9BeginMenuEPKcb(const char* label, bool enabled) {
-    const bool skipped = qz::WindowSkipsItems();
-    const bool open = __real__ZN5ImGui9BeginMenuEPKcb(label, enabled);
+QZ_WATCH_WIDGET(_ZN5ImGui11SliderFloatEPKcPfffS1_i,
+                (const char* label, float* value, float low, float high, const char* format, ImGuiSliderFlags flags),
+                (label, value, low, high, format, flags))
+QZ_WATCH_WIDGET(_ZN5ImGui9SliderIntEPKcPiiiS1_i,
+                (const char* label, int* value, int low, int high, const char* format, ImGuiSliderFlags flags),
+                (label, value, low, high, format, flags))
+QZ_WATCH_WIDGET(_ZN5ImGui9DragFloatEPKcPffffS1_i,
+                (const char* label, float* value, float speed, float low, float high, const char* format,
+                 ImGuiSliderFlags flags),
+                (label, value, speed, low, high, format, flags))
+QZ_WATCH_WIDGET(_ZN5ImGui7DragIntEPKcPifiiS1_i,
+                (const char* label, int* value, float speed, int low, int high, const char* format,
+                 ImGuiSliderFlags flags),
+                (label, value, speed, low, high, format, flags))
+QZ_WATCH_WIDGET(_ZN5ImGui8InputIntEPKcPiiii,
+                (const char* label, int* value, int step, int stepFast, ImGuiInputTextFlags flags),
+                (label, value, step, stepFast, flags))
+QZ_WATCH_WIDGET(_ZN5ImGui10InputFloatEPKcPfffS1_i,
+                (const char* label, float* value, float step, float stepFast, const char* format,
+                 ImGuiInputTextFlags flags),
+                (label, value, step, stepFast, format, flags))
+QZ_WATCH_WIDGET(_ZN5ImGui9InputTextEPKcPcmiPFiP26ImGuiInputTextCallbackDataEPv,
+                (const char* label, char* buffer, size_t size, ImGuiInputTextFlags flags,
+                 ImGuiInputTextCallback callback, void* user),
+                (label, buffer, size, flags, callback, user))
+QZ_WATCH_WIDGET(_ZN5ImGui17InputTextWithHintEPKcS1_PcmiPFiP26ImGuiInputTextCallbackDataEPv,
+                (const char* label, const char* hint, char* buffer, size_t size, ImGuiInputTextFlags flags,
+                 ImGuiInputTextCallback callback, void* user),
+                (label, hint, buffer, size, flags, callback, user))
+QZ_WATCH_WIDGET(_ZN5ImGui18InputTextMultilineEPKcPcmRK6ImVec2iPFiP26ImGuiInputTextCallbackDataEPv,
+                (const char* label, char* buffer, size_t size, const ImVec2& boxSize, ImGuiInputTextFlags flags,
+                 ImGuiInputTextCallback callback, void* user),
+                (label, buffer, size, boxSize, flags, callback, user))
+QZ_WATCH_WIDGET(_ZN5ImGui5ComboEPKcPiPKS1_ii,
+                (const char* label, int* current, const char* const items[], int count, int shown),
+                (label, current, items, count, shown))
+QZ_WATCH_WIDGET(_ZN5ImGui5ComboEPKcPiS1_i, (const char* label, int* current, const char* items, int shown),
+                (label, current, items, shown))
+QZ_WATCH_WIDGET(_ZN5ImGui5ComboEPKcPiPFbPviPS1_ES3_ii,
+                (const char* label, int* current, bool (*getter)(void*, int, const char**), void* data, int count,
+                 int shown),
+                (label, current, getter, data, count, shown))
+QZ_WATCH_WIDGET(_ZN5ImGui8TreeNodeEPKc, (const char* label), (label))
+QZ_WATCH_WIDGET(_ZN5ImGui10TreeNodeExEPKci, (const char* label, ImGuiTreeNodeFlags flags), (label, flags))
+QZ_WATCH_WIDGET(_ZN5ImGui16CollapsingHeaderEPKci, (const char* label, ImGuiTreeNodeFlags flags), (label, flags))
+QZ_WATCH_WIDGET(_ZN5ImGui16CollapsingHeaderEPKcPbi, (const char* label, bool* open, ImGuiTreeNodeFlags flags),
+                (label, open, flags))
+
+namespace qz {
+namespace {
+
+// A menu or combo that opens has begun its own window by the time the call returns: its item
+// is the one its parent window drew last, kept on the window stack.
+bool KeepOpening(const char* label, bool skipped, bool open) {
     const ImGuiContext& g = *ImGui::GetCurrentContext();
     const int depth = g.CurrentWindowStack.Size;
     if (!open) {
-        qz::KeepLastItem(label, skipped);
+        KeepLastItem(label, skipped);
     } else if (!skipped && depth >= 2) {
-        qz::Keep(label, g.CurrentWindowStack[depth - 1].ParentLastItemDataBackup, g.CurrentWindowStack[depth - 2].Window);
+        Keep(label, g.CurrentWindowStack[depth - 1].ParentLastItemDataBackup, g.CurrentWindowStack[depth - 2].Window);
     }
     return open;
+}
+
+}  // namespace
+}  // namespace qz
+
+extern "C" bool __real__ZN5ImGui9BeginMenuEPKcb(const char* label, bool enabled);
+extern "C" bool __wrap__ZN5ImGui9BeginMenuEPKcb(const char* label, bool enabled) {
+    const bool skipped = qz::WindowSkipsItems();
+    return qz::KeepOpening(label, skipped, __real__ZN5ImGui9BeginMenuEPKcb(label, enabled));
+}
+
+extern "C" bool __real__ZN5ImGui10BeginComboEPKcS1_i(const char* label, const char* preview, ImGuiComboFlags flags);
+extern "C" bool __wrap__ZN5ImGui10BeginComboEPKcS1_i(const char* label, const char* preview, ImGuiComboFlags flags) {
+    const bool skipped = qz::WindowSkipsItems();
+    return qz::KeepOpening(label, skipped, __real__ZN5ImGui10BeginComboEPKcS1_i(label, preview, flags));
 }
 
 namespace qz {
@@ -166,6 +231,35 @@ std::function<void(App&, ScreenHarness&)> MenuOpen(const char* menu) {
     };
 }
 
+// The same with a submenu of the bar's View menu opened.
+std::function<void(App&, ScreenHarness&)> SubmenuOpen(const char* submenu) {
+    return [submenu](App& app, ScreenHarness& h) {
+        MenuOpen("View")(app, h);
+        h.Settle(2);
+        ClickLabel(h, submenu);
+    };
+}
+
+// The friends service started with nobody answering (the player joined or not), and the
+// title's button to it pressed.
+void FriendsOpen(App& app, ScreenHarness& h, bool joined = false) {
+    const std::filesystem::path folder = vesk::testing::PrivateHome() / "friends";
+    if (joined) {
+        vesk::friends::Player player;
+        player.token = "token";
+        player.pid = "p1";
+        player.display = "Robin T.";
+        EXPECT_TRUE(vesk::friends::Client::SaveIdentity(folder, player));
+    }
+    app.friends.StartWith(folder, [](const std::string&, const std::string&, const std::string&, const std::string&,
+                                     std::uint64_t) { return vesk::friends::Reply{}; });
+    h.Settle(2);
+    ClickLabel(h, app.friends.Joined() ? "Friends" : "Join Friends");
+    h.Settle(4);  // the tabs take their places
+}
+
+void Joined(App& app, ScreenHarness& h) { FriendsOpen(app, h, true); }
+
 TEST_F(EveryItemRecorded, InEveryWindowOfTheGame) {
     const Scene scenes[] = {
         {"title", [](App&, ScreenHarness&) {}, {"Play", "Options", "Achievements"}},
@@ -233,6 +327,35 @@ TEST_F(EveryItemRecorded, InEveryWindowOfTheGame) {
          },
          {"Keep the game running while minimised"}},
         {"assistant", [](App& app, ScreenHarness&) { app.OpenAssistant(); }, {}},
+        {"appearance menu", SubmenuOpen("Appearance"), {"UI scale", "Interface motion"}},
+        {"sound menu", SubmenuOpen("Sound"), {"Mute", "Reset volumes"}},
+        {"join page", [](App& app, ScreenHarness& h) {
+             FriendsOpen(app, h);
+             ClickLabel(h, "Yes");
+         },
+         {"name", "initial"}},
+        {"getting back in", [](App& app, ScreenHarness& h) {
+             FriendsOpen(app, h);
+             app.friendsScreen.form.backIn = true;
+             app.friends.recoverCodeSent = true;
+         },
+         {"remail", "rcode"}},
+        {"friends tab", Joined, {"code", "Ask"}},
+        {"you tab", [](App& app, ScreenHarness& h) {
+             Joined(app, h);
+             h.Settle(2);
+             ClickLabel(h, "You");
+         },
+         {"link", "email"}},
+        {"palette's value list", [](App& app, ScreenHarness& h) {
+             AdvancedMenu(app);
+             app.scriptTools.paletteOpen = true;
+             h.Settle(2);
+             app.scriptTools.ChoosePaletteCommand("game.speed", false);  // a command with a list of values
+             h.Settle(3);
+             ClickLabel(h, "value");
+         },
+         {"value"}},
     };
     for (const Scene& scene : scenes) {
         vesk::app::VisibleItems() = vesk::app::VisibleItemsState();

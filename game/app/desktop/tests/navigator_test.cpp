@@ -83,6 +83,17 @@ TEST(Navigator, TheOptionsButtonsOpenOptionsOrCloseItsFamily) {
     }
 }
 
+// The pause menu's Options button opens Options and never closes it: Options may lie over the
+// button.
+TEST(Navigator, ThePauseMenusOptionsButtonOnlyOpens) {
+    for (const bool open : {false, true}) {
+        Recorded r;
+        if (open) r.navigator.Open(Panel::kOptions);
+        r.navigator.ShowOptions();
+        EXPECT_TRUE(r.navigator.IsOpen(Panel::kOptions)) << (open ? "open before" : "shut before");
+    }
+}
+
 TEST(Navigator, PlayIsCoveredByAnotherScreenOrAnythingOverIt) {
     struct Case {
         const char* name;

@@ -27,6 +27,15 @@ protected:
         Frame(4);
     }
 
+    // The Options window's scrolling body, as last drawn; null when it wasn't.
+    static const ImGuiWindow* OptionsBody(const ImGuiWindow* options) {
+        const ImGuiWindow* body = nullptr;
+        for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if (w->ParentWindow == options && w->Active && std::string(w->Name).find("##options") != std::string::npos)
+                body = w;
+        return body;
+    }
+
     // The items last drawn in a window, as the record of what is on screen has them.
     static std::vector<vesk::app::VisibleItem> ItemsOf(const char* window) {
         std::vector<vesk::app::VisibleItem> items;
@@ -95,10 +104,7 @@ TEST_F(PanelFit, OnAShortScreenTheOptionsBodyEndsBetweenLines) {
         const std::string where = "at " + std::to_string(scale);
         const ImGuiWindow* options = ImGui::FindWindowByName("Options");
         ASSERT_NE(options, nullptr);
-        const ImGuiWindow* body = nullptr;
-        for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-            if (w->ParentWindow == options && w->Active && std::string(w->Name).find("##options") != std::string::npos)
-                body = w;
+        const ImGuiWindow* body = OptionsBody(options);
         ASSERT_NE(body, nullptr) << where;
         EXPECT_LE(options->Pos.y + options->Size.y, 720) << where;
         // An item cut by the body's foot ends exactly there, on its clipping edge.
@@ -109,6 +115,56 @@ TEST_F(PanelFit, OnAShortScreenTheOptionsBodyEndsBetweenLines) {
             EXPECT_GT(std::fabs(item.rect.Max.y - body->ClipRect.Max.y), 0.5f) << where << ": " << item.label << " is cut";
         }
         EXPECT_GT(shown, 3) << where;
+    }
+}
+
+// The window's own title grows with the interface's text: from scale 1 to any larger scale the
+// room above the body grows at least as much as a line of the body's text (a framed line: a
+// volume slider's height less its frame's padding).
+TEST_F(PanelFit, TheTitleGrowsWithTheText) {
+    ImGui::GetIO().DisplaySize = ImVec2(1920, 3200);
+    const auto measure = [this](float scale, float& title, float& line) {
+        Show(scale, false);
+        const ImGuiWindow* options = ImGui::FindWindowByName("Options");
+        ASSERT_NE(options, nullptr);
+        const ImGuiWindow* body = OptionsBody(options);
+        ASSERT_NE(body, nullptr);
+        title = body->Pos.y - options->Pos.y;
+        const vesk::app::VisibleItem* slider = vesk::app::FindVisibleItem("Everything");
+        ASSERT_NE(slider, nullptr);
+        line = slider->rect.GetHeight() - 2 * ImGui::GetStyle().FramePadding.y;
+    };
+    float title1 = 0, line1 = 0;
+    measure(1, title1, line1);
+    for (const float scale : AllowedScales()) {
+        if (scale <= 1) continue;
+        float title = 0, line = 0;
+        measure(scale, title, line);
+        EXPECT_GE(title - title1 + 0.5f, line - line1) << "at " << scale << ": the title stays small";
+    }
+}
+
+// A volume slider's value, written in the middle of its frame, keeps clear of its grab at
+// every scale: at 70% the text ends before the grab begins.
+TEST_F(PanelFit, ASlidersValueKeepsClearOfItsGrab) {
+    ImGui::GetIO().DisplaySize = ImVec2(1920, 3200);
+    app->settings.volumes[0] = 0.7f;
+    for (const float scale : AllowedScales()) {
+        Show(scale, false);
+        const std::string where = "at " + std::to_string(scale);
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const vesk::app::VisibleItem* slider = vesk::app::FindVisibleItem("Everything");
+        ASSERT_NE(slider, nullptr) << where;
+        // The slider's item is its frame, then its label beside it.
+        const float textSize = slider->rect.GetHeight() - 2 * style.FramePadding.y;
+        const auto width = [&](const char* text) { return ImGui::GetFont()->CalcTextSizeA(textSize, 1e30f, 0, text).x; };
+        const float frame = slider->rect.GetWidth() - style.ItemInnerSpacing.x - width("Everything");
+        // As the library places them: the value centred, the grab along the frame within two
+        // pixels of its ends.
+        const float grab = std::min(style.GrabMinSize, frame);
+        const float grabLeft = slider->rect.Min.x + 2 + 0.7f * (frame - 4 - grab);
+        const float textRight = slider->rect.Min.x + (frame + width("70%")) / 2;
+        EXPECT_LE(textRight, grabLeft) << where << ": the value is under the grab";
     }
 }
 

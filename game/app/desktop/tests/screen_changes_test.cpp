@@ -20,7 +20,7 @@ namespace {
 using testing::ScreenHarness;
 
 // Where a case starts.
-enum class From { kTitle, kPlay, kPause, kPauseOptions, kWon, kTitleOptions };
+enum class From { kTitle, kPlay, kPause, kPauseOptions, kPauseOptionsBackdrop, kWon, kTitleOptions };
 
 // The windows open over the screen, as the player sees them.
 struct Open {
@@ -56,11 +56,17 @@ void Arrange(App& app, ScreenHarness& h, From from) {
         app.StartLevel(1);
         h.Settle(2);
     }
-    if (from == From::kPause || from == From::kPauseOptions) {
+    const bool pauseOptions = from == From::kPauseOptions || from == From::kPauseOptionsBackdrop;
+    if (from == From::kPause || pauseOptions) {
         app.OpenPauseMenu();
         h.Settle(2);
     }
-    if (from == From::kPauseOptions) ASSERT_TRUE(Press(h, "Options"));
+    if (pauseOptions) ASSERT_TRUE(Press(h, "Options"));
+    if (from == From::kPauseOptionsBackdrop) {
+        // The dim backdrop beside the Options window, near the screen's corner.
+        h.Click(ImVec2(8, ImGui::GetIO().DisplaySize.y - 8));
+        h.Settle();
+    }
     if (from == From::kTitleOptions) {
         h.Settle(2);
         ASSERT_TRUE(Press(h, "Options"));
@@ -108,6 +114,8 @@ TEST_F(ScreenChangesTest, EachButtonTakesThePlayerWhereItSaysAndClosesWhatBelong
         {"the pause menu's Map", From::kPause, "Map", 4, {}, "menu"},
         {"the pause menu's Title screen", From::kPause, "Title screen", 0, {}, "title"},
         {"Options' Done over the pause menu", From::kPauseOptions, "Done", 1, {.pause = true}, "game"},
+        {"the pause menu stays under Options when its backdrop is clicked", From::kPauseOptionsBackdrop, "Options", 1,
+         {.pause = true, .options = true}, "game"},
         {"the result's Map", From::kWon, "Map", 4, {}, "menu"},
         {"the result's Next level", From::kWon, "Next level", 1, {}, "game"},
         {"the result's Again", From::kWon, "Again", 1, {}, "game"},
