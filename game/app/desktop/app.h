@@ -277,7 +277,8 @@ public:
     bool MovesWouldBeLost() const;
     void LeaveGame(std::uint8_t how);
     void CarryOutLeaving(std::uint8_t how);
-    void LeaveGameQuestion(const std::function<void()>& centre);
+    // The question itself, drawn with the popups' flags where the window was placed.
+    void LeaveGameQuestion(ImGuiWindowFlags flags);
 
     // The screen shown and the windows open over it: the one place that changes them.
     Navigator navigator;

@@ -3,7 +3,6 @@
 // must not cost a level's worth of play without a word.
 #include <imgui.h>
 
-#include <functional>
 #include <string>
 
 #include "engine/app/noted_widgets.h"
@@ -38,13 +37,9 @@ void App::CarryOutLeaving(std::uint8_t how) {
     }
 }
 
-void App::LeaveGameQuestion(const std::function<void()>& centre) {
+void App::LeaveGameQuestion(ImGuiWindowFlags flags) {
     if (leaveAsked != 0 && !ImGui::IsPopupOpen("Leave this game?")) ImGui::OpenPopup("Leave this game?");
-    centre();
-    if (!ImGui::BeginPopupModal("Leave this game?", nullptr,
-                                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysAutoResize)) {
-        return;
-    }
+    if (!ImGui::BeginPopupModal("Leave this game?", nullptr, flags)) return;
     const float s = displayScale;
     PanelHeader(kit, "Leave this game?", nullptr);
     const World& world = session.world;
@@ -61,8 +56,7 @@ void App::LeaveGameQuestion(const std::function<void()>& centre) {
         CarryOutLeaving(how);
     }
     ImGui::SameLine();
-    if (vesk::app::NotedButton("Keep playing", answer) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) ||
-        PadCancelPressed() || !MovesWouldBeLost()) {
+    if (vesk::app::NotedButton("Keep playing", answer) || CancelPressed() || !MovesWouldBeLost()) {
         leaveAsked = 0;
         ImGui::CloseCurrentPopup();
     }

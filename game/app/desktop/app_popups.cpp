@@ -110,7 +110,8 @@ void App::MessagePopup() {
         ImGui::EndPopup();
     }
 
-    LeaveGameQuestion(CentreNextWindow);
+    CentreNextWindow();
+    LeaveGameQuestion(kPopupFlags);
 
     if (controlsRequested) {
         controlsRequested = false;
