@@ -56,7 +56,7 @@ qz::App* Started() {
         if (!vesk::app::CreateMainWindow(options, error)) return nullptr;
         qz::App& game = qz::TheApp();
         if (!game.Init()) return nullptr;
-        while (game.loading) Turn(game);
+        while (game.startup.loading) Turn(game);
         return &game;
     }();
     return app;
@@ -91,7 +91,7 @@ void StillScreen(benchmark::State& state, Screen screen) {
     for (const double start = WallSeconds(); WallSeconds() - start < settle;) Turn(*app);
     double cpu = 0, wall = 0;
     std::int64_t frames = 0;
-    const std::uint64_t drawnBefore = app->framesDrawn;
+    const std::uint64_t drawnBefore = app->still.framesDrawn;
     for (auto _ : state) {
         const double cpuStart = CpuSeconds(), wallStart = WallSeconds();
         while (WallSeconds() - wallStart < 1.0) {
@@ -103,7 +103,7 @@ void StillScreen(benchmark::State& state, Screen screen) {
     }
     state.counters["cpu_per_wall"] = cpu / wall;
     state.counters["fps"] = double(frames) / wall;
-    state.counters["drawn_per_s"] = double(app->framesDrawn - drawnBefore) / wall;
+    state.counters["drawn_per_s"] = double(app->still.framesDrawn - drawnBefore) / wall;
     state.SetLabel(app->pacer.on ? "paced" : "unpaced");
 }
 

@@ -15,8 +15,8 @@ App::App()
     // interface, since the application is made before the program entry.
     Navigator::Others& others = navigator.others;
     others.resultShown = [this] { return play.result.resultShown; };
-    others.updatesOpen = [this] { return UpdatesWindowOpen(); };
-    others.closeUpdates = [this] { CloseUpdatesWindow(); };
+    others.updatesOpen = [this] { return updating.WindowOpen(); };
+    others.closeUpdates = [this] { updating.CloseWindow(); };
     others.modalOpen = [] { return ImGui::GetCurrentContext() != nullptr && ImGui::GetTopMostPopupModal() != nullptr; };
     others.leaveAny = [this] { startAfreshRequested = false; };
     // The level result belongs to the game it ended: it closes as the play screen is left.
@@ -28,7 +28,7 @@ App::App()
     ops.rumble = [this](float low, float high, float seconds) { Rumble(low, high, seconds); };
     ops.openLevelMap = [this](std::int32_t level) { OpenLevelMap(level); };
     ops.openFriends = [this] { OpenFriends(); };
-    ops.checkForUpdates = [this] { CheckForUpdatesNow(); };
+    ops.checkForUpdates = [this] { updating.CheckNow(); };
     ops.furthestLevelWon = [this] { return FurthestLevelWon(); };
     ops.levelToPlay = [this] { return LevelToPlay(); };
     ops.nextLevelToPlay = [this] { return NextLevelToPlay(); };
@@ -36,7 +36,7 @@ App::App()
     ops.friendsPictures = [this] { return FriendsPictures(); };
     ops.levelBest = [this] { return LevelBest(); };
     ops.demoRunning = [this] { return titleScreen.demoRunning; };
-    ops.padRewind = [this] { return !PadBusyWithInterface() && PadPressed("prev"); };
+    ops.padRewind = [this] { return !padReader.BusyWithInterface() && padReader.Pressed("prev"); };
 }
 
 App::~App() = default;
@@ -96,8 +96,8 @@ void App::WaitForFrame() {
     const std::uint64_t start = Counter();
     renderer.device->WaitForFrame();
     pacer.Wait();
-    frameWaitMs = float(double(Counter() - start) / frequency_ * 1000.0);
-    Smooth(frameWaitAverage, frameWaitMs);
+    frameTimes.frameWaitMs = float(double(Counter() - start) / frequency_ * 1000.0);
+    Smooth(frameTimes.frameWaitAverage, frameTimes.frameWaitMs);
 }
 
 bool App::QuitRequested() {
@@ -106,7 +106,7 @@ bool App::QuitRequested() {
 }
 
 void App::Resized(int width, int height) {
-    redraw = true;
+    still.redraw = true;
     renderThread.Wait();
     if (renderer.device) renderer.device->Resize(width, height);
 }

@@ -145,12 +145,12 @@ void App::MenuBar() {
             WriteScriptingReference(vesk::UserFolder(), true);
         }
         ImGui::Separator();
-        if (DrawUpdateMenuItem()) CheckForUpdatesNow();
+        if (DrawUpdateMenuItem()) updating.CheckNow();
         const std::string about = std::string("About ") + vesk::ProductInfo::Current().title;
         if (vesk::app::MenuItemWithIcon(about.c_str(), nullptr, aboutOpen, true)) navigator.Toggle(Panel::kAbout);
         ImGui::EndMenu();
     }
-    if (updates) DrawUpdateButton(*updates, kit.scale);
+    if (updating.updates) DrawUpdateButton(*updating.updates, kit.scale);
     ImGui::EndMainMenuBar();
 }
 

@@ -709,9 +709,9 @@ TEST_F(ScreensTest, PanelBodiesWriteAtTheirWindowsSize) {
 // The Updates window open as the menu bar's button opens it, with no check made.
 void OpenUpdatesWindow(App& app) {
     app.settings.update_check = false;
-    app.updateWork = std::make_unique<vesk::updater::UpdateWork>();
-    app.StartUpdates();
-    app.updates->updateWindowOpen = true;
+    app.updating.updateWork = std::make_unique<vesk::updater::UpdateWork>();
+    app.updating.Start();
+    app.updating.updates->updateWindowOpen = true;
 }
 
 TEST_F(ScreensTest, OptionsAndLeavingTheScreenCloseTheUpdatesWindow) {
@@ -745,7 +745,7 @@ TEST_F(ScreensTest, OptionsAndLeavingTheScreenCloseTheUpdatesWindow) {
         ASSERT_TRUE(ScreenHarness::Shown("Updates###updates")) << c.name;
         c.act(app, h);
         h.Settle();
-        EXPECT_FALSE(app.updates->updateWindowOpen) << c.name;
+        EXPECT_FALSE(app.updating.updates->updateWindowOpen) << c.name;
         EXPECT_FALSE(app.optionsOpen) << c.name << ": it closed the Updates window instead of opening";
     }
 }
