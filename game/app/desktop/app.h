@@ -9,10 +9,12 @@
 //
 // Each screen (screens/) is an object of its own that keeps its state, sees the application
 // through one Services struct and changes the screen shown only through the Navigator.
+// The application's other groups are small objects beside it, each keeping its own state:
+// start-up (startup_state.h), frame times and still frames (frame_times.h, still_frames.h),
+// sound (game_sound.h), updates (updating.h), the pad (pad_reader.h) and art (art_loader.h).
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,15 +26,8 @@
 #include "engine/ai/away_report.h"
 #include "engine/ai/mcp_server.h"
 #include "engine/app/game.h"
-#include "engine/app/pad_input.h"
 #include "engine/app/render_thread.h"
 #include "engine/app/renderer.h"
-#include "engine/app/splash_screen.h"
-#include "engine/app/ui_atlas.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/audio/music_list.h"
-#include "engine/audio/sound_bank.h"
-#include "engine/audio/track_director.h"
 #include "engine/commands/registry.h"
 #include "engine/commands/triggers.h"
 #include "engine/foundation/settings.h"
@@ -55,13 +50,13 @@
 #include "game/screens/play_art.h"
 #include "game/screens/play_cues.h"
 #include "game/screens/play_input.h"
-#include "game/screens/pictures_ahead.h"
 #include "game/screens/play_view.h"
 #include "game/screens/screen_kit.h"
 #include "game/app/desktop/navigator.h"
 #include "game/app/desktop/notices.h"
 #include "game/app/desktop/art_loader.h"
 #include "game/app/desktop/frame_times.h"
+#include "game/app/desktop/game_sound.h"
 #include "game/app/desktop/pad_input.h"
 #include "game/app/desktop/pad_reader.h"
 #include "game/app/desktop/screens/about_screen.h"
@@ -337,8 +332,7 @@ public:
     float displayScale = 1;
     void* nativeWindow = nullptr;
 
-    // Loading.
-    StartupState startup;
+    StartupState startup;  // loading and what went wrong on the way
 
     // Graphics.
     vesk::Renderer renderer;
@@ -354,6 +348,8 @@ public:
     SpriteLoader spriteLoader;
     UiKit kit;
     UiArt uiArt;
+    MapArt mapArt;
+    FrontArt front;  // the splash art (loaded at boot), the logo and the About banner
     // The update check, the download and install, and their windows.
     Updating updating{settings, notices, kit, restartWanted};
     // The level the "Play" button starts: 0 for the one after the furthest won.
@@ -361,26 +357,13 @@ public:
 
     // The game controller: the pad and its poll, the button map and a new button's capture.
     PadInput padInput;
-
-    MapArt mapArt;
-    FrontArt front;  // the splash art (loaded at boot), the logo and the About banner
-
-    // Sound. It starts on a task of its own while loading; until the task has finished nothing
-    // else touches the engine, the bank, the music list or the director.
-    std::future<void> audioStart;
-    // Takes in the finished sound start (waiting for it when asked); true once sound has started.
-    bool SoundStarted(bool wait);
-    // The loading frames' music, once sound has started.
-    void LoadingSound(float dt);
-    vesk::SoundBank soundBank;
-    vesk::AudioEngine audio;
-    vesk::MusicList musicList;
-    vesk::TrackDirector director;
+    // Sound, started on a task of its own while loading.
+    GameSound sound;
 
     // What the screens see of the application, and the screens, each keeping its own state.
     Services services{settings, session,   levels,       registry,     friends, pictureCache, medals,
                       kit,      uiArt,     art,          spriteLoader, mapArt,  front,        renderer,     displayScale,
-                      time,     lastActivity, notices,   audio,        navigator,  scoreBlock, startAfreshRequested,
+                      time,     lastActivity, notices,   sound.audio,  navigator,  scoreBlock, startAfreshRequested,
                       padInput, {}};
     AboutScreen about{services};
     AchievementsScreen achievements{services};
@@ -412,8 +395,8 @@ public:
     //   DrawJoypadSettings                                         -> joypad (screens/joypad_screen.h);
     //   padCapture, padCaptureRelease, padCaptureTime              -> padInput (pad_input.h);
     //   padButtonDown, padCursorActive, padCursorSent, padCursorX,
-    //       padCursorY, PadNavigation, PadSpeedKeys, Rumble            -> padReader (pad_reader.h), PlayIsCovered
-    //       asking the navigator;
+    //       padCursorY, PadNavigation, PadSpeedKeys, Rumble        -> padReader (pad_reader.h);
+    //   PlayIsCovered                                              -> navigator (navigator.h);
     //   fadeLeft, DrawAbout, DrawSplashFade                        -> about (screens/about_screen.h);
     //   achievementsBack, toastStart, medalHover, DrawAchievements,
     //       DrawBadge, DrawMedalToasts                             -> achievements (screens/achievements_screen.h);
@@ -502,7 +485,6 @@ private:
     // With QZ_HITCHES set, two lines on standard error after the previous frame's drawing:
     // the font atlas and this frame's phases, then the smoothed frame and its parts.
     void LogHitches(std::uint64_t updateStart, std::uint64_t uiStart);
-    void UpdateMusic(float dt, bool paused);
 
     std::uint64_t lastCounter_ = 0;
     double frequency_ = 1.0;

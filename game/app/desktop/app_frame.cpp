@@ -102,10 +102,6 @@ const char* App::MusicScene() const {
                                          : "menu";
 }
 
-void App::UpdateMusic(float dt, bool paused) {
-    audio.UpdateMusic(director, vesk::FindContentRoot(), dt, paused, nullptr);
-}
-
 void App::NewGameStarted() {
     lastGameCounter = session.starts;
     // A game started from anywhere (a screen, a shortcut, a script or an AI) is shown.
@@ -155,7 +151,7 @@ void App::Frame() {
         if (startup.loading) {
             still.redraw = true;
             still.stillFrames = 0;
-            LoadingSound(float(time.smoothed));
+            sound.LoadingFrame(float(time.smoothed));
             LoadingScreen();
             inFrame = false;
             return;
@@ -203,10 +199,10 @@ void App::Frame() {
     ReportFailedSaves();
 
     const std::uint64_t soundStart = Counter();
-    director.key = MusicScene();
-    UpdateMusic(float(time.smoothed), session.speed == 0);
-    audio.SetPaused(Playing() && session.speed == 0);
-    audio.Update(float(time.smoothed));
+    sound.director.key = MusicScene();
+    sound.UpdateMusic(float(time.smoothed), session.speed == 0);
+    sound.audio.SetPaused(Playing() && session.speed == 0);
+    sound.audio.Update(float(time.smoothed));
     frameTimes.lastSoundMs = Ms(soundStart, Counter(), frequency_);
     Smooth(frameTimes.soundMs, frameTimes.lastSoundMs);
     Smooth(frameTimes.updateMs, Ms(updateStart, Counter(), frequency_));
@@ -289,7 +285,7 @@ void App::Shutdown() {
     const bool wasLoading = startup.loadingTask.valid() || (firstRun && firstRun->gettingData);
     if (firstRun) firstRun->progress.dataCancel = true;
     if (startup.loadingTask.valid()) startup.loadingTask.wait();
-    SoundStarted(true);
+    sound.Started(true);
     if (!wasLoading && !startup.loading) {
         vesk::RetryFailedSaves();
         SaveGame();
@@ -302,7 +298,7 @@ void App::Shutdown() {
         for (vesk::script::Plugin& plugin : plugins.List()) plugins.Unload(plugin);
         SaveLayout(true);
     }
-    audio.Stop();
+    sound.audio.Stop();
     // The pictures go back to the device before it shuts down.
     art = PlayArt();
     uiArt = UiArt();

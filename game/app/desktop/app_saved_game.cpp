@@ -95,7 +95,7 @@ void App::FinishLevel() {
     }
     settings.Save();
     play.result.Open(resultCounts, resultWhyNot);
-    audio.Play(world.outcome == 1 ? "m_win" : "m_fail", 1);
+    sound.audio.Play(world.outcome == 1 ? "m_win" : "m_fail", 1);
     Rumble(0.3f, 0.6f, 0.5f);
     DeleteSavedGame();
 }

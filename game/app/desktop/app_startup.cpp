@@ -11,7 +11,6 @@
 #include "engine/app/main_window.h"
 #include "engine/app/window_layout.h"
 #include "engine/app/ui_style.h"
-#include "engine/audio/start_audio.h"
 #include "engine/foundation/packs.h"
 #include "engine/foundation/user_documents.h"
 #include "engine/foundation/user_folders.h"
@@ -122,13 +121,9 @@ void App::Boot() {
     if (renderer.device) vesk::gpu::UploadFontAtlas(*renderer.device, fontTexture);
     artLoader.LoadSplash();
 
-    // Opening the output device can take a while (a sound server that is slow to answer):
-    // sound starts on a task of its own while the first frames show.
-    audioStart = std::async(std::launch::async, [this, root] {
-        const vesk::SignalStack signalStack;
-        vesk::app::StartAudio(root, settings, soundBank, audio, musicList, director);
-        director.key = "title";
-    });
+    // Opening the output device can take a while: sound starts on a task of its own while the
+    // first frames show.
+    sound.Start(root, settings);
     vesk::app::ApplyTheme(settings.theme, nativeWindow, displayScale * settings.uiScale);
 
     if (vesk::app::MainWindow != nullptr) SDL_ShowWindow(vesk::app::MainWindow);
@@ -159,28 +154,15 @@ bool App::TakeGameData(GameData data) {
     return startup.loadingError.empty();
 }
 
-bool App::SoundStarted(bool wait) {
-    if (audioStart.valid() && (wait || audioStart.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
-        audioStart.get();
-    }
-    return !audioStart.valid();
-}
-
-void App::LoadingSound(float dt) {
-    if (!SoundStarted(false)) return;
-    UpdateMusic(dt, false);
-    audio.Update(dt);
-}
-
 void App::FinishStartup() {
-    SoundStarted(true);
+    sound.Started(true);
     LoadingFrame(0.45f, "Loading the art");
     if (renderer.device) {
         spriteLoader = artLoader.Loader();
         artLoader.LoadAtlases();
     }
     kit.art = &uiArt;
-    kit.playSound = [this](std::string_view sound) { audio.Play(sound, 1); };
+    kit.playSound = [this](std::string_view name) { sound.audio.Play(name, 1); };
     LoadingFrame(0.92f, "Nearly there");
     InitScripting();
     if (!startup.loadingError.empty()) AddMessage("Some of the game's data didn't load:\n" + startup.loadingError);
@@ -217,7 +199,7 @@ void App::LoadingFrame(float progress, const char* text) {
     const double last = startup.lastLoadingFrame;
     const double step = last < 0 ? 0.0 : std::clamp(now - last, 0.0, 0.25);
     startup.lastLoadingFrame = now;
-    LoadingSound(float(step));
+    sound.LoadingFrame(float(step));
     ImGui::GetIO().DeltaTime = float(std::max(step, 1e-4));
     BeginUiFrame();
     DrawLoading(progress, text);

@@ -104,7 +104,7 @@ TEST_F(ScreensTest, MMutesAndUnmutesAsTheSoundMenusMuteDoes) {
         h.Frame({SDL_SCANCODE_M}, c.mods);
         h.Settle();
         EXPECT_EQ(app.settings.muted, c.mutes) << c.name;
-        EXPECT_EQ(app.audio.Muted(), c.mutes) << c.name;
+        EXPECT_EQ(app.sound.audio.Muted(), c.mutes) << c.name;
         vesk::Settings saved;
         saved.Load();
         EXPECT_EQ(saved.muted, c.mutes) << c.name << ": the setting is saved";
