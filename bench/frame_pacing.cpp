@@ -58,7 +58,7 @@ qz::App* Started() {
         if (!vesk::app::CreateMainWindow(options, error)) return nullptr;
         qz::App& game = qz::TheApp();
         if (!game.Init()) return nullptr;
-        while (game.loading) Turn(game);
+        while (game.startup.loading) Turn(game);
         return &game;
     }();
     return app;
@@ -84,7 +84,7 @@ struct Measure {
     void Report(benchmark::State& state, const qz::App& app, std::uint64_t drawnBefore) const {
         state.counters["cpu_per_wall"] = cpu / wall;
         state.counters["fps"] = double(frames) / wall;
-        state.counters["drawn_per_s"] = double(app.framesDrawn - drawnBefore) / wall;
+        state.counters["drawn_per_s"] = double(app.still.framesDrawn - drawnBefore) / wall;
     }
 };
 
@@ -121,7 +121,7 @@ void StillScreen(benchmark::State& state, Screen screen) {
                                                       : 2.5;
     for (const double start = WallSeconds(); WallSeconds() - start < settle;) Turn(*app);
     Measure measure;
-    const std::uint64_t drawnBefore = app->framesDrawn;
+    const std::uint64_t drawnBefore = app->still.framesDrawn;
     for (auto _ : state) measure.Run(*app, 1.0);
     measure.Report(state, *app, drawnBefore);
     state.SetLabel(app->pacer.on ? "paced" : "unpaced");
@@ -141,7 +141,7 @@ void BM_TitleLeftAlone(benchmark::State& state) {
     app->navigator.Show(qz::ScreenId::kTitle);
     app->lastActivity = app->time.clock;
     Measure measure;
-    const std::uint64_t drawnBefore = app->framesDrawn;
+    const std::uint64_t drawnBefore = app->still.framesDrawn;
     const std::uint64_t demosBefore = app->nextDemo;
     for (auto _ : state) measure.Run(*app, double(state.range(0)) * 60);
     measure.Report(state, *app, drawnBefore);

@@ -138,7 +138,7 @@ int RunShot(const Options& options, const qz::shots::Shot& shot) {
     SDL_ShowWindow(vesk::app::MainWindow);
     qz::shots::Driver driver(app);
     int failures = 0;
-    if (!driver.FramesUntil([&app] { return !app.loading; }, 3000)) {
+    if (!driver.FramesUntil([&app] { return !app.startup.loading; }, 3000)) {
         std::fprintf(stderr, "qz-shots: the game didn't finish loading\n");
         failures = 1;
     } else {

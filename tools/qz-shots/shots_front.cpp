@@ -15,12 +15,12 @@ void OpenAbout(Driver& d) {
     Add({"loading", "the loading screen part way through loading", [](Driver&) {}, 0,
          [](Driver& d) {
              // The frame start-up draws while the game's data is read.
-             d.app.loadingFramesAllowed = true;
+             d.app.startup.loadingFramesAllowed = true;
              // A loading frame that comes while the one before is still being drawn is left
              // out, so the shot waits for the render thread first.
              d.app.renderThread.Wait();
              d.app.LoadingFrame(0.6f, "Reading the game's data");
-             d.app.loadingFramesAllowed = false;
+             d.app.startup.loadingFramesAllowed = false;
          }}) &&
     Add({"splash", "the splash picture and logo as they start to fade over the first screen",
          [](Driver& d) { d.app.fadeLeft = 1.2; }, 0}) &&

@@ -302,19 +302,19 @@ vesk::updater::DataFetch DownloadingPacks(vesk::updater::DataProgress& progress)
     Add({"updates", "the Updates window offering a newer release with its notes (Options, Check for updates)",
          [](Driver& d) {
              App& app = d.app;
-             app.updateWork = std::make_unique<vesk::updater::UpdateWork>(OfferingWork());
-             app.StartUpdates();
-             d.FramesUntil([&app] { return !app.updates->CheckRunning(); }, 240);
+             app.updating.updateWork = std::make_unique<vesk::updater::UpdateWork>(OfferingWork());
+             app.updating.Start();
+             d.FramesUntil([&app] { return !app.updating.updates->CheckRunning(); }, 240);
              d.Click("Options");
              d.Click("Check for updates", "Options");
-             d.FramesUntil([&app] { return app.updates->updateWindowOpen; }, 240);
+             d.FramesUntil([&app] { return app.updating.updates->updateWindowOpen; }, 240);
          }}) &&
     Add({"first-run", "the first-run window while the game's data packs download", [](Driver& d) {
              App& app = d.app;
-             app.firstRun = std::make_unique<vesk::updater::FirstRunData>(
+             app.updating.firstRun = std::make_unique<vesk::updater::FirstRunData>(
                  &DownloadingPacks, [] { return std::string("rudarera_core, rudarera_audio, rudarera_art"); });
-             app.firstRun->Begin();
-             d.FramesUntil([&app] { return app.firstRun->progress.dataBytesDone.load() > 0; }, 60);
+             app.updating.firstRun->Begin();
+             d.FramesUntil([&app] { return app.updating.firstRun->progress.dataBytesDone.load() > 0; }, 60);
          }}) &&
     Add({"join", "the Vesk Friends join page filled in, a picture chosen, its Join button beside Back", [](Driver& d) {
              FillJoinPage(d);

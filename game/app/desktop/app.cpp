@@ -15,12 +15,13 @@ App::App()
     // interface, since the application is made before the program entry.
     Navigator::Others& others = navigator.others;
     others.resultShown = [this] { return play.result.resultShown; };
-    others.updatesOpen = [this] { return UpdatesWindowOpen(); };
-    others.closeUpdates = [this] { CloseUpdatesWindow(); };
+    others.updatesOpen = [this] { return updating.WindowOpen(); };
+    others.closeUpdates = [this] { updating.CloseWindow(); };
     others.modalOpen = [] { return ImGui::GetCurrentContext() != nullptr && ImGui::GetTopMostPopupModal() != nullptr; };
     others.leaveAny = [this] { startAfreshRequested = false; };
     // The level result belongs to the game it ended: it closes as the play screen is left.
     navigator.hooks[std::size_t(ScreenId::kPlay)].leave = [this] { play.result.resultShown = false; };
+    artLoader.refused = [this](const std::string& why) { PictureRefused(why); };
     // The application's operations the screens ask for.
     Services::Operations& ops = services.operations;
     ops.runAsPlayer = [this](const std::string& line) { RunAsPlayer(line); };
@@ -28,7 +29,7 @@ App::App()
     ops.rumble = [this](float low, float high, float seconds) { Rumble(low, high, seconds); };
     ops.openLevelMap = [this](std::int32_t level) { OpenLevelMap(level); };
     ops.openFriends = [this] { OpenFriends(); };
-    ops.checkForUpdates = [this] { CheckForUpdatesNow(); };
+    ops.checkForUpdates = [this] { updating.CheckNow(); };
     ops.furthestLevelWon = [this] { return FurthestLevelWon(); };
     ops.levelToPlay = [this] { return LevelToPlay(); };
     ops.nextLevelToPlay = [this] { return NextLevelToPlay(); };
@@ -36,7 +37,7 @@ App::App()
     ops.friendsPictures = [this] { return FriendsPictures(); };
     ops.levelBest = [this] { return LevelBest(); };
     ops.demoRunning = [this] { return titleScreen.demoRunning; };
-    ops.padRewind = [this] { return !PadBusyWithInterface() && PadPressed("prev"); };
+    ops.padRewind = [this] { return !padReader.BusyWithInterface() && padReader.Pressed("prev"); };
 }
 
 App::~App() = default;
@@ -99,8 +100,8 @@ void App::WaitForFrame() {
     // would show the same picture again.
     pacer.cap = demoRunning ? 30 : 0;
     pacer.Wait();
-    frameWaitMs = float(double(Counter() - start) / frequency_ * 1000.0);
-    Smooth(frameWaitAverage, frameWaitMs);
+    frameTimes.frameWaitMs = float(double(Counter() - start) / frequency_ * 1000.0);
+    Smooth(frameTimes.frameWaitAverage, frameTimes.frameWaitMs);
 }
 
 bool App::QuitRequested() {
@@ -109,7 +110,7 @@ bool App::QuitRequested() {
 }
 
 void App::Resized(int width, int height) {
-    redraw = true;
+    still.redraw = true;
     renderThread.Wait();
     if (renderer.device) renderer.device->Resize(width, height);
 }

@@ -9,10 +9,12 @@
 //
 // Each screen (screens/) is an object of its own that keeps its state, sees the application
 // through one Services struct and changes the screen shown only through the Navigator.
+// The application's other groups are small objects beside it, each keeping its own state:
+// start-up (startup_state.h), frame times and still frames (frame_times.h, still_frames.h),
+// sound (game_sound.h), updates (updating.h), the pad (pad_reader.h) and art (art_loader.h).
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,15 +26,8 @@
 #include "engine/ai/away_report.h"
 #include "engine/ai/mcp_server.h"
 #include "engine/app/game.h"
-#include "engine/app/pad_input.h"
 #include "engine/app/render_thread.h"
 #include "engine/app/renderer.h"
-#include "engine/app/splash_screen.h"
-#include "engine/app/ui_atlas.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/audio/music_list.h"
-#include "engine/audio/sound_bank.h"
-#include "engine/audio/track_director.h"
 #include "engine/commands/registry.h"
 #include "engine/commands/triggers.h"
 #include "engine/foundation/settings.h"
@@ -55,14 +50,15 @@
 #include "game/screens/play_art.h"
 #include "game/screens/play_cues.h"
 #include "game/screens/play_input.h"
-#include "game/screens/pictures_ahead.h"
 #include "game/screens/play_view.h"
 #include "game/screens/screen_kit.h"
-#include "engine/update/first_run_data.h"
-#include "engine/update/game_updates.h"
 #include "game/app/desktop/navigator.h"
 #include "game/app/desktop/notices.h"
+#include "game/app/desktop/art_loader.h"
+#include "game/app/desktop/frame_times.h"
+#include "game/app/desktop/game_sound.h"
 #include "game/app/desktop/pad_input.h"
+#include "game/app/desktop/pad_reader.h"
 #include "game/app/desktop/screens/about_screen.h"
 #include "game/app/desktop/screens/achievements_screen.h"
 #include "game/app/desktop/screens/friends_screen.h"
@@ -74,6 +70,9 @@
 #include "game/app/desktop/screens/pad_cancel.h"
 #include "game/app/desktop/screens/services.h"
 #include "game/app/desktop/screens/title_screen.h"
+#include "game/app/desktop/startup_state.h"
+#include "game/app/desktop/still_frames.h"
+#include "game/app/desktop/updating.h"
 #include "game/app/friends_form.h"
 #include "game/app/friends_service.h"
 #include "game/screens/player_pictures.h"
@@ -125,7 +124,7 @@ public:
     void OpenFromOutside(const std::filesystem::path& path) override { OpenFile(path); }
     void AppEvent(int kind) override;
     int StillWaitMs() override;
-    void RedrawNeeded() override { redraw = true; }
+    void RedrawNeeded() override { still.redraw = true; }
     // vesk::app::Game.
     bool Init() override;
     void Shutdown() override;
@@ -142,19 +141,9 @@ public:
     double ClockSeconds() const override { return time.clock; }
     const std::vector<Level>& Levels() const override { return levels; }
 
-    // Updates and the first-run data download (app_updates.cpp).
-    static std::vector<vesk::update::RequiredPack> RequiredPacks();
+    // The first-run data download, drawn alone until the data is here (app_updates.cpp).
     bool BeginFirstRun();      // true when data is missing and the download started instead of booting
     bool GettingDataFrame();   // true when the frame was the first-run window's alone
-    void StartUpdates();
-    void UpdatesFrame();
-    void CheckForUpdatesNow();
-    void DrawUpdateWindows();
-    bool UpdatesWindowOpen() const;
-    void CloseUpdatesWindow();
-    std::unique_ptr<vesk::updater::GameUpdates> updates;
-    std::unique_ptr<vesk::updater::FirstRunData> firstRun;
-    std::unique_ptr<vesk::updater::UpdateWork> updateWork;  // tests replace the work; else the real one
 
     // The player service (app_friends.cpp); the friends screen shows it.
     void StartFriends();
@@ -291,7 +280,6 @@ public:
     bool keyEvents = false;
     float uiScaleSlider = 0;
     float screensMs = 0;
-    float uiRenderMs = 0;
     double lastActivity = 0;  // the application clock when the player last touched the mouse or keys
     // The game carried on at start-up waits behind the title; any other new game is shown.
     bool carriedOnBehindTitle = false;
@@ -332,56 +320,20 @@ public:
     // The one-line notice and until when it stands; the longer message shown until dismissed.
     Notices notices{time.clock};
     AutosaveTimer autosave;
-    float frameWaitMs = 0;
-    float frameWaitAverage = 0;
-    float updateMs = 0, uiMs = 0, ticksMs = 0, scriptsMs = 0, soundMs = 0, handOverMs = 0;
-    double lastTicksMs = 0, lastScriptsMs = 0, lastSoundMs = 0;  // this frame's, unsmoothed
-    float renderTimes[2] = {0, 0};
-    float renderMs = 0, presentMs = 0;
+    FrameTimes frameTimes;
 
     // Flags.
     bool initialised = false;
     bool inFrame = false;
-    // Still screens (app_still.cpp): a frame whose picture is the one on screen already is
-    // not drawn again, and after a few such frames the loop waits for an event between frames.
-    static constexpr int kStillFramesBeforeWaiting = 3;
-    static constexpr int kStillWaitMs = 100;
-    static constexpr int kStillWaitWithAiMs = 50;
     bool FrameNeedsDrawing();
-    bool redraw = true;              // the next frame is drawn whatever its picture
-    int stillFrames = 0;             // frames in a row that were not drawn
-    std::uint64_t framesDrawn = 0;   // frames handed to the device since the start
+    StillFrames still;
     bool restyle = true;
     bool restartWanted = false;
     bool lossReported = false;
-    bool loadingFramesAllowed = true;
     float displayScale = 1;
     void* nativeWindow = nullptr;
 
-    // Loading.
-    // Starts decoding the splash and the title's art on worker threads, right after the
-    // packs are mounted.
-    void DecodeArtAhead(const std::filesystem::path& root);
-    // Starts decoding the play view's art on worker threads, once the title is shown.
-    void DecodePlayArtAhead();
-    bool playArtAhead_ = false;
-    PicturesAhead pictures;
-    std::future<GameData> loadingTask;  // the data read on the loading task, handed over whole
-    bool loading = false;
-    // From the start of Init until start-up has finished: the saved game is left alone, since
-    // the game it would save (or delete) has not been read yet.
-    bool startingUp = false;
-    double loadingStart = 0;
-    std::string packProblems;
-    std::string loadingError;
-    // The player's files that were there but couldn't be read, a sentence each; shown with
-    // start-up's message once loading ends.
-    std::string fileProblems;
-    // Keeps a sentence about a player's file that couldn't be read (nothing for an empty
-    // one), and writes it to standard error at once. Given the file's path, the file is
-    // moved aside first (as "<name>.bad"), so the next save neither replaces nor fails on it;
-    // one that can't be moved aside stays, and no save goes over it.
-    void FileProblem(const std::string& sentence, const std::filesystem::path& path = {});
+    StartupState startup;  // loading and what went wrong on the way
     // A picture of the game's art that is there and was refused: named on standard error and
     // in a line on screen.
     void PictureRefused(const std::string& sentence);
@@ -400,71 +352,22 @@ public:
     SpriteLoader spriteLoader;
     UiKit kit;
     UiArt uiArt;
+    MapArt mapArt;
+    FrontArt front;  // the splash art (loaded at boot), the logo and the About banner
+    // The update check, the download and install, and their windows.
+    Updating updating{settings, notices, kit, restartWanted};
     // The level the "Play" button starts: 0 for the one after the furthest won.
     std::int32_t nextLevel = 0;
 
-    // The game controller: its poll and state, the button of each action of the game's
-    // table, the pad's pointer over the board, and the capture of a new button for an action.
-    // True when the play view must not take input: another screen, or a window or a modal
-    // popup over it.
-    bool PlayIsCovered() const;
-    // Reads the pad and hands it to the interface; once a frame, before the interface frame.
-    void PadNavigation();
-    // The pad's speed and pause-menu buttons; every frame of the play screen.
-    void PadSpeedKeys();
-    // Starts the pad's two motors (0 to 1) for a time, while the pad plays on the play screen.
-    void Rumble(float low, float high, float seconds);
-    // The button map from the actions' default buttons, with the `padMap` setting applied
-    // (an old broken map is dropped first and the settings saved).
-    void LoadPadMap();
-    // The button of an action of the game's table by its id: A when the map has no entry.
-    int PadButtonOf(const char* action) const;
-    bool PadPressed(const char* action) const;
-    // A pad button pressed down this frame (not a repeat).
-    bool PadFreshPress(int button) const;
-    // The pad is busy with the interface (not the board): the play view is covered or a
-    // button is being chosen for an action.
-    bool PadBusyWithInterface() const;
+    // The game controller: the pad and its poll, the button map and a new button's capture.
     PadInput padInput;
-    bool padCursorActive = false;
-    float padCursorX = 0, padCursorY = 0;
-    std::array<float, 2> padCursorSent{-1e9f, -1e9f};
-    bool padButtonDown = false;
-    // Where the platform's real mouse stood when the pad's pointer was last handed over.
-    std::array<float, 2> padRealMouse{-1e9f, -1e9f};
-
-    // The screens' art, the interface atlas with its page, and the About banner.
-    void LoadUiArt();
-    // The play view's sprites and icons. The title shows none of them: they load in the
-    // frame after the title's first, or before any other screen is drawn.
-    void LoadPlayArt();
-    void LoadMapArt();
-    void LoadUiAtlases();
-    MapArt mapArt;
-    vesk::app::UiAtlas uiAtlas;
-    Sprite uiAtlasPage;
-
-    // The splash art (loaded at boot), the logo and the About banner.
-    void LoadSplashArt();
-    vesk::app::SplashScreen SplashArt() const;
-    FrontArt front;
-
-    // Sound. It starts on a task of its own while loading; until the task has finished nothing
-    // else touches the engine, the bank, the music list or the director.
-    std::future<void> audioStart;
-    // Takes in the finished sound start (waiting for it when asked); true once sound has started.
-    bool SoundStarted(bool wait);
-    // The loading frames' music, once sound has started.
-    void LoadingSound(float dt);
-    vesk::SoundBank soundBank;
-    vesk::AudioEngine audio;
-    vesk::MusicList musicList;
-    vesk::TrackDirector director;
+    // Sound, started on a task of its own while loading.
+    GameSound sound;
 
     // What the screens see of the application, and the screens, each keeping its own state.
     Services services{settings, session,   levels,       registry,     friends, pictureCache, medals,
                       kit,      uiArt,     art,          spriteLoader, mapArt,  front,        renderer,     displayScale,
-                      time,     lastActivity, notices,   audio,        navigator,  scoreBlock, startAfreshRequested,
+                      time,     lastActivity, notices,   sound.audio,  navigator,  scoreBlock, startAfreshRequested,
                       padInput, {}};
     AboutScreen about{services};
     AchievementsScreen achievements{services};
@@ -475,6 +378,12 @@ public:
     OptionsScreen options{services};
     PlayScreen play{services};
     FriendsScreen friendsScreen{services};
+    // The screens' art loaded as each is first needed. The play view's sprites and icons
+    // aren't the title's: they load in the frame after the title's first, or before any other
+    // screen is drawn.
+    ArtLoader artLoader{services, renderThread};
+    // The game controller read once a frame, its pointer on the board and its buttons.
+    PadReader padReader{services, play.view.layout, [this] { pause.Open(); }};
 
     // The names the rest of the game, its tools and its tests reach the screens by, each kept
     // here as a reference or a one-line forwarder to where it now lives:
@@ -489,13 +398,18 @@ public:
     //   DrawOptions                                                -> options (screens/options_screen.h);
     //   DrawJoypadSettings                                         -> joypad (screens/joypad_screen.h);
     //   padCapture, padCaptureRelease, padCaptureTime              -> padInput (pad_input.h);
+    //   padButtonDown, padCursorActive, padCursorSent, padCursorX,
+    //       padCursorY, PadNavigation, PadSpeedKeys, Rumble        -> padReader (pad_reader.h);
+    //   PlayIsCovered                                              -> navigator (navigator.h);
     //   fadeLeft, DrawAbout, DrawSplashFade                        -> about (screens/about_screen.h);
     //   achievementsBack, toastStart, medalHover, DrawAchievements,
     //       DrawBadge, DrawMedalToasts                             -> achievements (screens/achievements_screen.h);
     //   DrawLevelMap                                               -> levelMapScreen (screens/level_map_screen.h);
     //   DrawFriendsWindow, DrawFriendsTab, DrawJoinScreen, DrawDetails,
     //       DrawBoards, DrawBoardTable, DrawWhoPopup, DrawReportPopup -> friendsScreen (screens/friends_screen.h);
-    //   notice, noticeUntil, message                               -> notices (notices.h).
+    //   notice, noticeUntil, message                               -> notices (notices.h);
+    //   RequiredPacks                                              -> updating (updating.h);
+    //   LoadUiArt, LoadMapArt, LoadUiAtlases, SplashArt            -> artLoader (art_loader.h).
     const std::uint8_t& screen = navigator.ScreenByte();  // 0 title, 1 play, 2 friends, 3 achievements, 4 level map
     const bool& pauseMenuOpen = navigator.Flag(Panel::kPause);
     const bool& optionsOpen = navigator.Flag(Panel::kOptions);
@@ -519,6 +433,15 @@ public:
     std::int32_t& padCapture = padInput.capture;
     bool& padCaptureRelease = padInput.captureRelease;
     float& padCaptureTime = padInput.captureTime;
+    bool& padButtonDown = padReader.buttonDown;
+    bool& padCursorActive = padReader.cursorActive;
+    std::array<float, 2>& padCursorSent = padReader.cursorSent;
+    float& padCursorX = padReader.cursorX;
+    float& padCursorY = padReader.cursorY;
+    void PadNavigation() { padReader.Navigation(); }
+    void PadSpeedKeys() { padReader.SpeedKeys(); }
+    void Rumble(float low, float high, float seconds) { padReader.Rumble(low, high, seconds); }
+    bool PlayIsCovered() const { return navigator.PlayIsCovered(); }
     double& fadeLeft = about.fadeLeft;
     void DrawAbout() { about.Draw(); }
     void DrawSplashFade() { about.DrawSplashFade(); }
@@ -545,6 +468,11 @@ public:
     std::string& notice = notices.notice;
     double& noticeUntil = notices.noticeUntil;
     std::string& message = notices.message;
+    static std::vector<vesk::update::RequiredPack> RequiredPacks() { return Updating::RequiredPacks(); }
+    void LoadUiArt() { artLoader.LoadUi(); }
+    void LoadMapArt() { artLoader.LoadMap(); }
+    void LoadUiAtlases() { artLoader.LoadAtlases(); }
+    vesk::app::SplashScreen SplashArt() const { return artLoader.Splash(); }
 
 private:
     friend struct AppFixedNames;  // the check that every fixed name stays reachable
@@ -561,12 +489,9 @@ private:
     // With QZ_HITCHES set, two lines on standard error after the previous frame's drawing:
     // the font atlas and this frame's phases, then the smoothed frame and its parts.
     void LogHitches(std::uint64_t updateStart, std::uint64_t uiStart);
-    void UpdateMusic(float dt, bool paused);
 
     std::uint64_t lastCounter_ = 0;
     double frequency_ = 1.0;
-    double lastTimesLine_ = 0;
-    double lastLoadingFrame_ = -1;
     bool sdlBackend_ = false;
     // The first frame and the first title frame handed over: with QZ_TIMES each says when
     // it was shown.

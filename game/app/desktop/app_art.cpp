@@ -10,7 +10,7 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/packs.h"
 #include "engine/foundation/user_folders.h"
-#include "game/app/desktop/app.h"
+#include "game/app/desktop/art_loader.h"
 
 namespace qz {
 namespace {
@@ -27,60 +27,68 @@ SpriteLoader OrNothing(const SpriteLoader& load) {
 
 }  // namespace
 
-void App::LoadUiArt() {
-    qz::LoadUiArt(uiArt, vesk::FindContentRoot(), OrNothing(spriteLoader), ReadManifest);
+void ArtLoader::LoadUi() {
+    qz::LoadUiArt(s_.uiArt, vesk::FindContentRoot(), OrNothing(s_.spriteLoader), ReadManifest);
 }
 
-void App::LoadPlayArt() {
+void ArtLoader::LoadPlay() {
     const std::filesystem::path root = vesk::FindContentRoot();
-    LoadSprites(art, root, spriteLoader);
-    LoadIcons(art, root, spriteLoader);
+    LoadSprites(s_.art, root, s_.spriteLoader);
+    LoadIcons(s_.art, root, s_.spriteLoader);
 }
 
-void App::DecodeArtAhead(const std::filesystem::path& root) {
+SpriteLoader ArtLoader::Loader() { return pictures_.Loader(s_.renderer.device.get(), refused); }
+
+void ArtLoader::DecodeAhead(const std::filesystem::path& root) {
     // The splash's two pictures first, as the first frame waits for them; then what the
     // title loads, noted by the very loader that takes it. The play view's art waits for
-    // the title to be shown (DecodePlayArtAhead): decoded now, it would only make the game
+    // the title to be shown (DecodePlayAhead): decoded now, it would only make the game
     // start later.
     std::vector<std::filesystem::path> files = {root / "branding" / "loading.png", root / "branding" / "logo.png"};
     UiArt title;
     qz::LoadUiArt(title, root, PicturesAhead::Noting(files), ReadManifest);
-    pictures.Decode(files, std::max(2u, std::thread::hardware_concurrency() / 2));
+    pictures_.Decode(files, std::max(2u, std::thread::hardware_concurrency() / 2));
 }
 
-void App::DecodePlayArtAhead() {
+void ArtLoader::DecodePlayAhead() {
     const std::filesystem::path root = vesk::FindContentRoot();
     std::vector<std::filesystem::path> files;
     const SpriteLoader note = PicturesAhead::Noting(files);
     PlayArt play;
     LoadSprites(play, root, note);
     LoadIcons(play, root, note);
-    pictures.Decode(files, std::max(2u, std::thread::hardware_concurrency() / 2));
-    playArtAhead_ = true;
+    pictures_.Decode(files, std::max(2u, std::thread::hardware_concurrency() / 2));
+    playAhead_ = true;
 }
 
-void App::LoadMapArt() {
-    qz::LoadMapArt(mapArt, vesk::FindContentRoot(), OrNothing(spriteLoader),
+void ArtLoader::LoadMap() {
+    qz::LoadMapArt(s_.mapArt, vesk::FindContentRoot(), OrNothing(s_.spriteLoader),
                    [](const std::filesystem::path& path) {
                        std::error_code ec;
                        return std::filesystem::is_regular_file(path, ec) || vesk::Packs::Instance().Exists(path);
                    });
 }
 
-void App::LoadUiAtlases() {
-    renderThread.Wait();
+void ArtLoader::LoadAtlases() {
+    renderThread_.Wait();
     const std::filesystem::path root = vesk::FindContentRoot();
     std::string error;
     std::string manifest;
-    uiAtlasPage = Sprite();
+    uiAtlasPage_ = Sprite();
     if (!vesk::ReadFile(root / "ui" / "atlases" / "manifest.json", manifest, vesk::FileKind::Manifest)) {
         error = "cannot read ui/atlases/manifest.json";
-    } else if (uiAtlas.Load(manifest, error)) {
-        uiAtlasPage = OrNothing(spriteLoader)(root / uiAtlas.pageFile);
+    } else if (uiAtlas_.Load(manifest, error)) {
+        uiAtlasPage_ = OrNothing(s_.spriteLoader)(root / uiAtlas_.pageFile);
     }
-    vesk::app::ActiveUiAtlas = uiAtlasPage.Loaded() ? &uiAtlas : nullptr;
-    vesk::app::UiAtlasTexture = uiAtlasPage.Loaded() ? uiAtlasPage.Id() : nullptr;
-    front.aboutBanner = OrNothing(spriteLoader)(root / "branding" / "about_banner.png");
+    vesk::app::ActiveUiAtlas = uiAtlasPage_.Loaded() ? &uiAtlas_ : nullptr;
+    vesk::app::UiAtlasTexture = uiAtlasPage_.Loaded() ? uiAtlasPage_.Id() : nullptr;
+    s_.front.aboutBanner = OrNothing(s_.spriteLoader)(root / "branding" / "about_banner.png");
+}
+
+void ArtLoader::ReleaseAtlas() {
+    vesk::app::ActiveUiAtlas = nullptr;
+    vesk::app::UiAtlasTexture = nullptr;
+    uiAtlasPage_ = Sprite();
 }
 
 }  // namespace qz

@@ -102,10 +102,6 @@ const char* App::MusicScene() const {
                                          : "menu";
 }
 
-void App::UpdateMusic(float dt, bool paused) {
-    audio.UpdateMusic(director, vesk::FindContentRoot(), dt, paused, nullptr);
-}
-
 void App::NewGameStarted() {
     lastGameCounter = session.starts;
     // A game started from anywhere (a screen, a shortcut, a script or an AI) is shown.
@@ -138,24 +134,24 @@ void App::Frame() {
     if (GettingDataFrame()) {
         // The first-run window and the loading screen draw every frame themselves; the first
         // frame after them is drawn whatever it shows.
-        redraw = true;
-        stillFrames = 0;
+        still.redraw = true;
+        still.stillFrames = 0;
         inFrame = false;
         return;
     }
 
-    if (loading) {
-        if (loadingTask.valid() && loadingTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            TakeGameData(loadingTask.get());
+    if (startup.loading) {
+        if (startup.loadingTask.valid() && startup.loadingTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            TakeGameData(startup.loadingTask.get());
             const double start = Seconds();
             FinishStartup();
             LogStartupTime("the rest (art, scripting, the game)", Seconds() - start);
-            LogStartupTime("in all, from the start of loading", Seconds() - loadingStart);
+            LogStartupTime("in all, from the start of loading", Seconds() - startup.loadingStart);
         }
-        if (loading) {
-            redraw = true;
-            stillFrames = 0;
-            LoadingSound(float(time.smoothed));
+        if (startup.loading) {
+            still.redraw = true;
+            still.stillFrames = 0;
+            sound.LoadingFrame(float(time.smoothed));
             LoadingScreen();
             inFrame = false;
             return;
@@ -180,8 +176,8 @@ void App::Frame() {
     // AI's calls are answered, so that a call answered now is stored this frame.
     registry.stepsLater = true;
     registry.StepLater();
-    lastTicksMs = Ms(ticksStart, Counter(), frequency_);
-    Smooth(ticksMs, lastTicksMs);
+    frameTimes.lastTicksMs = Ms(ticksStart, Counter(), frequency_);
+    Smooth(frameTimes.ticksMs, frameTimes.lastTicksMs);
     if (Playing() && session.starts != lastGameCounter) NewGameStarted();
     UpdateTitleDemo();
 
@@ -189,10 +185,10 @@ void App::Frame() {
     aiAccess.Pump();
     FireEvents();
     scripts.Update(time.smoothed, vesk::script::kCallSeconds);
-    lastScriptsMs = Ms(scriptsStart, Counter(), frequency_);
-    Smooth(scriptsMs, lastScriptsMs);
+    frameTimes.lastScriptsMs = Ms(scriptsStart, Counter(), frequency_);
+    Smooth(frameTimes.scriptsMs, frameTimes.lastScriptsMs);
 
-    UpdatesFrame();
+    updating.Frame();
     FriendsStep();
     FinishLevel();
     play.Cues();
@@ -203,39 +199,40 @@ void App::Frame() {
     ReportFailedSaves();
 
     const std::uint64_t soundStart = Counter();
-    director.key = MusicScene();
-    UpdateMusic(float(time.smoothed), session.speed == 0);
-    audio.SetPaused(Playing() && session.speed == 0);
-    audio.Update(float(time.smoothed));
-    lastSoundMs = Ms(soundStart, Counter(), frequency_);
-    Smooth(soundMs, lastSoundMs);
-    Smooth(updateMs, Ms(updateStart, Counter(), frequency_));
+    sound.director.key = MusicScene();
+    sound.UpdateMusic(float(time.smoothed), session.speed == 0);
+    sound.audio.SetPaused(Playing() && session.speed == 0);
+    sound.audio.Update(float(time.smoothed));
+    frameTimes.lastSoundMs = Ms(soundStart, Counter(), frequency_);
+    Smooth(frameTimes.soundMs, frameTimes.lastSoundMs);
+    Smooth(frameTimes.updateMs, Ms(updateStart, Counter(), frequency_));
 
     // The play view's art is decoded behind the title once it shows, and made into textures
     // when a screen that draws it first comes.
     if (spriteLoader && !art.spritesLoaded) {
-        if (titleHandedOver_ && !playArtAhead_) DecodePlayArtAhead();
-        if (screen != 0) LoadPlayArt();
+        if (titleHandedOver_ && !artLoader.PlayDecodedAhead()) artLoader.DecodePlayAhead();
+        if (screen != 0) artLoader.LoadPlay();
     }
     const std::uint64_t uiStart = Counter();
     DrawInterface();
     const std::uint64_t renderStart = Counter();
     ImGui::Render();
-    Smooth(uiRenderMs, Ms(renderStart, Counter(), frequency_));
+    Smooth(frameTimes.uiRenderMs, Ms(renderStart, Counter(), frequency_));
     SaveLayout(false);
-    Smooth(uiMs, Ms(uiStart, Counter(), frequency_));
+    Smooth(frameTimes.uiMs, Ms(uiStart, Counter(), frequency_));
 
     static const bool timesWanted = vesk::GetEnv("QZ_TIMES") != nullptr;
-    if (timesWanted && time.clock - lastTimesLine_ > 5) {
-        lastTimesLine_ = time.clock;
-        std::fprintf(stderr, "times update %.2f ui %.2f fps %.1f\n", updateMs, uiMs, ImGui::GetIO().Framerate);
+    if (timesWanted && time.clock - frameTimes.lastTimesLine > 5) {
+        frameTimes.lastTimesLine = time.clock;
+        std::fprintf(stderr, "times update %.2f ui %.2f fps %.1f\n", frameTimes.updateMs, frameTimes.uiMs,
+                     ImGui::GetIO().Framerate);
         std::fflush(stderr);
     }
 
     if (renderer.device && FrameNeedsDrawing()) {
-        ++framesDrawn;
+        ++still.framesDrawn;
         vesk::app::HandOver handOver;
-        handOver.times = renderTimes;
+        handOver.times = frameTimes.renderTimes;
         handOver.afterWait = [this, updateStart, uiStart] { LogHitches(updateStart, uiStart); };
         handOver.afterUi = frameDrawn;
         if (screen == 0 && !titleHandedOver_) {
@@ -244,7 +241,7 @@ void App::Frame() {
         }
         const vesk::app::HandOverTimes times =
             vesk::app::HandOverFrame(renderer, nullptr, renderThread, drawData, settings, handOver);
-        Smooth(handOverMs, times.wait * 1000.0);
+        Smooth(frameTimes.handOverMs, times.wait * 1000.0);
     }
     inFrame = false;
 }
@@ -255,19 +252,20 @@ void App::LogHitches(std::uint64_t updateStart, std::uint64_t uiStart) {
         const ImGuiIO& io = ImGui::GetIO();
         const int baked = io.Fonts->Fonts.Size > 0 ? io.Fonts->Fonts[0]->Glyphs.Size : 0;
         std::fprintf(stderr, "frame baked %d atlas %dx%d view %.2f ticks %.2f scripts %.2f sound %.2f ", baked,
-                     io.Fonts->TexWidth, io.Fonts->TexHeight, 0.0, lastTicksMs, lastScriptsMs, lastSoundMs);
+                     io.Fonts->TexWidth, io.Fonts->TexHeight, 0.0, frameTimes.lastTicksMs, frameTimes.lastScriptsMs,
+                     frameTimes.lastSoundMs);
         const ImDrawData* data = ImGui::GetDrawData();
         std::fprintf(stderr, "dt %.2f gpuwait %.2f update %.2f ui %.2f send %.2f show %.2f vtx %d screen %d\n",
-                     time.smoothed * 1000.0, frameWaitMs, Ms(updateStart, uiStart, frequency_),
-                     Ms(uiStart, Counter(), frequency_), renderTimes[0], renderTimes[1],
+                     time.smoothed * 1000.0, frameTimes.frameWaitMs, Ms(updateStart, uiStart, frequency_),
+                     Ms(uiStart, Counter(), frequency_), frameTimes.renderTimes[0], frameTimes.renderTimes[1],
                      data != nullptr ? data->TotalVtxCount : 0, int(screen));
     }
-    Smooth(renderMs, renderTimes[0]);
-    Smooth(presentMs, renderTimes[1]);
+    Smooth(frameTimes.renderMs, frameTimes.renderTimes[0]);
+    Smooth(frameTimes.presentMs, frameTimes.renderTimes[1]);
 }
 
 void App::Idle() {
-    if (loading) return;
+    if (startup.loading) return;
     const std::uint64_t now = Counter();
     time.IdleStep(double(now - lastCounter_) / frequency_);
     lastCounter_ = now;
@@ -288,11 +286,12 @@ void App::Shutdown() {
     if (!initialised) return;
     padInput.pad.StopProbe();
     renderThread.Stop();
-    const bool wasLoading = loadingTask.valid() || (firstRun && firstRun->gettingData);
+    const std::unique_ptr<vesk::updater::FirstRunData>& firstRun = updating.firstRun;
+    const bool wasLoading = startup.loadingTask.valid() || (firstRun && firstRun->gettingData);
     if (firstRun) firstRun->progress.dataCancel = true;
-    if (loadingTask.valid()) loadingTask.wait();
-    SoundStarted(true);
-    if (!wasLoading && !loading) {
+    if (startup.loadingTask.valid()) startup.loadingTask.wait();
+    sound.Started(true);
+    if (!wasLoading && !startup.loading) {
         vesk::RetryFailedSaves();
         SaveGame();
         settings.Save();
@@ -304,14 +303,12 @@ void App::Shutdown() {
         for (vesk::script::Plugin& plugin : plugins.List()) plugins.Unload(plugin);
         SaveLayout(true);
     }
-    audio.Stop();
+    sound.audio.Stop();
     // The pictures go back to the device before it shuts down.
     art = PlayArt();
     uiArt = UiArt();
     mapArt = MapArt();
-    vesk::app::ActiveUiAtlas = nullptr;
-    vesk::app::UiAtlasTexture = nullptr;
-    uiAtlasPage = Sprite();
+    artLoader.ReleaseAtlas();
     front.aboutBanner = Sprite();
     front.splashPicture = Sprite();
     front.logo = Sprite();

@@ -6,16 +6,18 @@
 
 #include "engine/foundation/user_folders.h"
 #include "game/app/desktop/app.h"
+#include "game/app/desktop/art_loader.h"
+#include "game/app/desktop/screens/about_screen.h"
 #include "game/app/game_data.h"
 
 namespace qz {
 
-void App::LoadSplashArt() {
+void ArtLoader::LoadSplash() {
     const std::filesystem::path root = vesk::FindContentRoot();
     const std::filesystem::path branding = root / "branding";
-    const SpriteLoader load = renderer.device ? pictures.Loader(renderer.device.get(),
-                                                                [this](const std::string& why) { PictureRefused(why); })
-                                              : SpriteLoader([](const std::filesystem::path&) { return Sprite(); });
+    FrontArt& front = s_.front;
+    const SpriteLoader load = s_.renderer.device ? Loader()
+                                                 : SpriteLoader([](const std::filesystem::path&) { return Sprite(); });
     front.splashPicture = load(branding / "loading.png");
     if (!front.splashPicture.Loaded()) front.splashPicture = load(FrontFolder(root) / "title.png");
     front.splashFramed = !front.splashPicture.Loaded();
@@ -27,7 +29,7 @@ void App::LoadSplashArt() {
     front.logo = load(branding / "logo.png");
 }
 
-vesk::app::SplashScreen App::SplashArt() const { return SplashOf(front); }
+vesk::app::SplashScreen ArtLoader::Splash() const { return SplashOf(s_.front); }
 
 void App::DrawLoading(float progress, const char* text) {
     // The logo is the splash logo for this drawing only.

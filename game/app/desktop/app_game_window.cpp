@@ -57,7 +57,7 @@ void App::DrawInterface() {
     DrawMedalToasts();
     DrawOptions();
     DrawJoypadSettings();
-    DrawUpdateWindows();
+    updating.DrawWindows();
     DrawAbout();
     MessagePopup();
     StatsOverlay();

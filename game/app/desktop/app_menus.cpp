@@ -74,7 +74,7 @@ void App::MenuBar() {
     }
     if (vesk::app::BeginNotedMenu("View")) {
         if (vesk::app::BeginNotedMenu("Sound")) {
-            vesk::app::DrawSoundMenu(settings, audio, &director, &musicList, displayScale);
+            vesk::app::DrawSoundMenu(settings, sound.audio, &sound.director, &sound.musicList, displayScale);
             ImGui::EndMenu();
         }
         if (vesk::app::BeginNotedMenu("Performance")) {
@@ -146,12 +146,12 @@ void App::MenuBar() {
             WriteScriptingReference(vesk::UserFolder(), true);
         }
         ImGui::Separator();
-        if (DrawUpdateMenuItem()) CheckForUpdatesNow();
+        if (DrawUpdateMenuItem()) updating.CheckNow();
         const std::string about = std::string("About ") + vesk::ProductInfo::Current().title;
         if (vesk::app::MenuItemWithIcon(about.c_str(), nullptr, aboutOpen, true)) navigator.Toggle(Panel::kAbout);
         ImGui::EndMenu();
     }
-    if (updates) DrawUpdateButton(*updates, kit.scale);
+    if (updating.updates) DrawUpdateButton(*updating.updates, kit.scale);
     ImGui::EndMainMenuBar();
 }
 
@@ -205,7 +205,7 @@ void App::Shortcuts() {
     if (Pressed(SDL_SCANCODE_F)) RunLine(session.speed == 2 || session.speed == 4 ? "game.speed speed=1" : "game.speed speed=2");
     if (Pressed(SDL_SCANCODE_R) && Playing()) LeaveGame(kLeaveToStartAgain);
     if (Pressed(SDL_SCANCODE_N)) LeaveGame(kLeaveForNextLevel);
-    if (Pressed(SDL_SCANCODE_M)) vesk::app::ToggleMute(settings, audio);
+    if (Pressed(SDL_SCANCODE_M)) vesk::app::ToggleMute(settings, sound.audio);
 }
 
 }  // namespace qz

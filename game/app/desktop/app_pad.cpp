@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/app/desktop/app.h"
+#include "game/app/desktop/pad_reader.h"
 #include "game/app/pad_map_repair.h"
 #include "game/core/level.h"
 
@@ -32,7 +32,7 @@ bool Down(const vesk::app::PadState& state, int button) {
     return button >= 0 && button < vesk::app::kPadButtons && (state.current.buttons & (1u << button)) != 0;
 }
 
-bool Pressed(const vesk::app::PadState& state, int button) {
+bool JustPressed(const vesk::app::PadState& state, int button) {
     return button >= 0 && button < vesk::app::kPadButtons && (state.pressed & (1u << button)) != 0;
 }
 
@@ -68,89 +68,85 @@ bool RealMouseValid(const ImVec2& mouse) { return mouse.x > -1e6f && mouse.y > -
 
 }  // namespace
 
-bool App::PlayIsCovered() const {
-    return navigator.PlayIsCovered();
-}
-
-void App::LoadPadMap() {
-    padInput.map = vesk::app::DefaultPadMap();
-    if (IsBrokenPadMap(settings.padMap)) {
-        settings.padMap.clear();
-        settings.Save();
+void PadReader::LoadMap() {
+    s_.pad.map = vesk::app::DefaultPadMap();
+    if (IsBrokenPadMap(s_.settings.padMap)) {
+        s_.settings.padMap.clear();
+        s_.settings.Save();
     }
-    vesk::app::ParsePadMap(padInput.map, settings.padMap);
+    vesk::app::ParsePadMap(s_.pad.map, s_.settings.padMap);
 }
 
-int App::PadButtonOf(const char* action) const {
+int PadReader::ButtonOf(const char* action) const {
     const std::vector<vesk::app::PadAction>& actions = vesk::app::PadActions();
     for (std::size_t i = 0; i < actions.size(); ++i) {
-        if (actions[i].id && *actions[i].id == action) return i < padInput.map.size() ? padInput.map[i] : 0;
+        if (actions[i].id && *actions[i].id == action) return i < s_.pad.map.size() ? s_.pad.map[i] : 0;
     }
     return -1;
 }
 
-bool App::PadPressed(const char* action) const {
-    return padInput.state.current.connected && Pressed(padInput.state, PadButtonOf(action));
+bool PadReader::Pressed(const char* action) const {
+    return s_.pad.state.current.connected && JustPressed(s_.pad.state, ButtonOf(action));
 }
 
-bool App::PadFreshPress(int button) const { return padInput.FreshPress(button); }
+bool PadReader::BusyWithInterface() const {
+    return s_.navigator.PlayIsCovered() || s_.pad.capture >= 0 || s_.pad.captureRelease;
+}
 
-bool App::PadBusyWithInterface() const { return PlayIsCovered() || padCapture >= 0 || padCaptureRelease; }
-
-void App::PadNavigation() {
+void PadReader::Navigation() {
     ImGuiIO& io = ImGui::GetIO();
-    const float dt = float(time.smoothed);
-    padInput.pad.vibration = settings.padVibration;
-    padInput.state.Update(padInput.pad.Poll(dt), dt);
+    const float dt = float(s_.time.smoothed);
+    s_.pad.pad.vibration = s_.settings.padVibration;
+    s_.pad.state.Update(s_.pad.pad.Poll(dt), dt);
     const ImVec2 real = io.MousePos;  // the platform's own mouse this frame
 
-    if (!padInput.state.current.connected) {
+    if (!s_.pad.state.current.connected) {
         io.BackendFlags &= ~ImGuiBackendFlags_HasGamepad;
-        FeedNavigation(io, padInput.state, {}, false);
-        padCursorActive = false;
-        padButtonDown = false;  // a pad unplugged in the middle of a line lets go of it
+        FeedNavigation(io, s_.pad.state, {}, false);
+        cursorActive = false;
+        buttonDown = false;  // a pad unplugged in the middle of a line lets go of it
         return;
     }
     io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
     const vesk::app::StickXY stick =
-        vesk::app::ApplyDeadZone(padInput.state.current.leftX, padInput.state.current.leftY, kStickInner, kStickOuter, kStickCurve);
+        vesk::app::ApplyDeadZone(s_.pad.state.current.leftX, s_.pad.state.current.leftY, kStickInner, kStickOuter, kStickCurve);
 
     // A new button for an action: the first pressed, or none when the time runs out.
-    if (padCapture >= 0 && !padCaptureRelease) {
-        padCaptureTime -= dt;
-        const int button = LowestButton(padInput.state.pressed);
+    if (s_.pad.capture >= 0 && !s_.pad.captureRelease) {
+        s_.pad.captureTime -= dt;
+        const int button = LowestButton(s_.pad.state.pressed);
         if (button >= 0) {
-            if (padCapture < static_cast<std::int32_t>(padInput.map.size())) {
-                const int old = padInput.map[static_cast<std::size_t>(padCapture)];
-                for (int& entry : padInput.map) {
+            if (s_.pad.capture < static_cast<std::int32_t>(s_.pad.map.size())) {
+                const int old = s_.pad.map[static_cast<std::size_t>(s_.pad.capture)];
+                for (int& entry : s_.pad.map) {
                     if (entry == button) entry = old;
                 }
-                padInput.map[static_cast<std::size_t>(padCapture)] = button;
+                s_.pad.map[static_cast<std::size_t>(s_.pad.capture)] = button;
             }
-            settings.padMap = vesk::app::FormatPadMap(padInput.map);
-            settings.Save();
-            audio.Play("ui_click", 1);
+            s_.settings.padMap = vesk::app::FormatPadMap(s_.pad.map);
+            s_.settings.Save();
+            s_.audio.Play("ui_click", 1);
         }
-        if (button >= 0 || padCaptureTime <= 0) {
-            padCapture = -1;
-            padCaptureRelease = true;
+        if (button >= 0 || s_.pad.captureTime <= 0) {
+            s_.pad.capture = -1;
+            s_.pad.captureRelease = true;
         }
     }
-    if (padCaptureRelease && (padInput.state.current.buttons & kAllButtons) == 0) padCaptureRelease = false;
+    if (s_.pad.captureRelease && (s_.pad.state.current.buttons & kAllButtons) == 0) s_.pad.captureRelease = false;
 
-    const bool covered = PlayIsCovered();
-    const bool nav = covered && padCapture < 0 && !padCaptureRelease;
-    FeedNavigation(io, padInput.state, stick, nav);
+    const bool covered = s_.navigator.PlayIsCovered();
+    const bool nav = covered && s_.pad.capture < 0 && !s_.pad.captureRelease;
+    FeedNavigation(io, s_.pad.state, stick, nav);
     // The interface hides its navigation focus until a navigation key moves it, and until
     // then takes no activation: any pad button shows it, so that A on a window that just
     // opened presses the item it put the focus on.
-    if (nav && (padInput.state.current.buttons & ~padInput.state.previous.buttons) != 0) {
+    if (nav && (s_.pad.state.current.buttons & ~s_.pad.state.previous.buttons) != 0) {
         ImGui::GetCurrentContext()->NavDisableHighlight = false;
     }
     if (covered) {
-        padButtonDown = false;
-        padCursorActive = false;
+        buttonDown = false;
+        cursorActive = false;
         return;
     }
 
@@ -158,80 +154,80 @@ void App::PadNavigation() {
     const auto far = [](const ImVec2& p, const std::array<float, 2>& q) {
         return std::fabs(p.x - q[0]) > 1 || std::fabs(p.y - q[1]) > 1;
     };
-    if (padCursorActive && RealMouseValid(real) && far(real, padRealMouse) && far(real, padCursorSent)) {
-        padCursorActive = false;
+    if (cursorActive && RealMouseValid(real) && far(real, realMouse) && far(real, cursorSent)) {
+        cursorActive = false;
     }
 
-    const PlayLayout& board = play.view.layout;
-    const float s = displayScale;
+    const PlayLayout& board = board_;
+    const float s = s_.displayScale;
     const auto turnOn = [&] {
-        if (padCursorActive) return;
-        padCursorActive = true;
+        if (cursorActive) return;
+        cursorActive = true;
         if (RealMouseValid(real)) {
-            padCursorX = real.x;
-            padCursorY = real.y;
+            cursorX = real.x;
+            cursorY = real.y;
         } else {
-            padCursorX = board.boardX + board.boardWidth / 2;
-            padCursorY = board.boardY + board.boardHeight / 2;
+            cursorX = board.boardX + board.boardWidth / 2;
+            cursorY = board.boardY + board.boardHeight / 2;
         }
     };
     const float m = std::sqrt(stick.x * stick.x + stick.y * stick.y);
     if (m > 0) {
         turnOn();
         const float speed = (0.65f * m + 0.35f) * kPointerSpeed * s;
-        padCursorX = std::clamp(padCursorX + speed * stick.x * dt, board.boardX + 2,
-                                std::max(board.boardX + 2, board.boardX + board.boardWidth - 2));
-        padCursorY = std::clamp(padCursorY - speed * stick.y * dt, board.boardY + 2,
-                                board.boardY + board.boardHeight + kRoomBelow * s);
+        cursorX = std::clamp(cursorX + speed * stick.x * dt, board.boardX + 2,
+                             std::max(board.boardX + 2, board.boardX + board.boardWidth - 2));
+        cursorY = std::clamp(cursorY - speed * stick.y * dt, board.boardY + 2,
+                             board.boardY + board.boardHeight + kRoomBelow * s);
     }
 
-    if (Playing()) {
-        const int dx = Pressed(padInput.state, 13) ? 1 : Pressed(padInput.state, 12) ? -1 : 0;
-        const int dy = Pressed(padInput.state, 11) ? 1 : Pressed(padInput.state, 10) ? -1 : 0;
+    if (s_.session.world.running) {
+        const int dx = JustPressed(s_.pad.state, 13) ? 1 : JustPressed(s_.pad.state, 12) ? -1 : 0;
+        const int dy = JustPressed(s_.pad.state, 11) ? 1 : JustPressed(s_.pad.state, 10) ? -1 : 0;
         if (dx != 0 || dy != 0) {
-            const float x = padCursorActive ? padCursorX : real.x;
-            const float y = padCursorActive ? padCursorY : real.y;
+            const float x = cursorActive ? cursorX : real.x;
+            const float y = cursorActive ? cursorY : real.y;
             const float cell = std::max(board.cellSize, 1.0f);
             const float column = std::floor((x - board.boardX) / cell);
             const float row = std::floor((y - board.boardY) / cell);
-            const bool inside = (padCursorActive || RealMouseValid(real)) && column >= 0 && column < kColumns && row >= 0 && row < kRows;
+            const bool inside = (cursorActive || RealMouseValid(real)) && column >= 0 && column < kColumns && row >= 0 && row < kRows;
             const int newColumn = std::clamp((inside ? int(column) : 3) + dx, 0, kColumns - 1);
             const int newRow = std::clamp((inside ? int(row) : 4) + dy, 0, kRows - 1);
-            padCursorActive = true;
-            padCursorX = board.CellCentreX(float(newColumn));
-            padCursorY = board.CellCentreY(float(newRow));
+            cursorActive = true;
+            cursorX = board.CellCentreX(float(newColumn));
+            cursorY = board.CellCentreY(float(newRow));
         }
     }
 
-    const int click = PadButtonOf("click");
-    if (Pressed(padInput.state, click)) turnOn();
-    if (padCursorActive) {
-        io.MousePos = ImVec2(padCursorX, padCursorY);
-        padCursorSent = {padCursorX, padCursorY};
-        padRealMouse = {real.x, real.y};
+    const int click = ButtonOf("click");
+    if (JustPressed(s_.pad.state, click)) turnOn();
+    if (cursorActive) {
+        io.MousePos = ImVec2(cursorX, cursorY);
+        cursorSent = {cursorX, cursorY};
+        realMouse = {real.x, real.y};
     }
-    const bool held = Down(padInput.state, click);
-    if (held != padButtonDown && (padCursorActive || !held)) padButtonDown = held;
-    if (padButtonDown) io.MouseDown[ImGuiMouseButton_Left] = true;
+    const bool held = Down(s_.pad.state, click);
+    if (held != buttonDown && (cursorActive || !held)) buttonDown = held;
+    if (buttonDown) io.MouseDown[ImGuiMouseButton_Left] = true;
 }
 
-void App::PadSpeedKeys() {
+void PadReader::SpeedKeys() {
     // A press that chose a new button for an action is not also that action's.
-    if (!padInput.state.current.connected || PadBusyWithInterface()) return;
-    if (PadPressed("menu")) {
-        OpenPauseMenu();  // it remembers the speed to go back to and pauses
+    if (!s_.pad.state.current.connected || BusyWithInterface()) return;
+    if (Pressed("menu")) {
+        openPauseMenu_();  // it remembers the speed to go back to and pauses
         return;
     }
-    if (!Playing()) return;
-    const bool fast = PadPressed("fast");
-    const bool pause = PadPressed("pause");
-    if (fast) RunAsPlayer(session.speed == 2 ? "game.speed speed=1" : "game.speed speed=2");
-    if (pause) RunAsPlayer(session.speed != 0 ? "game.speed speed=pause" : "game.speed speed=1");
+    if (!s_.session.world.running) return;
+    const bool fast = Pressed("fast");
+    const bool pause = Pressed("pause");
+    if (fast) s_.operations.runAsPlayer(s_.session.speed == 2 ? "game.speed speed=1" : "game.speed speed=2");
+    if (pause) s_.operations.runAsPlayer(s_.session.speed != 0 ? "game.speed speed=pause" : "game.speed speed=1");
 }
 
-void App::Rumble(float low, float high, float seconds) {
-    if (screen != 1 || !padInput.state.current.connected || !padCursorActive) return;
-    padInput.pad.Rumble(low, high, seconds);
+void PadReader::Rumble(float low, float high, float seconds) {
+    if (!s_.navigator.On(ScreenId::kPlay) || !s_.pad.state.current.connected || !cursorActive) return;
+    s_.pad.pad.Rumble(low, high, seconds);
 }
 
 }  // namespace qz

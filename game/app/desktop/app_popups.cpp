@@ -163,13 +163,14 @@ void App::StatsOverlay() {
                                    ImGuiWindowFlags_NoFocusOnAppearing;
     if (ImGui::Begin("##stats", nullptr, flags)) {
         const float viewMs = play.view.drawMsAverage;
+        const FrameTimes& t = frameTimes;
         ImGui::Text("%.0f fps  %s", ImGui::GetIO().Framerate, renderer.ApiName());
-        ImGui::Text("game %.2f ms  view %.2f ms  ui %.2f ms", updateMs, viewMs, uiMs);
-        ImGui::Text("  (ui: screens %.2f  level %.2f  imgui end %.2f  other %.2f)", screensMs, viewMs, uiRenderMs,
-                    std::max(uiMs - screensMs - viewMs - uiRenderMs, 0.0f));
-        ImGui::Text("  (game: ticks %.2f  scripts %.2f  sound %.2f  other %.2f)", ticksMs, scriptsMs, soundMs,
-                    std::max(updateMs - ticksMs - scriptsMs - soundMs, 0.0f));
-        ImGui::Text("send %.2f ms  show %.2f ms  wait %.2f ms", renderMs, presentMs, frameWaitAverage);
+        ImGui::Text("game %.2f ms  view %.2f ms  ui %.2f ms", t.updateMs, viewMs, t.uiMs);
+        ImGui::Text("  (ui: screens %.2f  level %.2f  imgui end %.2f  other %.2f)", screensMs, viewMs, t.uiRenderMs,
+                    std::max(t.uiMs - screensMs - viewMs - t.uiRenderMs, 0.0f));
+        ImGui::Text("  (game: ticks %.2f  scripts %.2f  sound %.2f  other %.2f)", t.ticksMs, t.scriptsMs, t.soundMs,
+                    std::max(t.updateMs - t.ticksMs - t.scriptsMs - t.soundMs, 0.0f));
+        ImGui::Text("send %.2f ms  show %.2f ms  wait %.2f ms", t.renderMs, t.presentMs, t.frameWaitAverage);
         if (Playing()) {
             ImGui::Text("tick %llu  pieces %zu", static_cast<unsigned long long>(session.world.tick),
                         session.world.pieces.size());

@@ -19,7 +19,7 @@ bool App::SaveGame() {
     // Until start-up has finished the game in "game.json" has not been carried on yet: a
     // suspend or a quit then must neither overwrite nor delete it. Nor may a damaged saved
     // game that couldn't be set aside.
-    if (session.watching || startingUp || loading || savedGameStuck) return false;
+    if (session.watching || startup.startingUp || startup.loading || savedGameStuck) return false;
     if (!Playing() || session.world.outcome != 0) {
         DeleteSavedGame();
         return false;
@@ -94,7 +94,7 @@ void App::FinishLevel() {
     }
     settings.Save();
     play.result.Open(resultCounts, resultWhyNot);
-    audio.Play(world.outcome == 1 ? "m_win" : "m_fail", 1);
+    sound.audio.Play(world.outcome == 1 ? "m_win" : "m_fail", 1);
     Rumble(0.3f, 0.6f, 0.5f);
     DeleteSavedGame();
 }

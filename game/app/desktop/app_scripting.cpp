@@ -60,7 +60,7 @@ void App::SetUpScriptTools() {
     ScriptTools::Host& host = scriptTools.host;
     host.showNotice = [this](const std::string& text) { Notice(text); };
     host.showMessage = [this](const std::string& text) { message = text; };
-    host.playUiSound = [this](const std::string& name) { audio.Play(name, 1); };
+    host.playUiSound = [this](const std::string& name) { sound.audio.Play(name, 1); };
     host.clock = [this] { return time.clock; };
     host.gameState = [this] { return GameSummary(); };
     host.examplesFolder = [] { return vesk::FindContentRoot() / "examples"; };
@@ -75,7 +75,7 @@ void App::InitScripting() {
     RegisterGameCommands(registry, *this);
     vesk::app::RegisterSettingsCommands(registry, settings, [this](const std::string& key) {
         if (key == "theme" || key == "uiScale") restyle = true;
-        if (key == "muted") audio.SetMuted(settings.muted);
+        if (key == "muted") sound.audio.SetMuted(settings.muted);
         if (key == "scriptMemoryMB" || key == "pluginMemoryMB") {
             scripts.SetMemoryLimits(settings.scriptMemoryMB, settings.pluginMemoryMB);
         }
@@ -109,7 +109,7 @@ void App::InitScripting() {
         const std::string line = SourceLabel(owner) + " stopped: " + text;
         scriptTools.Print(line, ScriptTools::kError);
         Notice(line);
-        audio.Play("ui_error", 1);
+        sound.audio.Play("ui_error", 1);
     };
     scripts.runStartedHook = [this](const std::string& owner, bool resumed) {
         undo.BeginGroup(SourceLabel(owner), resumed, SourceLabel(owner));

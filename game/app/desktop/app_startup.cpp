@@ -11,7 +11,6 @@
 #include "engine/app/main_window.h"
 #include "engine/app/window_layout.h"
 #include "engine/app/ui_style.h"
-#include "engine/audio/start_audio.h"
 #include "engine/foundation/packs.h"
 #include "engine/foundation/set_aside.h"
 #include "engine/foundation/user_documents.h"
@@ -34,7 +33,7 @@ constexpr const char* kLayoutFile = "layout.ini";
 }  // namespace
 
 bool App::Init() {
-    startingUp = true;
+    startup.startingUp = true;
     nativeWindow = vesk::app::MainWindow != nullptr ? vesk::gpu::MakeWindowTarget(vesk::app::MainWindow).hwnd : nullptr;
     if (vesk::app::MainWindow != nullptr) {
         const float dpi = [] {
@@ -47,8 +46,8 @@ bool App::Init() {
         if (SDL_GetWindowDisplayMode(vesk::app::MainWindow, &mode) == 0) pacer.SetRefreshRate(mode.refresh_rate);
     }
     const std::string settingsProblem = settings.Load();
-    FileProblem(settingsProblem, vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini"));
-    LoadPadMap();
+    startup.FileProblem(settingsProblem, vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini"));
+    padReader.LoadMap();
     ReportSavingAtStart();
 
     if (!renderer.Start(settings, nativeWindow)) return false;
@@ -85,7 +84,7 @@ bool App::Init() {
     return true;
 }
 
-void App::FileProblem(const std::string& sentence, const std::filesystem::path& path) {
+void StartupState::FileProblem(const std::string& sentence, const std::filesystem::path& path) {
     if (sentence.empty()) return;
     std::string said = sentence;
     const vesk::SetAside aside = path.empty() ? vesk::SetAside() : vesk::SetAsideEntry(path);
@@ -111,10 +110,10 @@ void App::LoadLayout() {
     const vesk::OutsideRead read =
         vesk::ReadUserDocument(vesk::UserDataKind::Settings, kLayoutFile, vesk::FileKind::Layout, layout);
     const std::filesystem::path path = vesk::UserDataPath(vesk::UserDataKind::Settings, kLayoutFile);
-    FileProblem(read.Sentence(), path);
+    startup.FileProblem(read.Sentence(), path);
     if (!read.Ok()) return;
     const std::string problem = vesk::app::LoadWindowLayout(layout);
-    if (!problem.empty()) FileProblem(std::string(kLayoutFile) + " can't be read: " + problem, path);
+    if (!problem.empty()) startup.FileProblem(std::string(kLayoutFile) + " can't be read: " + problem, path);
 }
 
 void App::Boot() {
@@ -126,23 +125,19 @@ void App::Boot() {
     for (const std::filesystem::path& folder : vesk::updater::DataFolders()) {
         if (folder != root) further.push_back(folder);
     }
-    packProblems.clear();
-    packs.Mount(root, further, packProblems);
-    if (renderer.device) DecodeArtAhead(root);
+    startup.packProblems.clear();
+    packs.Mount(root, further, startup.packProblems);
+    if (renderer.device) artLoader.DecodeAhead(root);
 
     renderThread.Wait();
     // A font that can't be read or fails the check is named; the interface's own takes its place.
-    for (const std::string& refused : vesk::app::LoadFonts((root / "fonts").string())) FileProblem(refused);
+    for (const std::string& refused : vesk::app::LoadFonts((root / "fonts").string())) startup.FileProblem(refused);
     if (renderer.device) vesk::gpu::UploadFontAtlas(*renderer.device, fontTexture);
-    LoadSplashArt();
+    artLoader.LoadSplash();
 
-    // Opening the output device can take a while (a sound server that is slow to answer):
-    // sound starts on a task of its own while the first frames show.
-    audioStart = std::async(std::launch::async, [this, root] {
-        const vesk::SignalStack signalStack;
-        vesk::app::StartAudio(root, settings, soundBank, audio, musicList, director);
-        director.key = "title";
-    });
+    // Opening the output device can take a while: sound starts on a task of its own while the
+    // first frames show.
+    sound.Start(root, settings);
     vesk::app::ApplyTheme(settings.theme, nativeWindow, displayScale * settings.uiScale);
 
     if (vesk::app::MainWindow != nullptr) SDL_ShowWindow(vesk::app::MainWindow);
@@ -151,12 +146,12 @@ void App::Boot() {
 }
 
 void App::StartLoading() {
-    loading = true;
-    loadingStart = Seconds();
+    startup.loading = true;
+    startup.loadingStart = Seconds();
     const std::filesystem::path root = vesk::FindContentRoot();
-    const std::string problems = packProblems;
+    const std::string problems = startup.packProblems;
     const std::vector<vesk::PackHeader> mounted = vesk::Packs::Instance().Mounted();
-    loadingTask = std::async(std::launch::async, [this, root, problems, mounted] {
+    startup.loadingTask = std::async(std::launch::async, [this, root, problems, mounted] {
         const vesk::SignalStack signalStack;
         const double start = Seconds();
         GameData data = ReadGameData(root, problems, mounted);
@@ -168,39 +163,25 @@ void App::StartLoading() {
 bool App::TakeGameData(GameData data) {
     levels = std::move(data.levels);
     demos = std::move(data.demos);
-    loadingError = std::move(data.error);
+    startup.loadingError = std::move(data.error);
     if (!data.message.empty()) AddMessage(data.message);
-    return loadingError.empty();
-}
-
-bool App::SoundStarted(bool wait) {
-    if (audioStart.valid() && (wait || audioStart.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
-        audioStart.get();
-    }
-    return !audioStart.valid();
-}
-
-void App::LoadingSound(float dt) {
-    if (!SoundStarted(false)) return;
-    UpdateMusic(dt, false);
-    audio.Update(dt);
+    return startup.loadingError.empty();
 }
 
 void App::FinishStartup() {
-    SoundStarted(true);
+    sound.Started(true);
     LoadingFrame(0.45f, "Loading the art");
     if (renderer.device) {
-        spriteLoader =
-            pictures.Loader(renderer.device.get(), [this](const std::string& why) { PictureRefused(why); });
-        LoadUiAtlases();
+        spriteLoader = artLoader.Loader();
+        artLoader.LoadAtlases();
     }
     kit.art = &uiArt;
-    kit.playSound = [this](std::string_view sound) { audio.Play(sound, 1); };
+    kit.playSound = [this](std::string_view name) { sound.audio.Play(name, 1); };
     LoadingFrame(0.92f, "Nearly there");
     InitScripting();
-    if (!loadingError.empty()) AddMessage("Some of the game's data didn't load:\n" + loadingError);
+    if (!startup.loadingError.empty()) AddMessage("Some of the game's data didn't load:\n" + startup.loadingError);
     carriedOnBehindTitle = LoadGame();
-    if (!fileProblems.empty()) AddMessage(fileProblems);
+    if (!startup.fileProblems.empty()) AddMessage(startup.fileProblems);
     std::string text;
     vesk::json::Value replay;
     if (vesk::ReadUserFile(vesk::UserDataKind::Replays, "last.replay.json", text, vesk::FileKind::Records) && vesk::json::Parse(text, replay).ok &&
@@ -215,23 +196,24 @@ void App::FinishStartup() {
         Notice(std::string("Using ") + renderer.ApiName() + ": " + renderer.message);
     }
     fadeLeft = front.splashPicture.Loaded() || front.logo.Loaded() ? 1.2 : 0;
-    loading = false;
-    startingUp = false;
-    loadingFramesAllowed = false;
-    StartUpdates();
+    startup.loading = false;
+    startup.startingUp = false;
+    startup.loadingFramesAllowed = false;
+    updating.Start();
     StartFriends();
     RestartFrameTimer();
 }
 
 void App::LoadingFrame(float progress, const char* text) {
-    if (!loadingFramesAllowed) return;
+    if (!startup.loadingFramesAllowed) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) vesk::app::HandleEvent(event, *this);
     vesk::app::DeliverDroppedFiles(*this);
     const double now = Seconds();
-    const double step = lastLoadingFrame_ < 0 ? 0.0 : std::clamp(now - lastLoadingFrame_, 0.0, 0.25);
-    lastLoadingFrame_ = now;
-    LoadingSound(float(step));
+    const double last = startup.lastLoadingFrame;
+    const double step = last < 0 ? 0.0 : std::clamp(now - last, 0.0, 0.25);
+    startup.lastLoadingFrame = now;
+    sound.LoadingFrame(float(step));
     ImGui::GetIO().DeltaTime = float(std::max(step, 1e-4));
     BeginUiFrame();
     DrawLoading(progress, text);
@@ -240,8 +222,8 @@ void App::LoadingFrame(float progress, const char* text) {
 }
 
 void App::LoadingScreen() {
-    const bool ready = loadingTask.valid() &&
-                       loadingTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    const bool ready = startup.loadingTask.valid() &&
+                       startup.loadingTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     BeginUiFrame();
     DrawLoading(ready ? 0.95f : 0.4f, ready ? "Nearly there" : "Reading the game's data");
     const float clear[4] = {0.11f, 0.14f, 0.12f, 1};

@@ -8,20 +8,20 @@
 namespace qz {
 
 bool App::FrameNeedsDrawing() {
-    bool needed = redraw || frameDrawn != nullptr;
-    redraw = false;
+    bool needed = still.redraw || frameDrawn != nullptr;
+    still.redraw = false;
     for (const vesk::gpu::UiTextureData* texture : vesk::app::UiTextures()) {
         if (texture->status != vesk::gpu::UiTextureData::Status::Ok) needed = true;
     }
     if (!needed) needed = !drawData.SameAs(ImGui::GetDrawData());
-    stillFrames = needed ? 0 : stillFrames + 1;
+    still.stillFrames = needed ? 0 : still.stillFrames + 1;
     return needed;
 }
 
 int App::StillWaitMs() {
-    if (loading || !initialised || stillFrames < kStillFramesBeforeWaiting) return 0;
+    if (startup.loading || !initialised || still.stillFrames < StillFrames::kFramesBeforeWaiting) return 0;
     // An AI client's requests are answered in frames: with access on the loop looks sooner.
-    return settings.aiAccess > 0 ? kStillWaitWithAiMs : kStillWaitMs;
+    return settings.aiAccess > 0 ? StillFrames::kWaitWithAiMs : StillFrames::kWaitMs;
 }
 
 }  // namespace qz

@@ -15,14 +15,15 @@
 
 namespace qz {
 
-std::vector<vesk::update::RequiredPack> App::RequiredPacks() {
+std::vector<vesk::update::RequiredPack> Updating::RequiredPacks() {
     std::vector<vesk::update::RequiredPack> required;
     for (const NeededPack& pack : NeededPacks()) required.push_back({pack.name, pack.version});
     return required;
 }
 
 bool App::BeginFirstRun() {
-    if (!firstRun) firstRun = std::make_unique<vesk::updater::FirstRunData>(RequiredPacks());
+    std::unique_ptr<vesk::updater::FirstRunData>& firstRun = updating.firstRun;
+    if (!firstRun) firstRun = std::make_unique<vesk::updater::FirstRunData>(Updating::RequiredPacks());
     if (!firstRun->Begin()) return false;
     // Only the small window is drawn until the data is here: it needs the fonts and the window.
     renderThread.Wait();
@@ -33,6 +34,7 @@ bool App::BeginFirstRun() {
 }
 
 bool App::GettingDataFrame() {
+    const std::unique_ptr<vesk::updater::FirstRunData>& firstRun = updating.firstRun;
     if (!firstRun || !firstRun->gettingData) return false;
     if (firstRun->FinishDataDownload()) {
         // The data is here: the game boots, and this frame goes on as an ordinary one.
@@ -46,39 +48,35 @@ bool App::GettingDataFrame() {
     return true;
 }
 
-void App::StartUpdates() {
+void Updating::Start() {
     vesk::updater::UpdateHost host;
-    host.showNotice = [this](const std::string& text) { Notice(text); };
-    host.showMessage = [this](const std::string& text) { message = message.empty() ? text : message + "\n\n" + text; };
+    host.showNotice = [this](const std::string& text) { notices_.Notice(text); };
+    host.showMessage = [this](const std::string& text) {
+        notices_.message = notices_.message.empty() ? text : notices_.message + "\n\n" + text;
+    };
     host.requestQuit = [] { vesk::app::RequestQuit(); };
-    host.saveSettings = [this] { settings.Save(); };
+    host.saveSettings = [this] { settings_.Save(); };
     host.loadHighest = &vesk::updater::LoadHighestSeen;
     host.saveHighest = &vesk::updater::SaveHighestSeen;
-    updates = std::make_unique<vesk::updater::GameUpdates>(settings, vesk::ProductInfo::Current().version,
+    updates = std::make_unique<vesk::updater::GameUpdates>(settings_, vesk::ProductInfo::Current().version,
                                                            std::move(host), updateWork ? *updateWork
                                                                                        : vesk::updater::DefaultWork());
     updates->CheckForUpdatesAtStart(vesk::updater::TodayUtc(), DataNewerThanGame());
 }
 
-void App::UpdatesFrame() {
+void Updating::Frame() {
     if (!updates) return;
     updates->PollUpdates(vesk::updater::TodayUtc());
-    restartWanted = restartWanted || updates->restartWanted;
+    restartWanted_ = restartWanted_ || updates->restartWanted;
 }
 
-void App::CheckForUpdatesNow() {
+void Updating::CheckNow() {
     if (updates) updates->StartUpdateCheck(true);
 }
 
-bool App::UpdatesWindowOpen() const { return updates && updates->updateWindowOpen; }
-
-void App::CloseUpdatesWindow() {
-    if (updates) updates->updateWindowOpen = false;
-}
-
-void App::DrawUpdateWindows() {
+void Updating::DrawWindows() {
     if (!updates) return;
-    DrawUpdateWindow(*updates, settings, kit, vesk::ProductInfo::Current().version, [this] { settings.Save(); });
+    DrawUpdateWindow(*updates, settings_, kit_, vesk::ProductInfo::Current().version, [this] { settings_.Save(); });
 }
 
 }  // namespace qz

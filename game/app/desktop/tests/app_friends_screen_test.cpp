@@ -59,9 +59,9 @@ TEST_F(FriendsScreen, PlaysTheFriendsMusicOnlyToAPlayerWhoHadAFriendWhenItOpened
         app->settings.values["hadFriend"] = had;
         app->OpenFriends();
         Frame();
-        EXPECT_EQ(app->director.key, std::string(had) == "1" ? "friends" : "menu") << had;
+        EXPECT_EQ(app->sound.director.key, std::string(had) == "1" ? "friends" : "menu") << had;
         Tap(SDL_CONTROLLER_BUTTON_B);
-        EXPECT_EQ(app->director.key, "title");
+        EXPECT_EQ(app->sound.director.key, "title");
     }
 }
 

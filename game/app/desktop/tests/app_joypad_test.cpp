@@ -46,8 +46,8 @@ TEST_F(Joypad, ThePadChoosesANewButtonForAnActionAndTheChoiceOutlivesARestart) {
               "down=D-pad down,left=D-pad left,right=D-pad right,cycle=RS");
 
     Restart();
-    EXPECT_EQ(app->PadButtonOf("pause"), 3);
-    EXPECT_EQ(app->PadButtonOf("fast"), 6);
+    EXPECT_EQ(app->padReader.ButtonOf("pause"), 3);
+    EXPECT_EQ(app->padReader.ButtonOf("fast"), 6);
 }
 
 TEST_F(Joypad, BWhileChoosingIsTheChoiceAndOtherwiseClosesTheWindow) {

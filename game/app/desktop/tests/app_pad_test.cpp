@@ -253,14 +253,14 @@ TEST_F(AppPad, TheButtonMapComesFromTheSettingAndAnOldBrokenOneIsDropped) {
     };
     for (const Case& c : cases) {
         app->settings.padMap = c.padMap;
-        app->LoadPadMap();
+        app->padReader.LoadMap();
         EXPECT_EQ(app->settings.padMap, c.kept) << c.padMap;
-        EXPECT_EQ(app->PadButtonOf("fast"), c.fast) << c.padMap;
-        EXPECT_EQ(app->PadButtonOf("pause"), c.pause) << c.padMap;
+        EXPECT_EQ(app->padReader.ButtonOf("fast"), c.fast) << c.padMap;
+        EXPECT_EQ(app->padReader.ButtonOf("pause"), c.pause) << c.padMap;
     }
     app->padInput.map.resize(2);  // a short map: the missing actions use A
-    EXPECT_EQ(app->PadButtonOf("fast"), 0);
-    EXPECT_EQ(app->PadButtonOf("nothing"), -1);
+    EXPECT_EQ(app->padReader.ButtonOf("fast"), 0);
+    EXPECT_EQ(app->padReader.ButtonOf("nothing"), -1);
 }
 
 TEST_F(AppPad, ACapturedButtonSwapsWithItsOwnerAndIsSavedForTheNextStart) {
@@ -290,8 +290,8 @@ TEST_F(AppPad, ACapturedButtonSwapsWithItsOwnerAndIsSavedForTheNextStart) {
         << text.str();
 
     Restart();
-    EXPECT_EQ(app->PadButtonOf("pause"), 3);
-    EXPECT_EQ(app->PadButtonOf("fast"), 6);
+    EXPECT_EQ(app->padReader.ButtonOf("pause"), 3);
+    EXPECT_EQ(app->padReader.ButtonOf("fast"), 6);
 }
 
 TEST_F(AppPad, ACaptureRunsOutAfterFiveSecondsWithoutAChange) {

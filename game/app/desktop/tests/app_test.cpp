@@ -306,8 +306,8 @@ TEST_F(AppTest, AFileThatCantBeReadIsSetAsideOrKeptAndNeverSavedOver) {
         vesk::RefuseSaves(c.refused);
         App next;
         Prepare(next);
-        next.FileProblem("x can't be read: y", file);
-        EXPECT_EQ(next.fileProblems, c.said) << c.what;
+        next.startup.FileProblem("x can't be read: y", file);
+        EXPECT_EQ(next.startup.fileProblems, c.said) << c.what;
         next.settings.Save();
         vesk::RefuseSaves("");
         next.settings.Save();
@@ -484,8 +484,8 @@ TEST_F(AppTest, ASuspendOrAQuitWhileStartingLeavesTheSavedGameAlone) {
     for (const Case& c : cases) {
         App starting;  // no game read yet: a save would delete the player's
         Prepare(starting);
-        starting.startingUp = c.startingUp;
-        starting.loading = c.loading;
+        starting.startup.startingUp = c.startingUp;
+        starting.startup.loading = c.loading;
         starting.AppEvent(1);
         EXPECT_FALSE(starting.SaveGame()) << c.name;
         std::string after;
@@ -496,12 +496,12 @@ TEST_F(AppTest, ASuspendOrAQuitWhileStartingLeavesTheSavedGameAlone) {
 
 TEST_F(AppTest, TheLoadingTasksMessageIsSetOnTheMainThread) {
     App starting;
-    starting.packProblems = "rudarera_art.pak: damaged";
+    starting.startup.packProblems = "rudarera_art.pak: damaged";
     starting.StartLoading();
-    starting.loadingTask.wait();
+    starting.startup.loadingTask.wait();
     EXPECT_EQ(starting.message, "") << "the task only returns what it read";
     EXPECT_TRUE(starting.levels.empty());
-    starting.TakeGameData(starting.loadingTask.get());
+    starting.TakeGameData(starting.startup.loadingTask.get());
     EXPECT_NE(starting.message.find("rudarera_art.pak: damaged"), std::string::npos) << starting.message;
     EXPECT_FALSE(starting.levels.empty());
 }
@@ -542,8 +542,8 @@ TEST_F(AppTest, StartingAfreshForgetsTheGameAndTheScores) {
 TEST_F(AppTest, AShutdownWhileLoadingSavesNothing) {
     Run(app, "game.start level=1");
     app.initialised = true;
-    app.loading = true;
-    app.loadingTask = std::async(std::launch::async, [] { return GameData{}; });
+    app.startup.loading = true;
+    app.startup.loadingTask = std::async(std::launch::async, [] { return GameData{}; });
     app.Shutdown();
     EXPECT_FALSE(fs::exists(SavedGamePath()));
     EXPECT_FALSE(fs::exists(vesk::UserDataPath(vesk::UserDataKind::Settings, "settings.ini")));

@@ -31,7 +31,7 @@ inline void PrepareApp(App& app) {
         app.levels.push_back(level);
     }
     app.InitScripting();
-    app.LoadPadMap();
+    app.padReader.LoadMap();
 }
 
 class PadHarness : public ::testing::Test {
@@ -76,7 +76,7 @@ protected:
     void Restart() {
         app.emplace();
         app->settings.Load();
-        app->LoadPadMap();
+        app->padReader.LoadMap();
     }
     // A pad button pressed for a frame and let go for a frame.
     void Tap(SDL_GameControllerButton button) {

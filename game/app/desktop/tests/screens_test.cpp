@@ -106,7 +106,7 @@ TEST_F(ScreensTest, MMutesAndUnmutesAsTheSoundMenusMuteDoes) {
         h.Frame({SDL_SCANCODE_M}, c.mods);
         h.Settle();
         EXPECT_EQ(app.settings.muted, c.mutes) << c.name;
-        EXPECT_EQ(app.audio.Muted(), c.mutes) << c.name;
+        EXPECT_EQ(app.sound.audio.Muted(), c.mutes) << c.name;
         vesk::Settings saved;
         saved.Load();
         EXPECT_EQ(saved.muted, c.mutes) << c.name << ": the setting is saved";
@@ -749,9 +749,9 @@ TEST_F(ScreensTest, PanelBodiesWriteAtTheirWindowsSize) {
 // The Updates window open as the menu bar's button opens it, with no check made.
 void OpenUpdatesWindow(App& app) {
     app.settings.update_check = false;
-    app.updateWork = std::make_unique<vesk::updater::UpdateWork>();
-    app.StartUpdates();
-    app.updates->updateWindowOpen = true;
+    app.updating.updateWork = std::make_unique<vesk::updater::UpdateWork>();
+    app.updating.Start();
+    app.updating.updates->updateWindowOpen = true;
 }
 
 TEST_F(ScreensTest, OptionsAndLeavingTheScreenCloseTheUpdatesWindow) {
@@ -785,7 +785,7 @@ TEST_F(ScreensTest, OptionsAndLeavingTheScreenCloseTheUpdatesWindow) {
         ASSERT_TRUE(ScreenHarness::Shown("Updates###updates")) << c.name;
         c.act(app, h);
         h.Settle();
-        EXPECT_FALSE(app.updates->updateWindowOpen) << c.name;
+        EXPECT_FALSE(app.updating.updates->updateWindowOpen) << c.name;
         EXPECT_FALSE(app.optionsOpen) << c.name << ": it closed the Updates window instead of opening";
     }
 }

@@ -170,27 +170,28 @@ TEST(StandInServices, TheGameFindsAnUpdateAtStartAndInstallsItOnlyWhenItMatches)
         ::setenv("VESK_UPDATE_KEY", Hex(signer.publicKey).c_str(), 1);
 
         App app;
-        app.updateWork = std::make_unique<vesk::updater::UpdateWork>(WorkOn(program, game / "data"));
+        app.updating.updateWork = std::make_unique<vesk::updater::UpdateWork>(WorkOn(program, game / "data"));
         app.settings.update_check = true;
         app.settings.update_last_check = 0;
-        app.StartUpdates();
+        app.updating.Start();
         vesk::testing::WaitUntil(
             [&] {
-                app.UpdatesFrame();
-                return app.updates->updateAvailable;
+                app.updating.Frame();
+                return app.updating.updates->updateAvailable;
             },
             std::chrono::milliseconds(10));
-        ASSERT_TRUE(app.updates->updateAvailable) << c.what << ": " << app.updates->updateStatus;
-        EXPECT_EQ(app.updates->offeredRelease.version, "0.6.0");
-        EXPECT_EQ(app.updates->offeredRelease.notes, "Faster boards.");
-        EXPECT_EQ(UpdateSizeLine(*app.updates), "the game: 0.0 MB, signed by Vesk Games");
+        ASSERT_TRUE(app.updating.updates->updateAvailable) << c.what << ": " << app.updating.updates->updateStatus;
+        EXPECT_EQ(app.updating.updates->offeredRelease.version, "0.6.0");
+        EXPECT_EQ(app.updating.updates->offeredRelease.notes, "Faster boards.");
+        EXPECT_EQ(UpdateSizeLine(*app.updating.updates), "the game: 0.0 MB, signed by Vesk Games");
 
-        app.updates->updateWindowOpen = true;  // the menu bar's button
-        app.updates->StartDownload();          // "Download and restart"
-        vesk::testing::WaitUntil([&] { return !app.updates->DownloadRunning(); }, std::chrono::milliseconds(10));
-        app.UpdatesFrame();
+        app.updating.updates->updateWindowOpen = true;  // the menu bar's button
+        app.updating.updates->StartDownload();          // "Download and restart"
+        vesk::testing::WaitUntil([&] { return !app.updating.updates->DownloadRunning(); },
+                                 std::chrono::milliseconds(10));
+        app.updating.Frame();
         EXPECT_EQ(app.restartWanted, c.installed) << c.what;
-        EXPECT_EQ(app.updates->updateStatus, c.status) << c.what;
+        EXPECT_EQ(app.updating.updates->updateStatus, c.status) << c.what;
         EXPECT_EQ(Output(program), c.installed ? "Orbalune 0.6.0\n" : "Orbalune 0.5.0\n") << c.what;
         EXPECT_EQ(app.settings.update_installed, c.installed ? "0.6.0" : "") << c.what;
     }

@@ -1,0 +1,35 @@
+#pragma once
+// Where start-up stands: the game's data being read on the loading task, and what went wrong
+// on the way, told to the player once loading ends. Start-up (app_startup.cpp) and the frame
+// write it; the saved game and the still screens read it.
+#include <filesystem>
+#include <future>
+#include <string>
+
+#include "game/app/game_data.h"
+
+namespace qz {
+
+struct StartupState {
+    std::future<GameData> loadingTask;  // the data read on the loading task, handed over whole
+    bool loading = false;
+    // From the start of Init until start-up has finished: the saved game is left alone, since
+    // the game it would save (or delete) has not been read yet.
+    bool startingUp = false;
+    bool loadingFramesAllowed = true;  // off once start-up is over: its frames draw no more
+    double loadingStart = 0;
+    double lastLoadingFrame = -1;
+    std::string packProblems;
+    std::string loadingError;
+    // The player's files that were there but couldn't be read, a sentence each; shown with
+    // start-up's message once loading ends.
+    std::string fileProblems;
+
+    // Keeps a sentence about a player's file that couldn't be read (nothing for an empty
+    // one), and writes it to standard error at once. Given the file's path, the file is
+    // moved aside first (as "<name>.bad"), so the next save neither replaces nor fails on it;
+    // one that can't be moved aside stays, and no save goes over it.
+    void FileProblem(const std::string& sentence, const std::filesystem::path& path = {});
+};
+
+}  // namespace qz
