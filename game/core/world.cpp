@@ -82,6 +82,20 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
     cells[y][x].content = colour;
     Stir(x, y);
     pieces.push_back(p);
+    if (restless.idsCount + 1 == pieces.size()) {
+        restless.idsAscend &= pieces.size() < 2 || pieces[pieces.size() - 2].id < p.id;
+        restless.idsCount = pieces.size();
+    }
+    const int cell = y * kColumns + x;
+    restless.delayed |= std::uint64_t(1) << cell;
+    restless.glass |= p.glass;
+    // A glorbit put into a cell that holds one already leaves the map to be built anew.
+    if (restless.mapped && restless.count + 1 == pieces.size() && restless.at[std::size_t(cell)] < 0) {
+        MapMove(pieces.size() - 1, x, y);
+        restless.count = pieces.size();
+    } else {
+        restless.mapped = false;
+    }
 }
 
 Piece* World::FindPiece(std::int64_t id) {

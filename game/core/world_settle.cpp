@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "game/core/numbers.h"
 #include "game/core/world.h"
@@ -81,14 +82,29 @@ bool StepGlass(Piece& g) {
     return g.glassLevel == target;
 }
 
-// Counts every rest delay down; true when some delay is left.
-bool CountDelays(std::vector<Piece>& pieces) {
-    bool left = false;
-    for (Piece& g : pieces) {
-        if (g.restDelay >= 1) --g.restDelay;
-        left |= g.restDelay >= 1;
-    }
-    return left;
+// The indexes of the glorbits in the cells asked for, one bit an index.
+std::uint64_t IndexesIn(const Restless& restless, std::uint64_t cells) {
+    std::uint64_t bits = 0;
+    for (; cells != 0; cells &= cells - 1)
+        bits |= std::uint64_t(1) << restless.at[std::size_t(std::countr_zero(cells))];
+    return bits;
+}
+
+// The highest index asked for.
+std::size_t Highest(std::uint64_t bits) { return std::size_t(63 - std::countl_zero(bits)); }
+
+// The cells of one column, and those of the rows asked for (one bit a row).
+constexpr std::uint64_t kFirstColumn = [] {
+    std::uint64_t cells = 0;
+    for (int y = 0; y < kRows; ++y) cells |= std::uint64_t(1) << (y * kColumns);
+    return cells;
+}();
+
+std::uint64_t CellsOfRows(std::uint32_t rows) {
+    std::uint64_t cells = 0;
+    for (std::int32_t y = 0; y < kRows; ++y)
+        if (rows >> y & 1) cells |= ((std::uint64_t(1) << kColumns) - 1) << (y * kColumns);
+    return cells;
 }
 
 // Of the rows asked for, those below the top one with an empty cell, one bit a row: a
@@ -144,28 +160,67 @@ void World::Settle() {
     const bool walk = !restless.still;
     const bool logicWin = walk && logic && live && OneColourLeft(pieces);
     std::uint64_t occupied = 0;  // the cells the walk found a glorbit in
-    bool glassGrowing = false;
-    // Whether the ids ascend, asked the first time a run is looked for. Removing a glorbit
-    // keeps the order, so ids that ascend then ascend all through the loop.
-    int idsAscending = -1;
+    bool glassGrowing = false, glassSeen = false;
+    const auto stepGlass = [&](Piece& g) {
+        if (!g.glass) return;
+        glassSeen = true;
+        glassGrowing |= !StepGlass(g);
+    };
+    // Whether the ids ascend, found again only when the count of glorbits changed some other
+    // way than by adding or erasing one (see Restless).
     const auto ascending = [&] {
-        if (idsAscending < 0) idsAscending = IdsAscending(pieces) ? 1 : 0;
-        return idsAscending == 1;
+        if (restless.idsCount != pieces.size()) {
+            restless.idsAscend = IdsAscending(pieces);
+            restless.idsCount = pieces.size();
+        }
+        return restless.idsAscend;
     };
 
-    // Erasing a glorbit moves only those after it, which the walk down has passed. The walk
-    // counts down by index: a board without glorbits may hold no storage to point before.
-    for (std::size_t at = walk ? pieces.size() : 0; at-- > 0;) {
+    // A sleeping cell holds a glorbit at rest that neither falls nor clears: its cell and
+    // neighbours are as they were when it was last looked at. (Whatever sets it moving, or
+    // brings another glorbit into its cell, wakes the cell.) It is drawn where it stands and
+    // has no explosion running, so only its glass may have something to do, grown above.
+    // The walk goes down by index. With the cells mapped and few of them awake, it goes
+    // straight from one awake glorbit to the next (a change wakes those below the one that
+    // made it as the walk goes); otherwise it passes every glorbit and looks at its cell.
+    // Erasing a glorbit moves only those after it, which the walk down has passed.
+    // A board with most of its cells awake is walked past every glorbit, and keeps no map
+    // while it stays so busy: the map would cost more to keep than it saves.
+    const bool calm = std::popcount(restless.awake) * 3 < int(pieces.size()) * 2;
+    if (walk && !calm) restless.mapped = false;
+    const bool mapped = walk && calm && MapPieces();
+    const bool jump = mapped && std::popcount(restless.awake & restless.occupied) * 3 < int(pieces.size()) * 2;
+    std::uint64_t seen = restless.awake, next = 0;
+    if (mapped) occupied = restless.occupied;
+    if (jump) next = IndexesIn(restless, seen & occupied);
+    // Glass changes on a glorbit alone, asleep or awake, from what it was before the walk: a
+    // walk that passes every glorbit grows it on the way, one that jumps grows it first.
+    const bool glassy = walk && restless.glass;
+    if (glassy && jump)
+        for (Piece& g : pieces)
+            if (g.dying == 0) stepGlass(g);
+    // Counts down: a board without glorbits may hold no storage to point before.
+    for (std::size_t at = walk ? pieces.size() : 0;;) {
+        if (jump) {
+            if (restless.awake != seen) {
+                const std::uint64_t woken = restless.awake & ~seen & restless.occupied;
+                seen = restless.awake;
+                next |= IndexesIn(restless, woken) & ((std::uint64_t(1) << at) - 1);
+            }
+            if (next == 0) break;
+            at = Highest(next);
+            next &= ~(std::uint64_t(1) << at);
+        } else if (at-- == 0) {
+            break;
+        }
         Piece& g = pieces[at];
-        // A sleeping cell holds a glorbit at rest that neither falls nor clears: its cell and
-        // neighbours are as they were when it was last looked at. (Whatever sets it moving, or
-        // brings another glorbit into its cell, wakes the cell.) It is drawn where it stands
-        // and has no explosion running, so only its glass may have something to do.
         const std::uint64_t bit = std::uint64_t(1) << (g.y * kColumns + g.x);
-        occupied |= bit;
-        if (!(restless.awake & bit)) {
-            glassGrowing |= !StepGlass(g);
-            continue;
+        if (!jump) {
+            occupied |= bit;
+            if (!(restless.awake & bit)) {
+                if (glassy) stepGlass(g);
+                continue;
+            }
         }
         // Where it was drawn at the start of this tick. The refill above moved nothing that
         // was already there, and its new glorbits start with these set.
@@ -173,14 +228,17 @@ void World::Settle() {
         g.lastPy = g.py;
         if (g.dying > 0) {
             if (--g.dying == 0) {
-                cells[g.y][g.x].content = 0;
-                Stir(g.x, g.y);
+                const std::int32_t x = g.x, y = g.y;
+                cells[y][x].content = 0;
+                Stir(x, y);
                 pieces.erase(pieces.begin() + std::ptrdiff_t(at));
+                MapErase(at, x, y);
+                if (restless.idsCount == pieces.size() + 1) restless.idsCount = pieces.size();
                 vanished = true;
             }
             continue;
         }
-        glassGrowing |= !StepGlass(g);
+        if (glassy && !jump) stepGlass(g);
         Cell& cell = cells[g.y][g.x];
         if (g.falling) {
             g.py = MoveTowards(g.py, std::int64_t(g.y) * 256, 154);
@@ -213,10 +271,13 @@ void World::Settle() {
                 cell.piece = 0;
                 Stir(g.x, g.y);
                 Stir(g.x, v);
+                const std::int32_t from = g.y;
                 g.y = v;
+                MapMove(at, g.x, from);
                 g.falling = true;
                 g.restDelay = 15;
                 restless.delays = true;
+                restless.delayed |= std::uint64_t(1) << (v * kColumns + g.x);
                 g.rested = 0;
                 g.glassWait = 180;
                 fell = true;
@@ -231,6 +292,7 @@ void World::Settle() {
         }
         if (g.sliding || g.falling) moving[g.x] = true;
     }
+    if (glassy) restless.glass = glassSeen;
     const auto movingColumns = std::count(moving.begin(), moving.end(), true);
 
     if (logicWin) Decide(1, "");
@@ -245,7 +307,8 @@ void World::Settle() {
         if (logicWin || rowsWithRoom != 0) {
             slid = SlideStep(logicWin, rowsWithRoom, moving, clearedAny);
         } else if (restless.delays) {
-            restless.delays = CountDelays(pieces);
+            std::uint64_t wasDelayed = 0;
+            restless.delays = CountDelays(wasDelayed);
         }
     }
 
@@ -302,41 +365,109 @@ void World::Settle() {
 
 bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::array<bool, kColumns>& moving,
                       bool& clearedAny) {
-    bool slid = false, delaysLeft = false;
+    // A logic level's glorbits never slide.
+    if (logicWin) {
+        for (std::size_t i = pieces.size(); i-- > 0;) {
+            Piece& g = pieces[i];
+            if (g.dying == 0 && g.colour != kBomb) {
+                ClearPiece(g);
+                clearedAny = true;
+            }
+        }
+    }
+    // A glorbit still counting its rest delay down does not slide on this tick. Each glorbit's
+    // delay and slide touch only itself, so the delays may be counted before the slides; the
+    // slides go by index, the highest first, each seeing the cells the ones before it left.
+    bool slid = false;
+    if (restless.mapped && MapPieces()) {
+        std::uint64_t wasDelayed = 0;
+        restless.delays = CountDelays(wasDelayed);
+        if (logic) return false;
+        // Only a glorbit beside an empty cell, on the side it slides to, may slide; one that
+        // slides empties its cell for the glorbit behind it, met later when its index is lower.
+        const std::uint64_t rows = CellsOfRows(rowsWithRoom);
+        const Cell* flat = &cells[0][0];
+        std::uint64_t empty = 0;
+        for (std::uint64_t c = rows; c != 0; c &= c - 1)
+            if (flat[std::countr_zero(c)].content == 0) empty |= std::uint64_t(1) << std::countr_zero(c);
+        const int step = balance ? 1 : -1;
+        const std::uint64_t lastColumn = balance ? kFirstColumn << (kColumns - 1) : kFirstColumn;
+        const std::uint64_t able = rows & restless.occupied & ~wasDelayed & ~lastColumn;
+        std::uint64_t candidates = IndexesIn(restless, able & (balance ? empty >> 1 : empty << 1));
+        while (candidates != 0) {
+            const std::size_t at = Highest(candidates);
+            candidates &= ~(std::uint64_t(1) << at);
+            const int from = pieces[at].y * kColumns + pieces[at].x, behind = from - step;
+            if (!Slide(at, moving)) continue;
+            slid = true;
+            if (behind >= 0 && (able >> behind & 1) && std::size_t(restless.at[std::size_t(behind)]) < at)
+                candidates |= std::uint64_t(1) << restless.at[std::size_t(behind)];
+        }
+        return slid;
+    }
+    bool delaysLeft = false;
     for (std::size_t i = pieces.size(); i-- > 0;) {
         Piece& g = pieces[i];
-        if (logicWin && g.dying == 0 && g.colour != kBomb) {
-            ClearPiece(g);
-            clearedAny = true;
-        }
         if (g.restDelay >= 1) {
             --g.restDelay;
             delaysLeft |= g.restDelay >= 1;
             continue;
         }
-        if (!(rowsWithRoom >> g.y & 1) || logic || g.sliding || g.falling || g.dying != 0 || g.marked ||
-            g.colour == kBomb)
-            continue;
-        const std::int32_t nx = balance ? g.x + 1 : g.x - 1;
-        if (nx < 0 || nx >= kColumns || moving[nx] || cells[g.y][nx].content != 0) continue;
-        if (g.y == 1 && cells[0][nx].content >= 1) continue;
-        Cell& from = cells[g.y][g.x];
-        cells[g.y][nx].content = from.content;
-        from.content = 0;
-        from.piece = 0;
-        Stir(g.x, g.y);
-        Stir(nx, g.y);
-        g.x = nx;
-        g.sliding = true;
-        moving[nx] = true;
-        g.restDelay = 15;
-        delaysLeft = true;
-        g.rested = 0;
-        g.glassWait = 180;
-        slid = true;
+        if (!(rowsWithRoom >> g.y & 1) || logic) continue;
+        if (Slide(i, moving)) {
+            slid = true;
+            delaysLeft = true;
+        }
     }
     restless.delays = delaysLeft;
     return slid;
+}
+
+bool World::Slide(std::size_t at, std::array<bool, kColumns>& moving) {
+    Piece& g = pieces[at];
+    if (g.sliding || g.falling || g.dying != 0 || g.marked || g.colour == kBomb) return false;
+    const std::int32_t nx = balance ? g.x + 1 : g.x - 1;
+    if (nx < 0 || nx >= kColumns || moving[nx] || cells[g.y][nx].content != 0) return false;
+    if (g.y == 1 && cells[0][nx].content >= 1) return false;
+    Cell& from = cells[g.y][g.x];
+    cells[g.y][nx].content = from.content;
+    from.content = 0;
+    from.piece = 0;
+    Stir(g.x, g.y);
+    Stir(nx, g.y);
+    const std::int32_t x = g.x;
+    g.x = nx;
+    MapMove(at, x, g.y);
+    g.sliding = true;
+    moving[nx] = true;
+    g.restDelay = 15;
+    restless.delays = true;
+    restless.delayed |= std::uint64_t(1) << (g.y * kColumns + nx);
+    g.rested = 0;
+    g.glassWait = 180;
+    return true;
+}
+
+bool World::CountDelays(std::uint64_t& wasDelayed) {
+    if (!restless.mapped || !MapPieces()) {
+        bool left = false;
+        for (Piece& g : pieces) {
+            if (g.restDelay >= 1) --g.restDelay;
+            left |= g.restDelay >= 1;
+        }
+        return left;
+    }
+    std::uint64_t keep = 0, was = 0;
+    for (std::uint64_t c = restless.delayed & restless.occupied; c != 0; c &= c - 1) {
+        const int cell = std::countr_zero(c);
+        Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
+        if (g.restDelay < 1) continue;
+        was |= std::uint64_t(1) << cell;
+        if (--g.restDelay >= 1) keep |= std::uint64_t(1) << cell;
+    }
+    wasDelayed = was;
+    restless.delayed = keep;
+    return keep != 0;
 }
 
 bool World::ClearRuns(Piece& g, bool across, bool live, bool idsAscending) {
