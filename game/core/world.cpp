@@ -99,6 +99,12 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
 }
 
 Piece* World::FindPiece(std::int64_t id) {
+    // Ids known to grow along the list are searched by halves.
+    if (restless.idsCount == pieces.size() && restless.idsAscend) {
+        auto it = std::lower_bound(pieces.begin(), pieces.end(), id,
+                                   [](const Piece& p, std::int64_t wanted) { return p.id < wanted; });
+        return it != pieces.end() && it->id == id ? &*it : nullptr;
+    }
     for (Piece& p : pieces)
         if (p.id == id) return &p;
     return nullptr;
@@ -107,6 +113,11 @@ Piece* World::FindPiece(std::int64_t id) {
 const Piece* World::FindPiece(std::int64_t id) const { return const_cast<World*>(this)->FindPiece(id); }
 
 Piece* World::PieceAt(std::int32_t x, std::int32_t y) {
+    // With the cells mapped, each holds one glorbit at the most.
+    if (x >= 0 && x < kColumns && y >= 0 && y < kRows && MapPieces()) {
+        const std::int8_t at = restless.at[std::size_t(y * kColumns + x)];
+        return at >= 0 && pieces[std::size_t(at)].dying == 0 ? &pieces[std::size_t(at)] : nullptr;
+    }
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
         if (it->x == x && it->y == y && it->dying == 0) return &*it;
     return nullptr;

@@ -228,9 +228,10 @@ private:
     bool Tidy() const;
     void Refill();
     // The sideways step after the falls: counts rest delays down, clears the board after a
-    // logic win and lets resting glorbits slide into empty cells of the rows with room (one
-    // bit a row); true when one slid.
-    bool SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::array<bool, kColumns>& moving, bool& clearedAny);
+    // logic win and lets resting glorbits slide into the empty cells (one bit a cell) of the
+    // rows with room (one bit a row); true when one slid.
+    bool SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t empty, std::array<bool, kColumns>& moving,
+                   bool& clearedAny);
     // Moves a glorbit that rests where it belongs one cell sideways when the cell it heads
     // for is empty and its column still; true when it slid.
     bool Slide(std::size_t at, std::array<bool, kColumns>& moving);

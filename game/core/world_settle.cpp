@@ -93,30 +93,26 @@ std::uint64_t IndexesIn(const Restless& restless, std::uint64_t cells) {
 // The highest index asked for.
 std::size_t Highest(std::uint64_t bits) { return std::size_t(63 - std::countl_zero(bits)); }
 
-// The cells of one column, and those of the rows asked for (one bit a row).
+// The cells of the first column.
 constexpr std::uint64_t kFirstColumn = [] {
     std::uint64_t cells = 0;
     for (int y = 0; y < kRows; ++y) cells |= std::uint64_t(1) << (y * kColumns);
     return cells;
 }();
 
-std::uint64_t CellsOfRows(std::uint32_t rows) {
-    std::uint64_t cells = 0;
-    for (std::int32_t y = 0; y < kRows; ++y)
-        if (rows >> y & 1) cells |= ((std::uint64_t(1) << kColumns) - 1) << (y * kColumns);
-    return cells;
-}
-
-// Of the rows asked for, those below the top one with an empty cell, one bit a row: a
-// glorbit may slide only in one of them. A slide leaves its row as many empty cells as it
-// found, so the rows stay so all through the sideways step.
-std::uint32_t RowsWithRoom(const std::array<std::array<Cell, kColumns>, kRows>& cells, std::uint32_t asked) {
+// Of the rows asked for, those below the top one with an empty cell, one bit a row, and
+// their empty cells: a glorbit may slide only into one of these. A slide leaves its row as
+// many empty cells as it found, so the rows stay so all through the sideways step.
+std::uint32_t RowsWithRoom(const std::array<std::array<Cell, kColumns>, kRows>& cells, std::uint32_t asked,
+                           std::uint64_t& empty) {
     std::uint32_t rows = 0;
+    empty = 0;
     for (std::int32_t y = 1; y < kRows; ++y) {
         if (!(asked >> y & 1)) continue;
-        bool room = false;
-        for (const Cell& c : cells[y]) room |= c.content == 0;
-        rows |= std::uint32_t(room) << y;
+        std::uint64_t row = 0;
+        for (std::int32_t x = 0; x < kColumns; ++x) row |= std::uint64_t(cells[y][x].content == 0) << x;
+        rows |= std::uint32_t(row != 0) << y;
+        empty |= row << (y * kColumns);
     }
     return rows;
 }
@@ -186,9 +182,7 @@ void World::Settle() {
     // Erasing a glorbit moves only those after it, which the walk down has passed.
     // A board with most of its cells awake is walked past every glorbit, and keeps no map
     // while it stays so busy: the map would cost more to keep than it saves.
-    const bool calm = std::popcount(restless.awake) * 3 < int(pieces.size()) * 2;
-    if (walk && !calm) restless.mapped = false;
-    const bool mapped = walk && calm && MapPieces();
+    const bool mapped = walk && MapPieces();
     const bool jump = mapped && std::popcount(restless.awake & restless.occupied) * 3 < int(pieces.size()) * 2;
     std::uint64_t seen = restless.awake, next = 0;
     if (mapped) occupied = restless.occupied;
@@ -302,10 +296,11 @@ void World::Settle() {
     // step only counts the rest delays down (and clears the board after a logic win), and
     // with no delay to count and no win it has nothing to do.
     if (movingColumns < kColumns && !vanished && !pieces.empty()) {
-        const std::uint32_t rowsWithRoom = RowsWithRoom(cells, restless.roomRows);
+        std::uint64_t empty = 0;
+        const std::uint32_t rowsWithRoom = RowsWithRoom(cells, restless.roomRows, empty);
         restless.roomRows = rowsWithRoom;
         if (logicWin || rowsWithRoom != 0) {
-            slid = SlideStep(logicWin, rowsWithRoom, moving, clearedAny);
+            slid = SlideStep(logicWin, rowsWithRoom, empty, moving, clearedAny);
         } else if (restless.delays) {
             std::uint64_t wasDelayed = 0;
             restless.delays = CountDelays(wasDelayed);
@@ -363,8 +358,8 @@ void World::Settle() {
     if (!unmet) Decide(1, "");
 }
 
-bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::array<bool, kColumns>& moving,
-                      bool& clearedAny) {
+bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t empty,
+                      std::array<bool, kColumns>& moving, bool& clearedAny) {
     // A logic level's glorbits never slide.
     if (logicWin) {
         for (std::size_t i = pieces.size(); i-- > 0;) {
@@ -383,16 +378,12 @@ bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::array<bool
         std::uint64_t wasDelayed = 0;
         restless.delays = CountDelays(wasDelayed);
         if (logic) return false;
-        // Only a glorbit beside an empty cell, on the side it slides to, may slide; one that
-        // slides empties its cell for the glorbit behind it, met later when its index is lower.
-        const std::uint64_t rows = CellsOfRows(rowsWithRoom);
-        const Cell* flat = &cells[0][0];
-        std::uint64_t empty = 0;
-        for (std::uint64_t c = rows; c != 0; c &= c - 1)
-            if (flat[std::countr_zero(c)].content == 0) empty |= std::uint64_t(1) << std::countr_zero(c);
+        // Only a glorbit beside an empty cell, on the side it slides to, may slide (its row then
+        // has room); one that slides empties its cell for the glorbit behind it, met later
+        // when its index is lower.
         const int step = balance ? 1 : -1;
         const std::uint64_t lastColumn = balance ? kFirstColumn << (kColumns - 1) : kFirstColumn;
-        const std::uint64_t able = rows & restless.occupied & ~wasDelayed & ~lastColumn;
+        const std::uint64_t able = restless.occupied & ~wasDelayed & ~lastColumn;
         std::uint64_t candidates = IndexesIn(restless, able & (balance ? empty >> 1 : empty << 1));
         while (candidates != 0) {
             const std::size_t at = Highest(candidates);
