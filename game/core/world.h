@@ -87,6 +87,9 @@ struct Restless {
     // something wakes a cell (or a touch melts a glorbit's glass), a settle has no glorbit to
     // walk through.
     bool still = false;
+    // The top row may have an empty cell for the refill to fill: set by each change of the
+    // top row, found again by each refill.
+    bool refill = true;
     // The cells whose glorbits may have a rest delay to count down: each delay given marks
     // its glorbit's cell, and each count clears the cells whose delays are over.
     std::uint64_t delayed = ~std::uint64_t(0);

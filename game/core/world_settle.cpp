@@ -120,9 +120,12 @@ std::uint32_t RowsWithRoom(const std::array<std::array<Cell, kColumns>, kRows>& 
 }  // namespace
 
 void World::Refill() {
+    // Only a change of the top row can leave it an empty cell (see Restless::refill).
+    if (!restless.refill) return;
     // An empty stretch at the top of a column takes new glorbits from the generator, the
     // lowest first, each one cell higher above the board than the one before it.
     const std::int32_t top = std::clamp(topRow, 0, kRows - 1);
+    bool unfilled = false;
     for (std::int32_t x = 0; x < kColumns; ++x) {
         // Rows top..firstFull-1 are the empty stretch.
         if (cells[top][x].content != 0) continue;
@@ -139,7 +142,9 @@ void World::Refill() {
                 break;
             }
         }
+        unfilled |= cells[top][x].content == 0;
     }
+    restless.refill = unfilled;
 }
 
 void World::Settle() {
