@@ -150,9 +150,8 @@ public:
     // then looks at every glorbit again.
     void Unsettle() { restless = Restless{.always = restless.always}; }
     // Looks for a run through g across its row (across) or down its column; true when g
-    // was cleared. live: no decision was pending when the settle began. idsAscending: the
-    // ids in pieces strictly grow, so lookups by id may halve the search.
-    bool ClearRuns(Piece& g, bool across, bool live, bool idsAscending = false);
+    // was cleared. live: no decision was pending when the settle began.
+    bool ClearRuns(Piece& g, bool across, bool live);
 
     // Clearing, collecting, deciding and events.
     void ClearPiece(Piece& g);
@@ -241,6 +240,10 @@ private:
     // Counts the rest delays down, of the marked cells' glorbits only when the cells are
     // mapped; true when some delay is left. wasDelayed: the cells whose glorbits had one.
     bool CountDelays(std::uint64_t& wasDelayed);
+    // Whether the ids in pieces strictly grow, so that lookups by id may halve the search;
+    // found again only when the count of glorbits changed some other way than by adding or
+    // erasing one.
+    bool IdsAscend();
     // Builds the map from cells to glorbits when it is out of date; false when it can't be
     // used (a world that isn't tidy).
     bool MapPieces();

@@ -18,18 +18,6 @@ std::int32_t MoveTowards(std::int32_t from, std::int64_t to, std::int64_t step) 
     return from;
 }
 
-// The first glorbit with the id; with ascending ids a binary search finds the same one.
-const Piece* FindById(const std::vector<Piece>& pieces, std::int64_t id, bool idsAscending) {
-    if (!idsAscending) {
-        for (const Piece& p : pieces)
-            if (p.id == id) return &p;
-        return nullptr;
-    }
-    auto it = std::lower_bound(pieces.begin(), pieces.end(), id,
-                               [](const Piece& p, std::int64_t wanted) { return p.id < wanted; });
-    return it != pieces.end() && it->id == id ? &*it : nullptr;
-}
-
 // Whether the contents alone allow a run of three through (x, y) across or down. Glorbits
 // in the line can only shorten a run, so when this is false there is none.
 template <bool across>
@@ -43,12 +31,6 @@ inline bool MayRun(const std::array<std::array<Cell, kColumns>, kRows>& cells, s
     const bool before = same(a - 1), after = same(a + 1);
     if (!before && !after) return false;
     return (before && after) || (before && same(a - 2)) || (after && same(a + 2));
-}
-
-bool IdsAscending(const std::vector<Piece>& pieces) {
-    for (std::size_t i = 1; i < pieces.size(); ++i)
-        if (pieces[i - 1].id >= pieces[i].id) return false;
-    return true;
 }
 
 // Whether every glorbit that is not dying, bombs aside, shows one colour (and there is one):
@@ -167,16 +149,6 @@ void World::Settle() {
         glassSeen = true;
         glassGrowing |= !StepGlass(g);
     };
-    // Whether the ids ascend, found again only when the count of glorbits changed some other
-    // way than by adding or erasing one (see Restless).
-    const auto ascending = [&] {
-        if (restless.idsCount != pieces.size()) {
-            restless.idsAscend = IdsAscending(pieces);
-            restless.idsCount = pieces.size();
-        }
-        return restless.idsAscend;
-    };
-
     // A sleeping cell holds a glorbit at rest that neither falls nor clears: its cell and
     // neighbours are as they were when it was last looked at. (Whatever sets it moving, or
     // brings another glorbit into its cell, wakes the cell.) It is drawn where it stands and
@@ -285,8 +257,8 @@ void World::Settle() {
             }
         }
         if (!logic && !g.sliding && !g.falling && !g.marked && g.colour != kBomb) {
-            if (MayRun<true>(cells, g.x, g.y, g.colour) && ClearRuns(g, true, live, ascending())) clearedAny = true;
-            if (MayRun<false>(cells, g.x, g.y, g.colour) && ClearRuns(g, false, live, ascending()))
+            if (MayRun<true>(cells, g.x, g.y, g.colour) && ClearRuns(g, true, live)) clearedAny = true;
+            if (MayRun<false>(cells, g.x, g.y, g.colour) && ClearRuns(g, false, live))
                 clearedAny = true;
         }
         if (g.sliding || g.falling) moving[g.x] = true;
@@ -466,7 +438,7 @@ bool World::CountDelays(std::uint64_t& wasDelayed) {
     return keep != 0;
 }
 
-bool World::ClearRuns(Piece& g, bool across, bool live, bool idsAscending) {
+bool World::ClearRuns(Piece& g, bool across, bool live) {
     const std::int32_t a = across ? g.x : g.y;
     const std::int32_t limit = across ? kColumns : kRows;
     auto cellAt = [&](std::int32_t i) -> const Cell& { return across ? cells[g.y][i] : cells[i][g.x]; };
@@ -474,7 +446,7 @@ bool World::ClearRuns(Piece& g, bool across, bool live, bool idsAscending) {
         const Cell& cell = cellAt(i);
         if (cell.content != g.colour) return false;
         if (cell.piece != 0) {
-            const Piece* p = FindById(pieces, cell.piece, idsAscending);
+            const Piece* p = FindPiece(cell.piece);
             if (p && p->marked) return false;
         }
         return true;
