@@ -53,13 +53,16 @@ bool OneColourLeft(const std::vector<Piece>& pieces) {
 bool StepGlass(Piece& g) {
     if (!g.glass) return true;
     const std::int64_t target = std::clamp<std::int64_t>(std::int64_t(g.rested) * 256, INT32_MIN, INT32_MAX);
-    if (g.glassLevel < target && g.restDelay == 0) {
-        if (g.glassWait > 0)
-            --g.glassWait;
-        else
-            g.glassLevel = MoveTowards(g.glassLevel, target, 5);
-    } else if (g.glassLevel > target) {
+    if (g.glassLevel == target) return true;
+    if (g.glassLevel > target) {
         g.glassLevel = MoveTowards(g.glassLevel, target, 51);
+    } else if (g.restDelay != 0) {
+        return false;
+    } else if (g.glassWait > 0) {
+        --g.glassWait;
+        return false;
+    } else {
+        g.glassLevel = MoveTowards(g.glassLevel, target, 5);
     }
     return g.glassLevel == target;
 }
@@ -165,11 +168,23 @@ void World::Settle() {
     if (mapped) occupied = restless.occupied;
     if (jump) next = IndexesIn(restless, seen & occupied);
     // Glass changes on a glorbit alone, asleep or awake, from what it was before the walk: a
-    // walk that passes every glorbit grows it on the way, one that jumps grows it first.
+    // walk that passes every glorbit grows it on the way, one that jumps grows it first. A
+    // clearing glorbit's count down, too, is its own (its cell is awake until it vanishes):
+    // on the way, all but the last tick are counted here, and the walk meets only the
+    // glorbits that vanish.
     const bool glassy = walk && restless.glass;
     if (glassy && jump)
-        for (Piece& g : pieces)
-            if (g.dying == 0) stepGlass(g);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            Piece& g = pieces[i];
+            if (g.dying == 0) {
+                stepGlass(g);
+            } else if (g.dying > 1 && (next >> i & 1)) {
+                g.lastPx = g.px;
+                g.lastPy = g.py;
+                --g.dying;
+                next &= ~(std::uint64_t(1) << i);
+            }
+        }
     // Counts down: a board without glorbits may hold no storage to point before.
     for (std::size_t at = walk ? pieces.size() : 0;;) {
         if (jump) {
