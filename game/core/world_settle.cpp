@@ -163,7 +163,7 @@ void World::Settle() {
     // A board with most of its cells awake is walked past every glorbit, and keeps no map
     // while it stays so busy: the map would cost more to keep than it saves.
     const bool mapped = walk && MapPieces();
-    const bool jump = mapped && std::popcount(restless.awake & restless.occupied) * 3 < int(pieces.size()) * 2;
+    const bool jump = mapped && std::popcount(restless.awake & restless.occupied) * 2 < int(pieces.size());
     std::uint64_t seen = restless.awake, next = 0;
     if (mapped) occupied = restless.occupied;
     if (jump) next = IndexesIn(restless, seen & occupied);
