@@ -478,10 +478,9 @@ private:
         return std::uint64_t(1) << (mix & 63);
     }
 
-    // Where the top member's key was already read in this object (from base), or the top itself.
-    // Small objects are searched in order; a large one builds its index the first time.
-    std::size_t FindKey(std::size_t base, KeysRead& keys) {
-        const std::size_t top = memberStack_.size() - 1;
+    // Where the key of the member at top was already read in this object (from base), or top
+    // itself. Small objects are searched in order; a large one builds its index the first time.
+    std::size_t FindKey(std::size_t base, std::size_t top, KeysRead& keys) {
         const std::string_view key = KeyOf(memberStack_[top]);
         if (keys.index || top - base > kIndexAfter) {
             const auto keyAt = [this, base](std::uint32_t at) { return KeyOf(memberStack_[base + at]); };
@@ -504,17 +503,18 @@ private:
         return top;
     }
 
-    // Settles the member on top of the stack, whose value is in place: a key already read in
-    // this object keeps its place and takes the new value, as setting it would.
-    void PlaceMember(std::size_t base, KeysRead& keys) {
-        const std::size_t top = memberStack_.size() - 1;
-        const std::size_t found = FindKey(base, keys);
-        if (found == top) return;
+    // Settles the member on top of the stack (at top), whose value is in place: a key already
+    // read in this object keeps its place and takes the new value, as setting it would. True
+    // when the member stays, as a new one.
+    bool PlaceMember(std::size_t base, std::size_t top, KeysRead& keys) {
+        const std::size_t found = FindKey(base, top, keys);
+        if (found == top) return true;
         // The value replaced is freed here, so its texts must not be freed again with the arena.
         arena_->MarkChanged();
         Destroy(memberStack_[found].value);
         memberStack_[found].value = memberStack_[top].value;
         memberStack_.pop_back();
+        return false;
     }
 
     // Reads the element at p onto the element stack; false when it does not read (p_ is then
@@ -598,13 +598,15 @@ private:
             return true;
         }
         bool ok = false;
+        // The members on the stack from base, counted here: the stack's own count divides.
+        std::size_t count = 0;
         for (;;) {
             p = SkipWhitespace(p, end_);
             if (p == end_ || *p != '"') {
                 FailAt(p, "expected a key");
                 break;
             }
-            if (memberStack_.size() - base >= kMaxItems) {
+            if (count >= kMaxItems) {
                 FailAt(p, "too many members");
                 break;
             }
@@ -632,7 +634,7 @@ private:
                 read = ReadMemberValue(p, depth + 1);
                 p = p_;
             }
-            PlaceMember(base, keys);
+            if (PlaceMember(base, base + count, keys)) ++count;
             if (!read) break;
             p = SkipWhitespace(p, end_);
             if (p == end_) {
