@@ -105,6 +105,22 @@ inline void CopyToQuoteOrBackslash(const char*& p, const char* end, char*& write
     while (p < end && *p != '"' && *p != '\\') *write++ = *p++;
 }
 
+// The byte each escape of one letter stands for (zero for the others: "\u" and faults).
+constexpr std::array<char, 256> MakeShortEscapes() {
+    std::array<char, 256> bytes{};
+    bytes['"'] = '"';
+    bytes['\\'] = '\\';
+    bytes['/'] = '/';
+    bytes['b'] = '\b';
+    bytes['f'] = '\f';
+    bytes['n'] = '\n';
+    bytes['r'] = '\r';
+    bytes['t'] = '\t';
+    return bytes;
+}
+
+constexpr std::array<char, 256> kShortEscapes = MakeShortEscapes();
+
 // Skips whitespace from p. Indented text puts a run of spaces after each line feed: runs of
 // them are passed over a word at a time.
 inline const char* SkipWhitespace(const char* p, const char* end) {
@@ -296,25 +312,26 @@ private:
         return true;
     }
 
-    // Reads four hexadecimal digits after "\u" at p_ (which is on the first digit).
-    bool ReadHex4(std::uint32_t& value) {
-        if (end_ - p_ < 4) return Fail("bad \\u escape");
+    // Reads four hexadecimal digits after "\u" at p (which is on the first digit) and moves p
+    // past them.
+    bool ReadHex4(const char*& p, std::uint32_t& value) {
+        if (end_ - p < 4) return FailAt(p, "bad \\u escape");
         value = 0;
         for (int i = 0; i < 4; ++i) {
-            int d = HexDigit(p_[i]);
-            if (d < 0) return FailAt(p_ + i + 1, "bad \\u escape");
+            int d = HexDigit(p[i]);
+            if (d < 0) return FailAt(p + i + 1, "bad \\u escape");
             value = value * 16 + std::uint32_t(d);
         }
-        p_ += 4;
+        p += 4;
         return true;
     }
 
-    // True when "\u" and four hexadecimal digits of a low surrogate follow at p_.
-    bool LowSurrogateFollows(std::uint32_t& low) const {
-        if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') return false;
+    // True when "\u" and four hexadecimal digits of a low surrogate follow at p.
+    bool LowSurrogateFollows(const char* p, std::uint32_t& low) const {
+        if (end_ - p < 6 || p[0] != '\\' || p[1] != 'u') return false;
         std::uint32_t v = 0;
         for (int i = 0; i < 4; ++i) {
-            int d = HexDigit(p_[2 + i]);
+            int d = HexDigit(p[2 + i]);
             if (d < 0) return false;
             v = v * 16 + std::uint32_t(d);
         }
@@ -324,12 +341,12 @@ private:
     }
 
     bool ParseString(std::string& out) {
-        ++p_;  // the opening quote
+        const char* p = p_ + 1;  // after the opening quote
         const char* const end = end_;
-        const char* stop = FindQuoteOrBackslash(p_, end);
+        const char* stop = FindQuoteOrBackslash(p, end);
         if (stop < end && *stop == '"') {
             // No escapes: the text is the bytes up to the quote.
-            out.assign(p_, stop);
+            out.assign(p, stop);
             p_ = stop + 1;
             return true;
         }
@@ -338,48 +355,47 @@ private:
         // words: the text is decoded straight into that room and cut to its length at the end.
         const char* close = stop;
         while (close < end && *close == '\\') close = FindQuoteOrBackslash(end - close > 2 ? close + 2 : end, end);
-        out.resize(std::size_t(close - p_) + 8);
+        out.resize(std::size_t(close - p) + 8);
         char* const first = out.data();
         char* write = first;
-        const auto finish = [&](bool ok) {
-            out.resize(std::size_t(write - first));
-            return ok;
-        };
+        bool ok = false;
         for (;;) {
-            const char* read = p_;
-            CopyToQuoteOrBackslash(read, end, write);
-            p_ = read;
-            if (AtEnd()) return finish(Fail("unterminated string"));
-            if (*p_ == '"') {
-                ++p_;
-                return finish(true);
+            CopyToQuoteOrBackslash(p, end, write);
+            if (p == end) {
+                FailAt(p, "unterminated string");
+                break;
             }
-            ++p_;  // the backslash
-            if (AtEnd()) return finish(Fail("unterminated string"));
-            switch (*p_++) {
-                case '"': *write++ = '"'; break;
-                case '\\': *write++ = '\\'; break;
-                case '/': *write++ = '/'; break;
-                case 'b': *write++ = '\b'; break;
-                case 'f': *write++ = '\f'; break;
-                case 'n': *write++ = '\n'; break;
-                case 'r': *write++ = '\r'; break;
-                case 't': *write++ = '\t'; break;
-                case 'u': {
-                    std::uint32_t cp = 0;
-                    if (!ReadHex4(cp)) return finish(false);
-                    std::uint32_t low = 0;
-                    // A high surrogate pairs only with a low one; a lone surrogate is kept as it is.
-                    if (cp >= 0xD800 && cp <= 0xDBFF && LowSurrogateFollows(low)) {
-                        p_ += 6;
-                        cp = 0x10000 + (cp - 0xD800) * 0x400 + (low - 0xDC00);
-                    }
-                    write = WriteUtf8(write, char32_t(cp));
-                    break;
-                }
-                default: return finish(Fail("bad escape"));
+            if (*p == '"') {
+                p_ = p + 1;
+                ok = true;
+                break;
             }
+            ++p;  // the backslash
+            if (p == end) {
+                FailAt(p, "unterminated string");
+                break;
+            }
+            const char escape = *p++;
+            if (const char byte = kShortEscapes[static_cast<unsigned char>(escape)]) {
+                *write++ = byte;
+                continue;
+            }
+            if (escape != 'u') {
+                FailAt(p, "bad escape");
+                break;
+            }
+            std::uint32_t cp = 0;
+            if (!ReadHex4(p, cp)) break;
+            std::uint32_t low = 0;
+            // A high surrogate pairs only with a low one; a lone surrogate is kept as it is.
+            if (cp >= 0xD800 && cp <= 0xDBFF && LowSurrogateFollows(p, low)) {
+                p += 6;
+                cp = 0x10000 + (cp - 0xD800) * 0x400 + (low - 0xDC00);
+            }
+            write = WriteUtf8(write, char32_t(cp));
         }
+        out.resize(std::size_t(write - first));
+        return ok;
     }
 
     // Elements and members are gathered on the parser's stacks while a list is read, and the
