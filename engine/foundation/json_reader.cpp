@@ -17,6 +17,10 @@
 #include <string_view>
 #include <locale.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/foundation/json.h"
 #include "engine/foundation/json_arena.h"
 #include "engine/foundation/key_index.h"
@@ -59,9 +63,11 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Texts are scanned eight bytes at a time for a double quote or a backslash: a byte equal to
-// the one sought becomes zero after an exclusive or, and the usual test for a zero byte marks
-// the top bit of the first such byte (and perhaps of later ones, never of earlier ones).
+// Texts are scanned for a double quote or a backslash sixteen bytes at a time where the
+// processor compares sixteen at once (SSE2, which every x86-64 processor has), and eight at a
+// time elsewhere and for what is left: in a word, a byte equal to the one sought becomes zero
+// after an exclusive or, and the usual test for a zero byte marks the top bit of the first
+// such byte (and perhaps of later ones, never of earlier ones).
 constexpr bool kScanWords = std::endian::native == std::endian::little;
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 
@@ -72,8 +78,25 @@ inline std::uint64_t QuoteOrBackslashBits(std::uint64_t word) {
     return (((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes)) & kHighBits;
 }
 
+#if defined(__SSE2__)
+// The sixteen bytes at p as one value, and one bit for each of them that is a double quote or
+// a backslash (the lowest bit for the first byte).
+inline __m128i Load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+inline unsigned QuoteOrBackslashMask(__m128i bytes) {
+    const __m128i quotes = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+    const __m128i backslashes = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(quotes, backslashes)));
+}
+#endif
+
 // The first double quote or backslash at or after p, or end.
 inline const char* FindQuoteOrBackslash(const char* p, const char* end) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        if (const unsigned found = QuoteOrBackslashMask(Load16(p))) return p + std::countr_zero(found);
+    }
+#endif
     if constexpr (kScanWords) {
         for (; end - p >= 8; p += 8) {
             std::uint64_t word;
@@ -86,9 +109,21 @@ inline const char* FindQuoteOrBackslash(const char* p, const char* end) {
 }
 
 // Copies the bytes from p up to the first double quote or backslash (or end) to write, and
-// moves both past them. Whole words are copied, so write needs eight bytes of room beyond
-// what it receives.
+// moves both past them. Whole blocks of sixteen or eight bytes are copied, but only where as
+// many bytes are left before end: write needs room for as many bytes as lie from p to end.
 inline void CopyToQuoteOrBackslash(const char*& p, const char* end, char*& write) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16, write += 16) {
+        const __m128i bytes = Load16(p);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(write), bytes);
+        if (const unsigned found = QuoteOrBackslashMask(bytes)) {
+            const int count = std::countr_zero(found);
+            p += count;
+            write += count;
+            return;
+        }
+    }
+#endif
     if constexpr (kScanWords) {
         for (; end - p >= 8; p += 8, write += 8) {
             std::uint64_t word;
@@ -352,15 +387,18 @@ private:
         }
         // Escapes only shorten the text, so its bytes up to the closing quote are room enough
         // (the writing never passes the reading), with eight bytes more for the copies of whole
-        // words: the text is decoded straight into that room and cut to its length at the end.
+        // blocks: the text is decoded straight into that room and cut to its length at the end.
+        // Blocks are copied only from bytes up to the closing quote, so no copy writes further
+        // beyond what it received than the quote is beyond what was read.
         const char* close = stop;
         while (close < end && *close == '\\') close = FindQuoteOrBackslash(end - close > 2 ? close + 2 : end, end);
+        const char* const copyEnd = close < end ? close + 1 : end;
         out.resize(std::size_t(close - p) + 8);
         char* const first = out.data();
         char* write = first;
         bool ok = false;
         for (;;) {
-            CopyToQuoteOrBackslash(p, end, write);
+            CopyToQuoteOrBackslash(p, copyEnd, write);
             if (p == end) {
                 FailAt(p, "unterminated string");
                 break;

@@ -58,10 +58,11 @@ TEST(JsonCompactTest, TextsOfEveryLengthSurviveCopyMoveAndReading) {
     }
 }
 
-// The reader looks for the end of a text eight bytes at a time: a quote or backslash at every
-// place, and bytes that differ from them only in the top bit, must be found where they are.
+// The reader looks for the end of a text sixteen or eight bytes at a time: a quote or backslash
+// at every place of two blocks of sixteen and the bytes left after them, and bytes that differ
+// from them only in the top bit, must be found where they are.
 TEST(JsonCompactTest, EscapesAndQuotesAreFoundAtEveryPlaceInAText) {
-    for (std::size_t at = 0; at < 20; ++at) {
+    for (std::size_t at = 0; at < 40; ++at) {
         for (const char* escape : {"\\\"", "\\\\", "\\n", "\\u00e9", "\\ud83d\\ude00"}) {
             const std::string before(at, '\xA2');  // 0xA2 is a quote with the top bit set
             const std::string after(at % 9, '\xDC');  // 0xDC is a backslash with the top bit set
