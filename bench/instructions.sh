@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-release}
 shift || true
 workloads=("$@")
-[ ${#workloads[@]} -gt 0 ] || workloads=(tick busy still line json-game json-mixed replay advance yardstick)
+[ ${#workloads[@]} -gt 0 ] || workloads=(tick busy still line json-game json-mixed rapidjson-game rapidjson-mixed replay advance yardstick)
 
 if ! command -v valgrind >/dev/null; then
     echo "instructions.sh: valgrind is not installed" >&2
