@@ -7,13 +7,14 @@
 #   bench/instructions.sh [build-dir] [workload...]
 # The build directory (default build-release) must be configured with VESK_BENCH=ON; the
 # script builds instructions_probe in it. Workloads: tick busy still line json-game json-mixed replay
-# advance, and yardstick, a fixed sort of 256 numbers that the others can be compared with.
+# advance, rapidjson-game and rapidjson-mixed (RapidJSON reading the JSON documents, the mark the
+# engine's reader is held to), and yardstick, a fixed sort of 256 numbers that the others can be compared with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-release}
 shift || true
 workloads=("$@")
-[ ${#workloads[@]} -gt 0 ] || workloads=(tick busy still line json-game json-mixed replay advance yardstick)
+[ ${#workloads[@]} -gt 0 ] || workloads=(tick busy still line json-game json-mixed rapidjson-game rapidjson-mixed replay advance yardstick)
 
 if ! command -v valgrind >/dev/null; then
     echo "instructions.sh: valgrind is not installed" >&2
@@ -23,9 +24,10 @@ fi
 probe="$build/bench/instructions_probe"
 
 # How many runs each workload makes: enough that start-up noise is far below one unit.
-declare -A runs=([tick]=3 [busy]=3 [still]=3 [line]=20000 [json-game]=3 [json-mixed]=3 [replay]=3 [advance]=2 [yardstick]=20000)
+declare -A runs=([tick]=3 [busy]=3 [still]=3 [line]=20000 [json-game]=3 [json-mixed]=3 [rapidjson-game]=3 [rapidjson-mixed]=3 [replay]=3 [advance]=2 [yardstick]=20000)
 declare -A unit=([tick]="tick" [busy]="tick (busiest board)" [still]="tick (still board)" [line]="command line" [json-game]="byte (game JSON)"
-                 [json-mixed]="byte (mixed JSON)" [replay]="verified replay tick" [advance]="game.advance tick"
+                 [json-mixed]="byte (mixed JSON)" [rapidjson-game]="byte (game JSON, RapidJSON)"
+                 [rapidjson-mixed]="byte (mixed JSON, RapidJSON)" [replay]="verified replay tick" [advance]="game.advance tick"
                  [yardstick]="sort of 256 numbers")
 
 # Prints "<instructions> <units>" for one run of the probe.
@@ -45,5 +47,5 @@ for w in "${workloads[@]}"; do
     read -r base _ < <(count "$w" 0)
     read -r total units < <(count "$w" "${runs[$w]}")
     awk -v d="$((total - base))" -v u="$units" -v name="${unit[$w]}" -v w="$w" \
-        'BEGIN { printf "%-11s %12.1f instructions per %s (%d units)\n", w, d / u, name, u }'
+        'BEGIN { printf "%-15s %12.1f instructions per %s (%d units)\n", w, d / u, name, u }'
 done

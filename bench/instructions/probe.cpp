@@ -7,6 +7,8 @@
 //   instructions_probe line N        runs the benchmark's command line N times
 //   instructions_probe json-game N   reads the game-like document N times; units are bytes
 //   instructions_probe json-mixed N  reads the mixed document N times; units are bytes
+//   instructions_probe rapidjson-game N, rapidjson-mixed N
+//                                    the same with RapidJSON, the yardstick our reader is held to
 //   instructions_probe replay N      verifies the recorded 3-minute game N times; units are ticks
 //   instructions_probe advance N     runs the 3-minute level's board, with no time limit, on by
 //                                    36000 ticks N times as game.advance does; units are ticks
@@ -17,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <rapidjson/document.h>
 
 #include "bench/command_registry.h"
 #include "bench/core_scripted_play.h"
@@ -66,6 +70,15 @@ std::uint64_t JsonBytes(const std::string& text, int runs) {
     return std::uint64_t(runs) * text.size();
 }
 
+std::uint64_t RapidJsonBytes(const std::string& text, int runs) {
+    for (int i = 0; i < runs; ++i) {
+        rapidjson::Document value;
+        value.Parse(text.data(), text.size());
+        if (value.HasParseError()) std::abort();
+    }
+    return std::uint64_t(runs) * text.size();
+}
+
 std::uint64_t ReplayTicks(int runs) {
     const std::string text = qz::bench::RecordedReplay();
     std::uint64_t ticks = 0;
@@ -99,7 +112,7 @@ std::uint64_t YardstickRuns(int runs) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: instructions_probe tick|busy|still|line|json-game|json-mixed|replay|advance|yardstick runs\n");
+        std::fprintf(stderr, "usage: instructions_probe tick|busy|still|line|json-game|json-mixed|rapidjson-game|rapidjson-mixed|replay|advance|yardstick runs\n");
         return 2;
     }
     const std::string what = argv[1];
@@ -117,6 +130,10 @@ int main(int argc, char** argv) {
         units = JsonBytes(qz::bench::GameDocument(), runs);
     else if (what == "json-mixed")
         units = JsonBytes(qz::bench::MixedDocument(), runs);
+    else if (what == "rapidjson-game")
+        units = RapidJsonBytes(qz::bench::GameDocument(), runs);
+    else if (what == "rapidjson-mixed")
+        units = RapidJsonBytes(qz::bench::MixedDocument(), runs);
     else if (what == "replay")
         units = ReplayTicks(runs);
     else if (what == "advance")

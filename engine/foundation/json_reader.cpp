@@ -1,4 +1,10 @@
 // The JSON reader: one pass over the bytes, building the value in place.
+//
+// The reader's place in the text is a pointer. The loops that read lists keep it in a local
+// variable while they read what is common (whitespace, numbers, keys without escapes) and hand
+// it to the parser's member only around calls for the rest: a pointer in a member would be
+// fetched again after every store into the values being made, which may be any bytes.
+#include <array>
 #include <bit>
 #include <charconv>
 #include <clocale>
@@ -10,6 +16,10 @@
 #include <new>
 #include <string_view>
 #include <locale.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/foundation/json.h"
 #include "engine/foundation/json_arena.h"
@@ -25,7 +35,26 @@ double StrtodC(const char* text, char** end) {
     return strtod_l(text, end, c);
 }
 
-bool IsWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// What the reader asks of a byte, answered by one look in a table.
+enum ByteClass : std::uint8_t {
+    kSpace = 1,       // whitespace between tokens
+    kNumberByte = 2,  // a byte a number may hold: digits, signs, the point and the exponent's e
+    kDigit = 4,
+    kNumberStart = 8,  // a byte a number may start with: a digit or a minus
+};
+
+constexpr std::array<std::uint8_t, 256> MakeByteClasses() {
+    std::array<std::uint8_t, 256> classes{};
+    for (const char c : {' ', '\t', '\n', '\r'}) classes[std::uint8_t(c)] = kSpace;
+    for (const char c : {'+', '.', 'e', 'E'}) classes[std::uint8_t(c)] = kNumberByte;
+    classes[std::uint8_t('-')] = kNumberByte | kNumberStart;
+    for (char c = '0'; c <= '9'; ++c) classes[std::uint8_t(c)] = kNumberByte | kDigit | kNumberStart;
+    return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = MakeByteClasses();
+
+inline bool IsA(char c, ByteClass what) { return (kByteClasses[static_cast<unsigned char>(c)] & what) != 0; }
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -34,21 +63,40 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Texts are scanned eight bytes at a time for a double quote or a backslash: a byte equal to
-// the one sought becomes zero after an exclusive or, and the usual test for a zero byte marks
-// the top bit of the first such byte (and perhaps of later ones, never of earlier ones).
+// Texts are scanned for a double quote or a backslash sixteen bytes at a time where the
+// processor compares sixteen at once (SSE2, which every x86-64 processor has), and eight at a
+// time elsewhere and for what is left: in a word, a byte equal to the one sought becomes zero
+// after an exclusive or, and the usual test for a zero byte marks the top bit of the first
+// such byte (and perhaps of later ones, never of earlier ones).
 constexpr bool kScanWords = std::endian::native == std::endian::little;
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 
 inline std::uint64_t QuoteOrBackslashBits(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     const std::uint64_t quotes = word ^ (kOnes * '"');
     const std::uint64_t backslashes = word ^ (kOnes * '\\');
     return (((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes)) & kHighBits;
 }
 
+#if defined(__SSE2__)
+// The sixteen bytes at p as one value, and one bit for each of them that is a double quote or
+// a backslash (the lowest bit for the first byte).
+inline __m128i Load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+inline unsigned QuoteOrBackslashMask(__m128i bytes) {
+    const __m128i quotes = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+    const __m128i backslashes = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(quotes, backslashes)));
+}
+#endif
+
 // The first double quote or backslash at or after p, or end.
 inline const char* FindQuoteOrBackslash(const char* p, const char* end) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        if (const unsigned found = QuoteOrBackslashMask(Load16(p))) return p + std::countr_zero(found);
+    }
+#endif
     if constexpr (kScanWords) {
         for (; end - p >= 8; p += 8) {
             std::uint64_t word;
@@ -61,9 +109,21 @@ inline const char* FindQuoteOrBackslash(const char* p, const char* end) {
 }
 
 // Copies the bytes from p up to the first double quote or backslash (or end) to write, and
-// moves both past them. Whole words are copied, so write needs eight bytes of room beyond
-// what it receives.
+// moves both past them. Whole blocks of sixteen or eight bytes are copied, but only where as
+// many bytes are left before end: write needs room for as many bytes as lie from p to end.
 inline void CopyToQuoteOrBackslash(const char*& p, const char* end, char*& write) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16, write += 16) {
+        const __m128i bytes = Load16(p);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(write), bytes);
+        if (const unsigned found = QuoteOrBackslashMask(bytes)) {
+            const int count = std::countr_zero(found);
+            p += count;
+            write += count;
+            return;
+        }
+    }
+#endif
     if constexpr (kScanWords) {
         for (; end - p >= 8; p += 8, write += 8) {
             std::uint64_t word;
@@ -80,6 +140,63 @@ inline void CopyToQuoteOrBackslash(const char*& p, const char* end, char*& write
     while (p < end && *p != '"' && *p != '\\') *write++ = *p++;
 }
 
+// The byte each escape of one letter stands for (zero for the others: "\u" and faults).
+constexpr std::array<char, 256> MakeShortEscapes() {
+    std::array<char, 256> bytes{};
+    bytes['"'] = '"';
+    bytes['\\'] = '\\';
+    bytes['/'] = '/';
+    bytes['b'] = '\b';
+    bytes['f'] = '\f';
+    bytes['n'] = '\n';
+    bytes['r'] = '\r';
+    bytes['t'] = '\t';
+    return bytes;
+}
+
+constexpr std::array<char, 256> kShortEscapes = MakeShortEscapes();
+
+// Skips whitespace from p. Indented text puts a run of spaces after each line feed: runs of
+// them are passed over a word at a time.
+inline const char* SkipWhitespace(const char* p, const char* end) {
+    // Compact text has none: every byte of whitespace is at most a space.
+    if (p < end && static_cast<unsigned char>(*p) > ' ') return p;
+    while (p < end && IsA(*p, kSpace)) {
+        ++p;
+        if constexpr (kScanWords) {
+            while (end - p >= 8 && *p == ' ') {
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
+                // The first byte that is not a space is the lowest that is not zero.
+                if (const std::uint64_t others = word ^ (kOnes * ' ')) {
+                    p += std::countr_zero(others) / 8;
+                    break;
+                }
+                p += 8;
+            }
+        }
+    }
+    return p;
+}
+
+// Reads a short whole number at p, which is before end: a minus or not and at most 15 digits
+// (which a double holds exactly), followed by no other byte of a number. Gives the byte after
+// it, or null for any other number, which from_chars reads.
+inline const char* ReadShortWholeNumber(const char* p, const char* end, double& number) {
+    const bool negative = *p == '-';
+    const char* const digits = p + (negative ? 1 : 0);
+    const char* const limit = end - digits > 16 ? digits + 16 : end;
+    const char* q = digits;
+    std::uint64_t whole = 0;
+    while (q < limit && IsA(*q, kDigit)) {
+        whole = whole * 10 + std::uint64_t(*q - '0');
+        ++q;
+    }
+    if (q == digits || q - digits == 16 || (q < end && IsA(*q, kNumberByte))) return nullptr;
+    number = negative ? -double(whole) : double(whole);
+    return q;
+}
+
 // The bytes of a value being read, held on the reader's stacks until its list is made: the
 // bytes move as they are, so a value that lives in the arena stays there.
 struct RawValue {
@@ -94,14 +211,16 @@ RawValue Take(Value& value) {
     return raw;
 }
 
-void Destroy(RawValue& raw) { std::launder(reinterpret_cast<Value*>(raw.bytes))->~Value(); }
+Value& AsValue(RawValue& raw) { return *std::launder(reinterpret_cast<Value*>(raw.bytes)); }
+
+void Destroy(RawValue& raw) { AsValue(raw).~Value(); }
 
 // A list holds at most this many items.
 constexpr std::size_t kMaxItems = UINT32_MAX;
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    explicit Parser(std::string_view text) : begin_(text.data()), end_(text.data() + text.size()), p_(begin_) {}
     ~Parser() {
         // Only reading that stopped on an exception leaves values on the stacks.
         for (RawValue& raw : elementStack_) Destroy(raw);
@@ -110,47 +229,41 @@ public:
     }
 
     bool ParseDocument(Value& out) {
-        SkipWhitespace();
+        p_ = SkipWhitespace(p_, end_);
         // The lists and texts of a document live in an arena that its top list owns.
-        if (!AtEnd() && (text_[pos_] == '[' || text_[pos_] == '{')) arena_ = Arena::Create(text_.size() * 2);
+        if (!AtEnd() && (*p_ == '[' || *p_ == '{')) arena_ = Arena::Create(std::size_t(end_ - begin_) * 2);
         const bool read = ParseValue(out, 0);
         if (arena_ && ArenaValues::MakeOwner(out, arena_)) arena_ = nullptr;
         if (!read) return false;
-        SkipWhitespace();
-        if (pos_ < text_.size()) return Fail("unexpected text after the value");
+        p_ = SkipWhitespace(p_, end_);
+        if (p_ < end_) return Fail("unexpected text after the value");
         return true;
     }
 
     std::string ErrorText() const {
         int line = 1;
-        std::size_t lineStart = 0;
-        for (std::size_t i = 0; i < pos_ && i < text_.size(); ++i) {
-            if (text_[i] == '\n') {
+        const char* lineStart = begin_;
+        for (const char* c = begin_; c < p_ && c < end_; ++c) {
+            if (*c == '\n') {
                 ++line;
-                lineStart = i + 1;
+                lineStart = c + 1;
             }
         }
         char prefix[48];
-        std::snprintf(prefix, sizeof prefix, "%d:%d: ", line, int(pos_ - lineStart + 1));
+        std::snprintf(prefix, sizeof prefix, "%d:%d: ", line, int(p_ - lineStart + 1));
         return prefix + error_;
     }
 
 private:
-    bool AtEnd() const { return pos_ >= text_.size(); }
-
-    void SkipWhitespace() {
-        // Compact text has none: every byte of whitespace is at most a space.
-        if (pos_ < text_.size() && text_[pos_] > ' ') return;
-        while (pos_ < text_.size() && IsWhitespace(text_[pos_])) ++pos_;
-    }
+    bool AtEnd() const { return p_ >= end_; }
 
     bool Fail(const char* message) {
         error_ = message;
         return false;
     }
 
-    bool FailAt(std::size_t pos, const char* message) {
-        pos_ = pos;
+    bool FailAt(const char* at, const char* message) {
+        p_ = at;
         return Fail(message);
     }
 
@@ -159,7 +272,7 @@ private:
     bool ParseValue(Value& out, int depth) {
         if (depth > kMaxDepth) return Fail("nesting too deep");
         if (AtEnd()) return Fail("unexpected end of input");
-        char c = text_[pos_];
+        const char c = *p_;
         switch (c) {
             case '"': {
                 if (!arena_) {
@@ -183,89 +296,77 @@ private:
             case 'f': return ParseLiteral(out, "false", Kind::Bool, false);
             case 'n': return ParseLiteral(out, "null", Kind::Null, false);
             default:
-                if (c == '-' || (c >= '0' && c <= '9')) return ParseNumber(out);
+                if (IsA(c, kNumberStart)) return ParseNumber(out);
                 return Fail("unexpected character");
         }
     }
 
-    // Whether a number is next, where the depth allows a value at all. Numbers, the most common
-    // elements and member values, are read without the general reader's call.
-    bool NumberFollows(int depth) const {
-        return depth <= kMaxDepth && !AtEnd() && (text_[pos_] == '-' || (text_[pos_] >= '0' && text_[pos_] <= '9'));
-    }
-
+    // Whether a number starts at p, where the depth allows a value at all. Numbers, the most
+    // common elements and member values, are read without the general reader's call.
+    bool NumberAt(const char* p, int depth) const { return depth <= kMaxDepth && p < end_ && IsA(*p, kNumberStart); }
 
     bool ParseLiteral(Value& out, std::string_view word, Kind kind, bool flag) {
-        if (text_.substr(pos_, word.size()) != word) return Fail("invalid literal");
-        pos_ += word.size();
+        if (std::size_t(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0) return Fail("invalid literal");
+        p_ += word.size();
         if (kind == Kind::Bool) new (&out) Value(flag);
         return true;
     }
 
-    static bool IsNumberByte(char c) {
-        return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
-    }
-
     bool ParseNumber(Value& out) {
-        const std::size_t start = pos_;
-        std::size_t end = pos_;
-        if (text_[end] == '-') ++end;
-        // Most numbers are short whole numbers, which a double holds exactly: read those at once.
-        const std::size_t digits = end;
-        std::uint64_t whole = 0;
-        while (end < text_.size() && end - digits < 16 && text_[end] >= '0' && text_[end] <= '9') {
-            whole = whole * 10 + std::uint64_t(text_[end] - '0');
-            ++end;
-        }
-        if (end > digits && end - digits < 16 && (end == text_.size() || !IsNumberByte(text_[end]))) {
-            pos_ = end;
-            new (&out) Value(text_[start] == '-' ? -double(whole) : double(whole));
+        double number = 0.0;
+        if (const char* after = ReadShortWholeNumber(p_, end_, number)) {
+            p_ = after;
+            new (&out) Value(number);
             return true;
         }
-        // Anything else goes to from_chars, which reads as far as the number goes; a number byte
-        // right after what it read (as in "1e" or "1.2.3") makes the whole run invalid. A number
-        // byte must follow the sign, so that from_chars never reads "-inf" or "-nan".
-        const char* first = text_.data() + start;
-        const char* const textEnd = text_.data() + text_.size();
+        return ParseOtherNumber(out);
+    }
+
+    // Any number but a short whole one goes to from_chars, which reads as far as the number
+    // goes; a number byte right after what it read (as in "1e" or "1.2.3") makes the whole run
+    // invalid. A number byte must follow the sign, so that from_chars never reads "-inf" or "-nan".
+    bool ParseOtherNumber(Value& out) {
+        const char* const first = p_;
         const char* afterSign = first + (*first == '-' ? 1 : 0);
-        if (afterSign == textEnd || !IsNumberByte(*afterSign)) return FailAt(start, "invalid number");
+        if (afterSign == end_ || !IsA(*afterSign, kNumberByte)) return FailAt(first, "invalid number");
         double number = 0.0;
-        auto [ptr, ec] = std::from_chars(first, textEnd, number);
+        auto [ptr, ec] = std::from_chars(first, end_, number);
         if (ec == std::errc::result_out_of_range) {
             // The exponent is out of range: take what strtod gives (infinity or a value near 0).
             const char* last = ptr;
-            while (last < textEnd && IsNumberByte(*last)) ++last;
+            while (last < end_ && IsA(*last, kNumberByte)) ++last;
             std::string run(first, last);
             char* stop = nullptr;
             number = StrtodC(run.c_str(), &stop);
             ptr = first + (stop - run.c_str());
             ec = std::errc();
         }
-        if (ec != std::errc() || (ptr < textEnd && IsNumberByte(*ptr))) return FailAt(start, "invalid number");
-        pos_ = std::size_t(ptr - text_.data());
+        if (ec != std::errc() || (ptr < end_ && IsA(*ptr, kNumberByte))) return FailAt(first, "invalid number");
+        p_ = ptr;
         new (&out) Value(number);
         return true;
     }
 
-    // Reads four hexadecimal digits after "\u" at pos_ (which is on the first digit).
-    bool ReadHex4(std::uint32_t& value) {
-        if (text_.size() - pos_ < 4) return Fail("bad \\u escape");
+    // Reads four hexadecimal digits after "\u" at p (which is on the first digit) and moves p
+    // past them.
+    bool ReadHex4(const char*& p, std::uint32_t& value) {
+        if (end_ - p < 4) return FailAt(p, "bad \\u escape");
         value = 0;
         for (int i = 0; i < 4; ++i) {
-            int d = HexDigit(text_[pos_ + i]);
-            if (d < 0) return FailAt(pos_ + i + 1, "bad \\u escape");
+            int d = HexDigit(p[i]);
+            if (d < 0) return FailAt(p + i + 1, "bad \\u escape");
             value = value * 16 + std::uint32_t(d);
         }
-        pos_ += 4;
+        p += 4;
         return true;
     }
 
-    // True when "\u" and four hexadecimal digits of a low surrogate follow at pos_.
-    bool LowSurrogateFollows(std::uint32_t& low) const {
-        if (text_.size() - pos_ < 6 || text_[pos_] != '\\' || text_[pos_ + 1] != 'u') return false;
+    // True when "\u" and four hexadecimal digits of a low surrogate follow at p.
+    bool LowSurrogateFollows(const char* p, std::uint32_t& low) const {
+        if (end_ - p < 6 || p[0] != '\\' || p[1] != 'u') return false;
         std::uint32_t v = 0;
         for (int i = 0; i < 4; ++i) {
-            int d = HexDigit(text_[pos_ + 2 + i]);
+            int d = HexDigit(p[2 + i]);
             if (d < 0) return false;
             v = v * 16 + std::uint32_t(d);
         }
@@ -275,63 +376,64 @@ private:
     }
 
     bool ParseString(std::string& out) {
-        ++pos_;  // the opening quote
-        const char* const data = text_.data();
-        const char* const end = data + text_.size();
-        const char* stop = FindQuoteOrBackslash(data + pos_, end);
+        const char* p = p_ + 1;  // after the opening quote
+        const char* const end = end_;
+        const char* stop = FindQuoteOrBackslash(p, end);
         if (stop < end && *stop == '"') {
             // No escapes: the text is the bytes up to the quote.
-            out.assign(data + pos_, stop);
-            pos_ = std::size_t(stop - data) + 1;
+            out.assign(p, stop);
+            p_ = stop + 1;
             return true;
         }
         // Escapes only shorten the text, so its bytes up to the closing quote are room enough
         // (the writing never passes the reading), with eight bytes more for the copies of whole
-        // words: the text is decoded straight into that room and cut to its length at the end.
+        // blocks: the text is decoded straight into that room and cut to its length at the end.
+        // Blocks are copied only from bytes up to the closing quote, so no copy writes further
+        // beyond what it received than the quote is beyond what was read.
         const char* close = stop;
         while (close < end && *close == '\\') close = FindQuoteOrBackslash(end - close > 2 ? close + 2 : end, end);
-        out.resize(std::size_t(close - (data + pos_)) + 8);
+        const char* const copyEnd = close < end ? close + 1 : end;
+        out.resize(std::size_t(close - p) + 8);
         char* const first = out.data();
         char* write = first;
-        const auto finish = [&](bool ok) {
-            out.resize(std::size_t(write - first));
-            return ok;
-        };
+        bool ok = false;
         for (;;) {
-            const char* read = data + pos_;
-            CopyToQuoteOrBackslash(read, end, write);
-            pos_ = std::size_t(read - data);
-            if (AtEnd()) return finish(Fail("unterminated string"));
-            if (text_[pos_] == '"') {
-                ++pos_;
-                return finish(true);
+            CopyToQuoteOrBackslash(p, copyEnd, write);
+            if (p == end) {
+                FailAt(p, "unterminated string");
+                break;
             }
-            ++pos_;  // the backslash
-            if (AtEnd()) return finish(Fail("unterminated string"));
-            switch (text_[pos_++]) {
-                case '"': *write++ = '"'; break;
-                case '\\': *write++ = '\\'; break;
-                case '/': *write++ = '/'; break;
-                case 'b': *write++ = '\b'; break;
-                case 'f': *write++ = '\f'; break;
-                case 'n': *write++ = '\n'; break;
-                case 'r': *write++ = '\r'; break;
-                case 't': *write++ = '\t'; break;
-                case 'u': {
-                    std::uint32_t cp = 0;
-                    if (!ReadHex4(cp)) return finish(false);
-                    std::uint32_t low = 0;
-                    // A high surrogate pairs only with a low one; a lone surrogate is kept as it is.
-                    if (cp >= 0xD800 && cp <= 0xDBFF && LowSurrogateFollows(low)) {
-                        pos_ += 6;
-                        cp = 0x10000 + (cp - 0xD800) * 0x400 + (low - 0xDC00);
-                    }
-                    write = WriteUtf8(write, char32_t(cp));
-                    break;
-                }
-                default: return finish(Fail("bad escape"));
+            if (*p == '"') {
+                p_ = p + 1;
+                ok = true;
+                break;
             }
+            ++p;  // the backslash
+            if (p == end) {
+                FailAt(p, "unterminated string");
+                break;
+            }
+            const char escape = *p++;
+            if (const char byte = kShortEscapes[static_cast<unsigned char>(escape)]) {
+                *write++ = byte;
+                continue;
+            }
+            if (escape != 'u') {
+                FailAt(p, "bad escape");
+                break;
+            }
+            std::uint32_t cp = 0;
+            if (!ReadHex4(p, cp)) break;
+            std::uint32_t low = 0;
+            // A high surrogate pairs only with a low one; a lone surrogate is kept as it is.
+            if (cp >= 0xD800 && cp <= 0xDBFF && LowSurrogateFollows(p, low)) {
+                p += 6;
+                cp = 0x10000 + (cp - 0xD800) * 0x400 + (low - 0xDC00);
+            }
+            write = WriteUtf8(write, char32_t(cp));
         }
+        out.resize(std::size_t(write - first));
+        return ok;
     }
 
     // Elements and members are gathered on the parser's stacks while a list is read, and the
@@ -384,20 +486,19 @@ private:
         escapedKeys_.resize(escapedBase);
     }
 
-    // Reads a key into the member on top of the stack: in place when it has no escapes.
-    bool ParseKey(PendingMember& m) {
-        const char* const data = text_.data();
-        const char* const end = data + text_.size();
-        const char* const first = data + pos_ + 1;
-        const char* stop = FindQuoteOrBackslash(first, end);
-        if (stop < end && *stop == '"') {
+    // Reads the key at p into the member m: in place when it has no escapes. Gives the byte
+    // after the key, or null when it does not read (p_ is then at the fault).
+    const char* ReadKey(const char* p, PendingMember& m) {
+        const char* const first = p + 1;
+        const char* stop = FindQuoteOrBackslash(first, end_);
+        if (stop < end_ && *stop == '"') {
             m.key = first;
             m.keySize = std::size_t(stop - first);
-            pos_ = std::size_t(stop - data) + 1;
-            return true;
+            return stop + 1;
         }
         m.keyIndex = escapedKeys_.size();
-        return ParseString(escapedKeys_.emplace_back());
+        p_ = p;
+        return ParseString(escapedKeys_.emplace_back()) ? p_ : nullptr;
     }
 
     // Objects with more than this many members find their keys through an index (KeyIndex) of
@@ -431,10 +532,9 @@ private:
         return std::uint64_t(1) << (mix & 63);
     }
 
-    // Where the top member's key was already read in this object (from base), or the top itself.
-    // Small objects are searched in order; a large one builds its index the first time.
-    std::size_t FindKey(std::size_t base, KeysRead& keys) {
-        const std::size_t top = memberStack_.size() - 1;
+    // Where the key of the member at top was already read in this object (from base), or top
+    // itself. Small objects are searched in order; a large one builds its index the first time.
+    std::size_t FindKey(std::size_t base, std::size_t top, KeysRead& keys) {
         const std::string_view key = KeyOf(memberStack_[top]);
         if (keys.index || top - base > kIndexAfter) {
             const auto keyAt = [this, base](std::uint32_t at) { return KeyOf(memberStack_[base + at]); };
@@ -457,142 +557,161 @@ private:
         return top;
     }
 
-    // Settles the member on top of the stack, whose value is in place: a key already read in
-    // this object keeps its place and takes the new value, as setting it would.
-    void PlaceMember(std::size_t base, KeysRead& keys) {
-        const std::size_t top = memberStack_.size() - 1;
-        const std::size_t found = FindKey(base, keys);
-        if (found == top) return;
+    // Settles the member on top of the stack (at top), whose value is in place: a key already
+    // read in this object keeps its place and takes the new value, as setting it would. True
+    // when the member stays, as a new one.
+    bool PlaceMember(std::size_t base, std::size_t top, KeysRead& keys) {
+        const std::size_t found = FindKey(base, top, keys);
+        if (found == top) return true;
         // The value replaced is freed here, so its texts must not be freed again with the arena.
         arena_->MarkChanged();
         Destroy(memberStack_[found].value);
         memberStack_[found].value = memberStack_[top].value;
         memberStack_.pop_back();
+        return false;
+    }
+
+    // Reads the element at p onto the element stack; false when it does not read (p_ is then
+    // at the fault, and what was read of the element is on the stack all the same).
+    bool ReadElement(const char* p, int depth) {
+        p_ = p;
+        if (NumberAt(p, depth)) {
+            // Numbers are read straight into their place on the stack (a place of zero bytes is
+            // a null value), which reading one never moves.
+            return ParseNumber(AsValue(elementStack_.emplace_back()));
+        }
+        Value element;
+        const bool read = ParseValue(element, depth);
+        elementStack_.push_back(Take(element));
+        return read;
     }
 
     bool ParseArray(Value& out, int depth) {
-        ++pos_;
         const std::size_t base = elementStack_.size();
-        SkipWhitespace();
-        if (!AtEnd() && text_[pos_] == ']') {
-            ++pos_;
+        const char* p = SkipWhitespace(p_ + 1, end_);
+        if (p < end_ && *p == ']') {
+            p_ = p + 1;
             FinishArray(out, base);
             return true;
         }
         bool ok = false;
-        for (;;) {
-            SkipWhitespace();
-            if (elementStack_.size() - base >= kMaxItems) {
-                Fail("too many elements");
+        for (std::size_t count = 0;; ++count) {
+            p = SkipWhitespace(p, end_);
+            if (count >= kMaxItems) {
+                FailAt(p, "too many elements");
                 break;
             }
-            bool read;
-            if (NumberFollows(depth + 1)) {
-                // Numbers, the most common elements, are read straight into their place on the
-                // stack (a place of zero bytes is a null value), which reading one never moves.
-                RawValue& raw = elementStack_.emplace_back();
-                read = ParseNumber(*std::launder(reinterpret_cast<Value*>(raw.bytes)));
+            double number;
+            const char* after;
+            if (NumberAt(p, depth + 1) && (after = ReadShortWholeNumber(p, end_, number))) {
+                new (&AsValue(elementStack_.emplace_back())) Value(number);
+                p = after;
             } else {
-                Value element;
-                read = ParseValue(element, depth + 1);
-                elementStack_.push_back(Take(element));
+                if (!ReadElement(p, depth + 1)) break;
+                p = p_;
             }
-            if (!read) break;
-            SkipWhitespace();
-            if (AtEnd()) {
-                Fail("unterminated array");
+            p = SkipWhitespace(p, end_);
+            if (p == end_) {
+                FailAt(p, "unterminated array");
                 break;
             }
-            char c = text_[pos_];
-            if (c == ',') {
-                ++pos_;
-                continue;
-            }
+            const char c = *p++;
+            if (c == ',') continue;
             if (c == ']') {
-                ++pos_;
                 ok = true;
             } else {
-                Fail("expected ',' or ']'");
+                FailAt(p - 1, "expected ',' or ']'");
             }
             break;
         }
+        if (ok) p_ = p;
         FinishArray(out, base);
         return ok;
     }
 
+    // Reads the value of the member on top of the stack at p, into its place there; false when
+    // it does not read (p_ is then at the fault, and what was read of the value is in place).
+    bool ReadMemberValue(const char* p, int depth) {
+        p_ = p;
+        if (NumberAt(p, depth)) return ParseNumber(AsValue(memberStack_.back().value));
+        // Anything else may move the stack: it is read on its own first.
+        Value value;
+        const bool read = ParseValue(value, depth);
+        memberStack_.back().value = Take(value);
+        return read;
+    }
+
     bool ParseObject(Value& out, int depth) {
-        ++pos_;
         const std::size_t base = memberStack_.size();
         const std::size_t escapedBase = escapedKeys_.size();
         KeysRead keys;
-        SkipWhitespace();
-        if (!AtEnd() && text_[pos_] == '}') {
-            ++pos_;
+        const char* p = SkipWhitespace(p_ + 1, end_);
+        if (p < end_ && *p == '}') {
+            p_ = p + 1;
             FinishObject(out, base, escapedBase);
             return true;
         }
         bool ok = false;
+        // The members on the stack from base, counted here: the stack's own count divides.
+        std::size_t count = 0;
         for (;;) {
-            SkipWhitespace();
-            if (AtEnd() || text_[pos_] != '"') {
-                Fail("expected a key");
+            p = SkipWhitespace(p, end_);
+            if (p == end_ || *p != '"') {
+                FailAt(p, "expected a key");
                 break;
             }
-            if (memberStack_.size() - base >= kMaxItems) {
-                Fail("too many members");
+            if (count >= kMaxItems) {
+                FailAt(p, "too many members");
                 break;
             }
-            // The key is read straight into a new member on the stack; the value is read on its
-            // own, since reading it may move the stack.
-            if (!ParseKey(memberStack_.emplace_back())) {
+            // The key is read straight into a new member on the stack.
+            p = ReadKey(p, memberStack_.emplace_back());
+            if (!p) {
                 memberStack_.pop_back();
                 break;
             }
-            SkipWhitespace();
-            if (AtEnd() || text_[pos_] != ':') {
+            p = SkipWhitespace(p, end_);
+            if (p == end_ || *p != ':') {
                 memberStack_.pop_back();
-                Fail("expected ':'");
+                FailAt(p, "expected ':'");
                 break;
             }
-            ++pos_;
-            SkipWhitespace();
+            p = SkipWhitespace(p + 1, end_);
             if (keys.index) keys.Expect(KeyOf(memberStack_.back()));
-            // The value is read into the member's place on the stack as an element is (a
-            // number at once; anything else, which may move the stack, on its own first).
-            bool read;
-            if (NumberFollows(depth + 1)) {
-                read = ParseNumber(*std::launder(reinterpret_cast<Value*>(memberStack_.back().value.bytes)));
+            double number;
+            const char* after;
+            bool read = true;
+            if (NumberAt(p, depth + 1) && (after = ReadShortWholeNumber(p, end_, number))) {
+                new (&AsValue(memberStack_.back().value)) Value(number);
+                p = after;
             } else {
-                Value value;
-                read = ParseValue(value, depth + 1);
-                memberStack_.back().value = Take(value);
+                read = ReadMemberValue(p, depth + 1);
+                p = p_;
             }
-            PlaceMember(base, keys);
+            if (PlaceMember(base, base + count, keys)) ++count;
             if (!read) break;
-            SkipWhitespace();
-            if (AtEnd()) {
-                Fail("unterminated object");
+            p = SkipWhitespace(p, end_);
+            if (p == end_) {
+                FailAt(p, "unterminated object");
                 break;
             }
-            char c = text_[pos_];
-            if (c == ',') {
-                ++pos_;
-                continue;
-            }
+            const char c = *p++;
+            if (c == ',') continue;
             if (c == '}') {
-                ++pos_;
                 ok = true;
             } else {
-                Fail("expected ',' or '}'");
+                FailAt(p - 1, "expected ',' or '}'");
             }
             break;
         }
+        if (ok) p_ = p;
         FinishObject(out, base, escapedBase);
         return ok;
     }
 
-    std::string_view text_;
-    std::size_t pos_ = 0;
+    const char* const begin_;
+    const char* const end_;
+    const char* p_;  // the place reached in the text, or of the fault once reading failed
     std::string error_;
     std::vector<RawValue> elementStack_;
     std::vector<PendingMember> memberStack_;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qz {
@@ -25,7 +26,12 @@ public:
     const T& front() const { return (*this)[0]; }
     const T& back() const { return (*this)[size_ - 1]; }
 
-    void push_back(T item) {
+    void push_back(const T& item) { emplace_back(item); }
+    void push_back(T&& item) { emplace_back(std::move(item)); }
+
+    // Appends an entry made from the arguments in place.
+    template <class... Args>
+    void emplace_back(Args&&... args) {
         if (chunks_.empty() || chunks_.back()->size() == kChunk) {
             auto chunk = std::make_shared<std::vector<T>>();
             chunk->reserve(kChunk);
@@ -36,7 +42,7 @@ public:
             copy->assign(chunks_.back()->begin(), chunks_.back()->end());
             chunks_.back() = std::move(copy);
         }
-        chunks_.back()->push_back(std::move(item));
+        chunks_.back()->emplace_back(std::forward<Args>(args)...);
         ++size_;
     }
 

@@ -82,17 +82,62 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
     cells[y][x].content = colour;
     Stir(x, y);
     pieces.push_back(p);
+    if (restless.idsCount + 1 == pieces.size()) {
+        restless.idsAscend &= pieces.size() < 2 || pieces[pieces.size() - 2].id < p.id;
+        restless.idsCount = pieces.size();
+    }
+    const int cell = y * kColumns + x;
+    restless.delayed |= std::uint64_t(1) << cell;
+    restless.glass |= p.glass;
+    // A glorbit put into a cell that holds one already leaves the map to be built anew.
+    if (restless.mapped && restless.count + 1 == pieces.size() && restless.at[std::size_t(cell)] < 0) {
+        MapMove(pieces.size() - 1, x, y);
+        restless.count = pieces.size();
+    } else {
+        restless.mapped = false;
+    }
 }
 
-Piece* World::FindPiece(std::int64_t id) {
-    for (Piece& p : pieces)
+namespace {
+
+// The first glorbit with the id (null when there is none); with ids that grow along the
+// list, a search by halves finds the same one.
+template <class Pieces>
+auto FirstWithId(Pieces& pieces, std::int64_t id, bool ascending) -> decltype(pieces.data()) {
+    if (ascending) {
+        auto it = std::lower_bound(pieces.begin(), pieces.end(), id,
+                                   [](const Piece& p, std::int64_t wanted) { return p.id < wanted; });
+        return it != pieces.end() && it->id == id ? &*it : nullptr;
+    }
+    for (auto& p : pieces)
         if (p.id == id) return &p;
     return nullptr;
 }
 
-const Piece* World::FindPiece(std::int64_t id) const { return const_cast<World*>(this)->FindPiece(id); }
+}  // namespace
+
+bool World::IdsAscend() {
+    if (restless.idsCount != pieces.size()) {
+        bool ascending = true;
+        for (std::size_t i = 1; i < pieces.size() && ascending; ++i) ascending = pieces[i - 1].id < pieces[i].id;
+        restless.idsAscend = ascending;
+        restless.idsCount = pieces.size();
+    }
+    return restless.idsAscend;
+}
+
+Piece* World::FindPiece(std::int64_t id) { return FirstWithId(pieces, id, IdsAscend()); }
+
+const Piece* World::FindPiece(std::int64_t id) const {
+    return FirstWithId(pieces, id, restless.idsCount == pieces.size() && restless.idsAscend);
+}
 
 Piece* World::PieceAt(std::int32_t x, std::int32_t y) {
+    // With the cells mapped, each holds one glorbit at the most.
+    if (x >= 0 && x < kColumns && y >= 0 && y < kRows && MapPieces()) {
+        const std::int8_t at = restless.at[std::size_t(y * kColumns + x)];
+        return at >= 0 && pieces[std::size_t(at)].dying == 0 ? &pieces[std::size_t(at)] : nullptr;
+    }
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
         if (it->x == x && it->y == y && it->dying == 0) return &*it;
     return nullptr;
@@ -154,7 +199,7 @@ void World::Decide(std::uint8_t decision, std::string reason) {
 
 void World::Emit(std::string name, std::vector<Value> values) {
     ++eventSeq;
-    events.push_back(WorldEvent{eventSeq, std::move(name), std::move(values)});
+    events.emplace_back(eventSeq, std::move(name), std::move(values));
     if (events.size() > kMaxEvents) events.drop_front(kEventsDropped);
 }
 

@@ -87,6 +87,31 @@ struct Restless {
     // something wakes a cell (or a touch melts a glorbit's glass), a settle has no glorbit to
     // walk through.
     bool still = false;
+    // The top row may have an empty cell for the refill to fill: set by each change of the
+    // top row, found again by each refill.
+    bool refill = true;
+    // The cells whose glorbits may have a rest delay to count down: each delay given marks
+    // its glorbit's cell, and each count clears the cells whose delays are over.
+    std::uint64_t delayed = ~std::uint64_t(0);
+    // Some glorbit may be behind glass: set by each one added with glass, found again by each
+    // step of the glass.
+    bool glass = true;
+    // Per cell, the index in pieces of the glorbit that belongs there (-1 none), and the cells
+    // that hold one, so that the settle goes straight to the awake glorbits. Valid while
+    // mapped and the count of glorbits is the one mapped: every change the world makes to
+    // where its glorbits are keeps it so; the first settle after anything else builds it anew.
+    std::array<std::int8_t, kColumns * kRows> at{};
+    std::uint64_t occupied = 0;
+    std::size_t count = 0;
+    // The first index whose glorbit may have moved down the list since it was mapped (an
+    // erase moves all those after it): mapped anew when the map is next asked for.
+    std::size_t shifted = SIZE_MAX;
+    bool mapped = false;
+    // Whether the ids in pieces strictly grow, as last found when there were idsCount
+    // glorbits: a glorbit added takes the next id and one erased keeps the order, so the
+    // answer holds until the count changes some other way.
+    bool idsAscend = false;
+    std::size_t idsCount = SIZE_MAX;
     friend bool operator==(const Restless&, const Restless&) { return true; }
 };
 
@@ -125,9 +150,8 @@ public:
     // then looks at every glorbit again.
     void Unsettle() { restless = Restless{.always = restless.always}; }
     // Looks for a run through g across its row (across) or down its column; true when g
-    // was cleared. live: no decision was pending when the settle began. idsAscending: the
-    // ids in pieces strictly grow, so lookups by id may halve the search.
-    bool ClearRuns(Piece& g, bool across, bool live, bool idsAscending = false);
+    // was cleared. live: no decision was pending when the settle began.
+    bool ClearRuns(Piece& g, bool across, bool live);
 
     // Clearing, collecting, deciding and events.
     void ClearPiece(Piece& g);
@@ -206,9 +230,28 @@ private:
     bool Tidy() const;
     void Refill();
     // The sideways step after the falls: counts rest delays down, clears the board after a
-    // logic win and lets resting glorbits slide into empty cells of the rows with room (one
-    // bit a row); true when one slid.
-    bool SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::array<bool, kColumns>& moving, bool& clearedAny);
+    // logic win and lets resting glorbits slide into the empty cells (one bit a cell) of the
+    // rows with room (one bit a row); true when one slid.
+    bool SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t empty, std::array<bool, kColumns>& moving,
+                   bool& clearedAny);
+    // Moves a glorbit that rests where it belongs one cell sideways when the cell it heads
+    // for is empty and its column still; true when it slid.
+    bool Slide(std::size_t at, std::array<bool, kColumns>& moving);
+    // Counts the rest delays down, of the marked cells' glorbits only when the cells are
+    // mapped; true when some delay is left. wasDelayed: the cells whose glorbits had one.
+    bool CountDelays(std::uint64_t& wasDelayed);
+    // Whether the ids in pieces strictly grow, so that lookups by id may halve the search;
+    // found again only when the count of glorbits changed some other way than by adding or
+    // erasing one.
+    bool IdsAscend();
+    // Builds the map from cells to glorbits when it is out of date; false when it can't be
+    // used (a world that isn't tidy).
+    bool MapPieces();
+    // Keeps the map up to date as the glorbit at index `at` moves from (x, y) to where it is
+    // now, or as the one at `at` is erased from (x, y) (the glorbits after it, which shift
+    // down one place, are mapped anew when the map is next asked for).
+    void MapMove(std::size_t at, std::int32_t x, std::int32_t y);
+    void MapErase(std::size_t at, std::int32_t x, std::int32_t y);
     void UseMove();
     void UnmarkLine();
     void Cycle(std::int32_t x, std::int32_t y);

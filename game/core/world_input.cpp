@@ -44,16 +44,24 @@ bool World::QueueRelease(std::int32_t x, std::int32_t y, std::string& reason) {
 void World::Tick() {
     if (!running || outcome != 0) return;
     ++tick;
-    std::vector<Input> taken;
-    taken.swap(queue);
-    if (ending == 0) {
-        for (Input& input : taken) {
-            input.tick = tick;
-            log.push_back(input);
-            if (input.kind == kRelease)
-                Release(input.x, input.y);
-            else
-                Touch(input.x, input.y);
+    if (!queue.empty()) {
+        // Inputs queued while these are applied wait for the next tick; the queue keeps its
+        // storage for the next ones.
+        std::vector<Input> taken;
+        taken.swap(queue);
+        if (ending == 0) {
+            for (Input& input : taken) {
+                input.tick = tick;
+                log.push_back(input);
+                if (input.kind == kRelease)
+                    Release(input.x, input.y);
+                else
+                    Touch(input.x, input.y);
+            }
+        }
+        if (queue.empty()) {
+            taken.clear();
+            queue.swap(taken);
         }
     }
     if (tutorialWait > 0 && --tutorialWait == 0) Emit("tutorial", {});

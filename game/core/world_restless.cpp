@@ -35,7 +35,62 @@ void World::Stir(std::int32_t x, std::int32_t y) {
     if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
     restless.awake |= kNear[std::size_t(y * kColumns + x)];
     restless.roomRows |= std::uint32_t(1) << y;
+    restless.refill |= y == std::clamp(topRow, 0, kRows - 1);
     restless.still = false;
+}
+
+bool World::MapPieces() {
+    Restless& r = restless;
+    if (r.always) return false;
+    if (r.mapped && r.count == pieces.size()) {
+        for (std::size_t i = r.shifted; i < pieces.size(); ++i)
+            r.at[std::size_t(pieces[i].y * kColumns + pieces[i].x)] = std::int8_t(i);
+        r.shifted = SIZE_MAX;
+        return true;
+    }
+    r.mapped = false;
+    if (pieces.size() > r.at.size()) return false;
+    r.at.fill(-1);
+    r.occupied = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        if (p.x < 0 || p.x >= kColumns || p.y < 0 || p.y >= kRows) return false;
+        const int cell = p.y * kColumns + p.x;
+        if (r.occupied >> cell & 1) return false;
+        r.at[std::size_t(cell)] = std::int8_t(i);
+        r.occupied |= std::uint64_t(1) << cell;
+    }
+    r.count = pieces.size();
+    r.shifted = SIZE_MAX;
+    r.mapped = true;
+    return true;
+}
+
+void World::MapMove(std::size_t at, std::int32_t x, std::int32_t y) {
+    Restless& r = restless;
+    if (!r.mapped) return;
+    const Piece& p = pieces[at];
+    const int from = y * kColumns + x, to = p.y * kColumns + p.x;
+    // A swap moves two glorbits into each other's cells: the cell left keeps the other one.
+    if (r.at[std::size_t(from)] == std::int8_t(at)) {
+        r.at[std::size_t(from)] = -1;
+        r.occupied &= ~(std::uint64_t(1) << from);
+    }
+    r.at[std::size_t(to)] = std::int8_t(at);
+    r.occupied |= std::uint64_t(1) << to;
+}
+
+void World::MapErase(std::size_t at, std::int32_t x, std::int32_t y) {
+    Restless& r = restless;
+    if (!r.mapped || r.count != pieces.size() + 1) {
+        r.mapped = false;
+        return;
+    }
+    const int cell = y * kColumns + x;
+    r.at[std::size_t(cell)] = -1;
+    r.occupied &= ~(std::uint64_t(1) << cell);
+    r.shifted = std::min(r.shifted, at);
+    r.count = pieces.size();
 }
 
 bool World::Tidy() const {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "game/core/numbers.h"
 #include "game/core/world.h"
@@ -17,18 +18,6 @@ std::int32_t MoveTowards(std::int32_t from, std::int64_t to, std::int64_t step) 
     return from;
 }
 
-// The first glorbit with the id; with ascending ids a binary search finds the same one.
-const Piece* FindById(const std::vector<Piece>& pieces, std::int64_t id, bool idsAscending) {
-    if (!idsAscending) {
-        for (const Piece& p : pieces)
-            if (p.id == id) return &p;
-        return nullptr;
-    }
-    auto it = std::lower_bound(pieces.begin(), pieces.end(), id,
-                               [](const Piece& p, std::int64_t wanted) { return p.id < wanted; });
-    return it != pieces.end() && it->id == id ? &*it : nullptr;
-}
-
 // Whether the contents alone allow a run of three through (x, y) across or down. Glorbits
 // in the line can only shorten a run, so when this is false there is none.
 template <bool across>
@@ -42,12 +31,6 @@ inline bool MayRun(const std::array<std::array<Cell, kColumns>, kRows>& cells, s
     const bool before = same(a - 1), after = same(a + 1);
     if (!before && !after) return false;
     return (before && after) || (before && same(a - 2)) || (after && same(a + 2));
-}
-
-bool IdsAscending(const std::vector<Piece>& pieces) {
-    for (std::size_t i = 1; i < pieces.size(); ++i)
-        if (pieces[i - 1].id >= pieces[i].id) return false;
-    return true;
 }
 
 // Whether every glorbit that is not dying, bombs aside, shows one colour (and there is one):
@@ -70,37 +53,51 @@ bool OneColourLeft(const std::vector<Piece>& pieces) {
 bool StepGlass(Piece& g) {
     if (!g.glass) return true;
     const std::int64_t target = std::clamp<std::int64_t>(std::int64_t(g.rested) * 256, INT32_MIN, INT32_MAX);
-    if (g.glassLevel < target && g.restDelay == 0) {
-        if (g.glassWait > 0)
-            --g.glassWait;
-        else
-            g.glassLevel = MoveTowards(g.glassLevel, target, 5);
-    } else if (g.glassLevel > target) {
+    if (g.glassLevel == target) return true;
+    if (g.glassLevel > target) {
         g.glassLevel = MoveTowards(g.glassLevel, target, 51);
+    } else if (g.restDelay != 0) {
+        return false;
+    } else if (g.glassWait > 0) {
+        --g.glassWait;
+        return false;
+    } else {
+        g.glassLevel = MoveTowards(g.glassLevel, target, 5);
     }
     return g.glassLevel == target;
 }
 
-// Counts every rest delay down; true when some delay is left.
-bool CountDelays(std::vector<Piece>& pieces) {
-    bool left = false;
-    for (Piece& g : pieces) {
-        if (g.restDelay >= 1) --g.restDelay;
-        left |= g.restDelay >= 1;
-    }
-    return left;
+// The indexes of the glorbits in the cells asked for, one bit an index.
+std::uint64_t IndexesIn(const Restless& restless, std::uint64_t cells) {
+    std::uint64_t bits = 0;
+    for (; cells != 0; cells &= cells - 1)
+        bits |= std::uint64_t(1) << restless.at[std::size_t(std::countr_zero(cells))];
+    return bits;
 }
 
-// Of the rows asked for, those below the top one with an empty cell, one bit a row: a
-// glorbit may slide only in one of them. A slide leaves its row as many empty cells as it
-// found, so the rows stay so all through the sideways step.
-std::uint32_t RowsWithRoom(const std::array<std::array<Cell, kColumns>, kRows>& cells, std::uint32_t asked) {
+// The highest index asked for.
+std::size_t Highest(std::uint64_t bits) { return std::size_t(63 - std::countl_zero(bits)); }
+
+// The cells of the first column.
+constexpr std::uint64_t kFirstColumn = [] {
+    std::uint64_t cells = 0;
+    for (int y = 0; y < kRows; ++y) cells |= std::uint64_t(1) << (y * kColumns);
+    return cells;
+}();
+
+// Of the rows asked for, those below the top one with an empty cell, one bit a row, and
+// their empty cells: a glorbit may slide only into one of these. A slide leaves its row as
+// many empty cells as it found, so the rows stay so all through the sideways step.
+std::uint32_t RowsWithRoom(const std::array<std::array<Cell, kColumns>, kRows>& cells, std::uint32_t asked,
+                           std::uint64_t& empty) {
     std::uint32_t rows = 0;
+    empty = 0;
     for (std::int32_t y = 1; y < kRows; ++y) {
         if (!(asked >> y & 1)) continue;
-        bool room = false;
-        for (const Cell& c : cells[y]) room |= c.content == 0;
-        rows |= std::uint32_t(room) << y;
+        std::uint64_t row = 0;
+        for (std::int32_t x = 0; x < kColumns; ++x) row |= std::uint64_t(cells[y][x].content == 0) << x;
+        rows |= std::uint32_t(row != 0) << y;
+        empty |= row << (y * kColumns);
     }
     return rows;
 }
@@ -108,9 +105,12 @@ std::uint32_t RowsWithRoom(const std::array<std::array<Cell, kColumns>, kRows>& 
 }  // namespace
 
 void World::Refill() {
+    // Only a change of the top row can leave it an empty cell (see Restless::refill).
+    if (!restless.refill) return;
     // An empty stretch at the top of a column takes new glorbits from the generator, the
     // lowest first, each one cell higher above the board than the one before it.
     const std::int32_t top = std::clamp(topRow, 0, kRows - 1);
+    bool unfilled = false;
     for (std::int32_t x = 0; x < kColumns; ++x) {
         // Rows top..firstFull-1 are the empty stretch.
         if (cells[top][x].content != 0) continue;
@@ -127,7 +127,9 @@ void World::Refill() {
                 break;
             }
         }
+        unfilled |= cells[top][x].content == 0;
     }
+    restless.refill = unfilled;
 }
 
 void World::Settle() {
@@ -144,28 +146,67 @@ void World::Settle() {
     const bool walk = !restless.still;
     const bool logicWin = walk && logic && live && OneColourLeft(pieces);
     std::uint64_t occupied = 0;  // the cells the walk found a glorbit in
-    bool glassGrowing = false;
-    // Whether the ids ascend, asked the first time a run is looked for. Removing a glorbit
-    // keeps the order, so ids that ascend then ascend all through the loop.
-    int idsAscending = -1;
-    const auto ascending = [&] {
-        if (idsAscending < 0) idsAscending = IdsAscending(pieces) ? 1 : 0;
-        return idsAscending == 1;
+    bool glassGrowing = false, glassSeen = false;
+    const auto stepGlass = [&](Piece& g) {
+        if (!g.glass) return;
+        glassSeen = true;
+        glassGrowing |= !StepGlass(g);
     };
-
-    // Erasing a glorbit moves only those after it, which the walk down has passed. The walk
-    // counts down by index: a board without glorbits may hold no storage to point before.
-    for (std::size_t at = walk ? pieces.size() : 0; at-- > 0;) {
+    // A sleeping cell holds a glorbit at rest that neither falls nor clears: its cell and
+    // neighbours are as they were when it was last looked at. (Whatever sets it moving, or
+    // brings another glorbit into its cell, wakes the cell.) It is drawn where it stands and
+    // has no explosion running, so only its glass may have something to do, grown above.
+    // The walk goes down by index. With the cells mapped and few of them awake, it goes
+    // straight from one awake glorbit to the next (a change wakes those below the one that
+    // made it as the walk goes); otherwise it passes every glorbit and looks at its cell.
+    // Erasing a glorbit moves only those after it, which the walk down has passed.
+    // A board with most of its cells awake is walked past every glorbit, and keeps no map
+    // while it stays so busy: the map would cost more to keep than it saves.
+    const bool mapped = walk && MapPieces();
+    const bool jump = mapped && std::popcount(restless.awake & restless.occupied) * 2 < int(pieces.size());
+    std::uint64_t seen = restless.awake, next = 0;
+    if (mapped) occupied = restless.occupied;
+    if (jump) next = IndexesIn(restless, seen & occupied);
+    // Glass changes on a glorbit alone, asleep or awake, from what it was before the walk: a
+    // walk that passes every glorbit grows it on the way, one that jumps grows it first. A
+    // clearing glorbit's count down, too, is its own (its cell is awake until it vanishes):
+    // on the way, all but the last tick are counted here, and the walk meets only the
+    // glorbits that vanish.
+    const bool glassy = walk && restless.glass;
+    if (glassy && jump)
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            Piece& g = pieces[i];
+            if (g.dying == 0) {
+                stepGlass(g);
+            } else if (g.dying > 1 && (next >> i & 1)) {
+                g.lastPx = g.px;
+                g.lastPy = g.py;
+                --g.dying;
+                next &= ~(std::uint64_t(1) << i);
+            }
+        }
+    // Counts down: a board without glorbits may hold no storage to point before.
+    for (std::size_t at = walk ? pieces.size() : 0;;) {
+        if (jump) {
+            if (restless.awake != seen) {
+                const std::uint64_t woken = restless.awake & ~seen & restless.occupied;
+                seen = restless.awake;
+                next |= IndexesIn(restless, woken) & ((std::uint64_t(1) << at) - 1);
+            }
+            if (next == 0) break;
+            at = Highest(next);
+            next &= ~(std::uint64_t(1) << at);
+        } else if (at-- == 0) {
+            break;
+        }
         Piece& g = pieces[at];
-        // A sleeping cell holds a glorbit at rest that neither falls nor clears: its cell and
-        // neighbours are as they were when it was last looked at. (Whatever sets it moving, or
-        // brings another glorbit into its cell, wakes the cell.) It is drawn where it stands
-        // and has no explosion running, so only its glass may have something to do.
         const std::uint64_t bit = std::uint64_t(1) << (g.y * kColumns + g.x);
-        occupied |= bit;
-        if (!(restless.awake & bit)) {
-            glassGrowing |= !StepGlass(g);
-            continue;
+        if (!jump) {
+            occupied |= bit;
+            if (!(restless.awake & bit)) {
+                if (glassy) stepGlass(g);
+                continue;
+            }
         }
         // Where it was drawn at the start of this tick. The refill above moved nothing that
         // was already there, and its new glorbits start with these set.
@@ -173,14 +214,17 @@ void World::Settle() {
         g.lastPy = g.py;
         if (g.dying > 0) {
             if (--g.dying == 0) {
-                cells[g.y][g.x].content = 0;
-                Stir(g.x, g.y);
+                const std::int32_t x = g.x, y = g.y;
+                cells[y][x].content = 0;
+                Stir(x, y);
                 pieces.erase(pieces.begin() + std::ptrdiff_t(at));
+                MapErase(at, x, y);
+                if (restless.idsCount == pieces.size() + 1) restless.idsCount = pieces.size();
                 vanished = true;
             }
             continue;
         }
-        glassGrowing |= !StepGlass(g);
+        if (glassy && !jump) stepGlass(g);
         Cell& cell = cells[g.y][g.x];
         if (g.falling) {
             g.py = MoveTowards(g.py, std::int64_t(g.y) * 256, 154);
@@ -213,10 +257,13 @@ void World::Settle() {
                 cell.piece = 0;
                 Stir(g.x, g.y);
                 Stir(g.x, v);
+                const std::int32_t from = g.y;
                 g.y = v;
+                MapMove(at, g.x, from);
                 g.falling = true;
                 g.restDelay = 15;
                 restless.delays = true;
+                restless.delayed |= std::uint64_t(1) << (v * kColumns + g.x);
                 g.rested = 0;
                 g.glassWait = 180;
                 fell = true;
@@ -225,12 +272,13 @@ void World::Settle() {
             }
         }
         if (!logic && !g.sliding && !g.falling && !g.marked && g.colour != kBomb) {
-            if (MayRun<true>(cells, g.x, g.y, g.colour) && ClearRuns(g, true, live, ascending())) clearedAny = true;
-            if (MayRun<false>(cells, g.x, g.y, g.colour) && ClearRuns(g, false, live, ascending()))
+            if (MayRun<true>(cells, g.x, g.y, g.colour) && ClearRuns(g, true, live)) clearedAny = true;
+            if (MayRun<false>(cells, g.x, g.y, g.colour) && ClearRuns(g, false, live))
                 clearedAny = true;
         }
         if (g.sliding || g.falling) moving[g.x] = true;
     }
+    if (glassy) restless.glass = glassSeen;
     const auto movingColumns = std::count(moving.begin(), moving.end(), true);
 
     if (logicWin) Decide(1, "");
@@ -240,12 +288,14 @@ void World::Settle() {
     // step only counts the rest delays down (and clears the board after a logic win), and
     // with no delay to count and no win it has nothing to do.
     if (movingColumns < kColumns && !vanished && !pieces.empty()) {
-        const std::uint32_t rowsWithRoom = RowsWithRoom(cells, restless.roomRows);
+        std::uint64_t empty = 0;
+        const std::uint32_t rowsWithRoom = RowsWithRoom(cells, restless.roomRows, empty);
         restless.roomRows = rowsWithRoom;
         if (logicWin || rowsWithRoom != 0) {
-            slid = SlideStep(logicWin, rowsWithRoom, moving, clearedAny);
+            slid = SlideStep(logicWin, rowsWithRoom, empty, moving, clearedAny);
         } else if (restless.delays) {
-            restless.delays = CountDelays(pieces);
+            std::uint64_t wasDelayed = 0;
+            restless.delays = CountDelays(wasDelayed);
         }
     }
 
@@ -300,46 +350,110 @@ void World::Settle() {
     if (!unmet) Decide(1, "");
 }
 
-bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::array<bool, kColumns>& moving,
-                      bool& clearedAny) {
-    bool slid = false, delaysLeft = false;
+bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t empty,
+                      std::array<bool, kColumns>& moving, bool& clearedAny) {
+    // A logic level's glorbits never slide.
+    if (logicWin) {
+        for (std::size_t i = pieces.size(); i-- > 0;) {
+            Piece& g = pieces[i];
+            if (g.dying == 0 && g.colour != kBomb) {
+                ClearPiece(g);
+                clearedAny = true;
+            }
+        }
+    }
+    // A glorbit still counting its rest delay down does not slide on this tick. Each glorbit's
+    // delay and slide touch only itself, so the delays may be counted before the slides; the
+    // slides go by index, the highest first, each seeing the cells the ones before it left.
+    bool slid = false;
+    if (restless.mapped && MapPieces()) {
+        std::uint64_t wasDelayed = 0;
+        restless.delays = CountDelays(wasDelayed);
+        if (logic) return false;
+        // Only a glorbit beside an empty cell, on the side it slides to, may slide (its row then
+        // has room); one that slides empties its cell for the glorbit behind it, met later
+        // when its index is lower.
+        const int step = balance ? 1 : -1;
+        const std::uint64_t lastColumn = balance ? kFirstColumn << (kColumns - 1) : kFirstColumn;
+        const std::uint64_t able = restless.occupied & ~wasDelayed & ~lastColumn;
+        std::uint64_t candidates = IndexesIn(restless, able & (balance ? empty >> 1 : empty << 1));
+        while (candidates != 0) {
+            const std::size_t at = Highest(candidates);
+            candidates &= ~(std::uint64_t(1) << at);
+            const int from = pieces[at].y * kColumns + pieces[at].x, behind = from - step;
+            if (!Slide(at, moving)) continue;
+            slid = true;
+            if (behind >= 0 && (able >> behind & 1) && std::size_t(restless.at[std::size_t(behind)]) < at)
+                candidates |= std::uint64_t(1) << restless.at[std::size_t(behind)];
+        }
+        return slid;
+    }
+    bool delaysLeft = false;
     for (std::size_t i = pieces.size(); i-- > 0;) {
         Piece& g = pieces[i];
-        if (logicWin && g.dying == 0 && g.colour != kBomb) {
-            ClearPiece(g);
-            clearedAny = true;
-        }
         if (g.restDelay >= 1) {
             --g.restDelay;
             delaysLeft |= g.restDelay >= 1;
             continue;
         }
-        if (!(rowsWithRoom >> g.y & 1) || logic || g.sliding || g.falling || g.dying != 0 || g.marked ||
-            g.colour == kBomb)
-            continue;
-        const std::int32_t nx = balance ? g.x + 1 : g.x - 1;
-        if (nx < 0 || nx >= kColumns || moving[nx] || cells[g.y][nx].content != 0) continue;
-        if (g.y == 1 && cells[0][nx].content >= 1) continue;
-        Cell& from = cells[g.y][g.x];
-        cells[g.y][nx].content = from.content;
-        from.content = 0;
-        from.piece = 0;
-        Stir(g.x, g.y);
-        Stir(nx, g.y);
-        g.x = nx;
-        g.sliding = true;
-        moving[nx] = true;
-        g.restDelay = 15;
-        delaysLeft = true;
-        g.rested = 0;
-        g.glassWait = 180;
-        slid = true;
+        if (!(rowsWithRoom >> g.y & 1) || logic) continue;
+        if (Slide(i, moving)) {
+            slid = true;
+            delaysLeft = true;
+        }
     }
     restless.delays = delaysLeft;
     return slid;
 }
 
-bool World::ClearRuns(Piece& g, bool across, bool live, bool idsAscending) {
+bool World::Slide(std::size_t at, std::array<bool, kColumns>& moving) {
+    Piece& g = pieces[at];
+    if (g.sliding || g.falling || g.dying != 0 || g.marked || g.colour == kBomb) return false;
+    const std::int32_t nx = balance ? g.x + 1 : g.x - 1;
+    if (nx < 0 || nx >= kColumns || moving[nx] || cells[g.y][nx].content != 0) return false;
+    if (g.y == 1 && cells[0][nx].content >= 1) return false;
+    Cell& from = cells[g.y][g.x];
+    cells[g.y][nx].content = from.content;
+    from.content = 0;
+    from.piece = 0;
+    Stir(g.x, g.y);
+    Stir(nx, g.y);
+    const std::int32_t x = g.x;
+    g.x = nx;
+    MapMove(at, x, g.y);
+    g.sliding = true;
+    moving[nx] = true;
+    g.restDelay = 15;
+    restless.delays = true;
+    restless.delayed |= std::uint64_t(1) << (g.y * kColumns + nx);
+    g.rested = 0;
+    g.glassWait = 180;
+    return true;
+}
+
+bool World::CountDelays(std::uint64_t& wasDelayed) {
+    if (!restless.mapped || !MapPieces()) {
+        bool left = false;
+        for (Piece& g : pieces) {
+            if (g.restDelay >= 1) --g.restDelay;
+            left |= g.restDelay >= 1;
+        }
+        return left;
+    }
+    std::uint64_t keep = 0, was = 0;
+    for (std::uint64_t c = restless.delayed & restless.occupied; c != 0; c &= c - 1) {
+        const int cell = std::countr_zero(c);
+        Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
+        if (g.restDelay < 1) continue;
+        was |= std::uint64_t(1) << cell;
+        if (--g.restDelay >= 1) keep |= std::uint64_t(1) << cell;
+    }
+    wasDelayed = was;
+    restless.delayed = keep;
+    return keep != 0;
+}
+
+bool World::ClearRuns(Piece& g, bool across, bool live) {
     const std::int32_t a = across ? g.x : g.y;
     const std::int32_t limit = across ? kColumns : kRows;
     auto cellAt = [&](std::int32_t i) -> const Cell& { return across ? cells[g.y][i] : cells[i][g.x]; };
@@ -347,7 +461,7 @@ bool World::ClearRuns(Piece& g, bool across, bool live, bool idsAscending) {
         const Cell& cell = cellAt(i);
         if (cell.content != g.colour) return false;
         if (cell.piece != 0) {
-            const Piece* p = FindById(pieces, cell.piece, idsAscending);
+            const Piece* p = FindPiece(cell.piece);
             if (p && p->marked) return false;
         }
         return true;

@@ -3,6 +3,7 @@
 #include "engine/foundation/json.h"
 #include "engine/foundation/tests/json_read.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -57,10 +58,11 @@ TEST(JsonCompactTest, TextsOfEveryLengthSurviveCopyMoveAndReading) {
     }
 }
 
-// The reader looks for the end of a text eight bytes at a time: a quote or backslash at every
-// place, and bytes that differ from them only in the top bit, must be found where they are.
+// The reader looks for the end of a text sixteen or eight bytes at a time: a quote or backslash
+// at every place of two blocks of sixteen and the bytes left after them, and bytes that differ
+// from them only in the top bit, must be found where they are.
 TEST(JsonCompactTest, EscapesAndQuotesAreFoundAtEveryPlaceInAText) {
-    for (std::size_t at = 0; at < 20; ++at) {
+    for (std::size_t at = 0; at < 40; ++at) {
         for (const char* escape : {"\\\"", "\\\\", "\\n", "\\u00e9", "\\ud83d\\ude00"}) {
             const std::string before(at, '\xA2');  // 0xA2 is a quote with the top bit set
             const std::string after(at % 9, '\xDC');  // 0xDC is a backslash with the top bit set
@@ -92,6 +94,37 @@ TEST(JsonCompactTest, NumbersReadExactlyAsTheStandardConversionGives) {
     }
     Value v;
     for (const char* bad : {"-", "1-2", "12e", "3+", "--1", "0x10"}) EXPECT_FALSE(Parse(bad, v).ok) << bad;
+}
+
+// The reader passes runs of spaces a word at a time: runs of every length, broken by other
+// whitespace or not, between every two tokens and at the end of the text, must end exactly
+// where the next token starts.
+TEST(JsonCompactTest, WhitespaceOfEveryLengthEndsWhereTheNextTokenStarts) {
+    const struct {
+        const char* name;
+        std::string (*run)(int length);
+    } kinds[] = {
+        {"spaces", [](int n) { return std::string(std::size_t(n), ' '); }},
+        {"line feed first", [](int n) { return n == 0 ? std::string() : "\n" + std::string(std::size_t(n - 1), ' '); }},
+        {"tab within", [](int n) { std::string s(std::size_t(n), ' '); if (n > 0) s[std::size_t(n / 2)] = '\t'; return s; }},
+        {"carriage return and line feed last", [](int n) { return std::string(std::size_t(n), ' ') + "\r\n"; }},
+    };
+    for (const auto& kind : kinds) {
+        for (int length = 0; length <= 20; ++length) {
+            const std::string w = kind.run(length);
+            const std::string text = w + "{" + w + "\"a\"" + w + ":" + w + "[" + w + "1" + w + "," + w + "-25" + w + "," + w +
+                                     "\"b\"" + w + "]" + w + "," + w + "\"c\"" + w + ":" + w + "7" + w + "}" + w;
+            EXPECT_EQ(ToText(Read(text)), R"({"a":[1,-25,"b"],"c":7})") << kind.name << " " << length;
+            // A fault after the run is placed on the byte after it.
+            const std::string before = "[" + w;
+            const std::size_t lastLineFeed = before.rfind('\n');
+            const std::size_t lineStart = lastLineFeed == std::string::npos ? 0 : lastLineFeed + 1;
+            const std::size_t line = 1 + std::size_t(std::count(before.begin(), before.end(), '\n'));
+            const std::string expected = std::to_string(line) + ":" + std::to_string(before.size() - lineStart + 1) + ": unexpected character";
+            Value v;
+            EXPECT_EQ(Parse(before + "@]", v).error, expected) << kind.name << " " << length;
+        }
+    }
 }
 
 TEST(JsonCompactTest, CopyAndMoveBetweenValuesOfEveryKind) {

@@ -285,6 +285,23 @@ TEST(SettleShortcut, MatchesTheFullSettleOnTrickyBoards) {
     }
 }
 
+// Two glorbits side by side beside a hole: the one nearer the hole slides first, and the one
+// behind it slides into the cell it left on the same tick, as the full settle has it.
+TEST(SettleShortcut, AGlorbitSlidesIntoTheCellItsNeighbourLeftOnTheSameTick) {
+    const Level level = MakeLevel({"#######", "#######", "#######", "#######", "#######", "#######", "#######",
+                                   "##.####", "12.####"});
+    SideBySide play(level, 5);
+    const auto sliding = [](const World& world) {
+        int n = 0;
+        for (const Piece& p : world.pieces) n += p.sliding ? 1 : 0;
+        return n;
+    };
+    for (int t = 0; t < 100 && sliding(play.worlds[1]) == 0; ++t) ASSERT_EQ(play.Tick(true), 0u) << "tick " << t + 1;
+    EXPECT_EQ(sliding(play.worlds[0]), 2);
+    EXPECT_EQ(sliding(play.worlds[1]), 2);
+    EXPECT_EQ(play.worlds[1].CellAt(0, 8).content, 0);
+}
+
 TEST(SettleShortcut, RefillThatFormsRunsMatchesTheFullSettle) {
     Level level = MakeLevel({".......", ".......", ".......", ".......", ".......", ".......", ".......",
                              ".......", "......."});
