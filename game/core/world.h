@@ -100,12 +100,9 @@ struct Restless {
     // that hold one, so that the settle goes straight to the awake glorbits. Valid while
     // mapped and the count of glorbits is the one mapped: every change the world makes to
     // where its glorbits are keeps it so; the first settle after anything else builds it anew.
-    std::array<std::int8_t, kColumns * kRows> at{};
+    std::array<std::int8_t, 64> at{};
     std::uint64_t occupied = 0;
     std::size_t count = 0;
-    // The first index whose glorbit may have moved down the list since it was mapped (an
-    // erase moves all those after it): mapped anew when the map is next asked for.
-    std::size_t shifted = SIZE_MAX;
     bool mapped = false;
     // Whether the ids in pieces strictly grow, as last found when there were idsCount
     // glorbits: a glorbit added takes the next id and one erased keeps the order, so the
@@ -248,8 +245,7 @@ private:
     // used (a world that isn't tidy).
     bool MapPieces();
     // Keeps the map up to date as the glorbit at index `at` moves from (x, y) to where it is
-    // now, or as the one at `at` is erased from (x, y) (the glorbits after it, which shift
-    // down one place, are mapped anew when the map is next asked for).
+    // now, or as the one at `at` is erased from (x, y) and those after it move down one place.
     void MapMove(std::size_t at, std::int32_t x, std::int32_t y);
     void MapErase(std::size_t at, std::int32_t x, std::int32_t y);
     void UseMove();
