@@ -97,9 +97,10 @@ struct Restless {
     // step of the glass.
     bool glass = true;
     // Per cell, the index in pieces of the glorbit that belongs there (-1 none), and the cells
-    // that hold one, so that the settle goes straight to the awake glorbits. Valid while
-    // mapped and the count of glorbits is the one mapped: every change the world makes to
-    // where its glorbits are keeps it so; the first settle after anything else builds it anew.
+    // that hold one (the last entry is spare), so that the settle goes straight to the awake
+    // glorbits and a touch to its glorbit. Valid while mapped and the count of glorbits is the
+    // one mapped: every change the world makes to where its glorbits are keeps it so; the
+    // next use after anything else builds it anew.
     std::array<std::int8_t, 64> at{};
     std::uint64_t occupied = 0;
     std::size_t count = 0;

@@ -156,12 +156,11 @@ void World::Settle() {
     // neighbours are as they were when it was last looked at. (Whatever sets it moving, or
     // brings another glorbit into its cell, wakes the cell.) It is drawn where it stands and
     // has no explosion running, so only its glass may have something to do, grown above.
-    // The walk goes down by index. With the cells mapped and few of them awake, it goes
-    // straight from one awake glorbit to the next (a change wakes those below the one that
-    // made it as the walk goes); otherwise it passes every glorbit and looks at its cell.
-    // Erasing a glorbit moves only those after it, which the walk down has passed.
-    // A board with most of its cells awake is walked past every glorbit, and keeps no map
-    // while it stays so busy: the map would cost more to keep than it saves.
+    // The walk goes down by index. With the cells mapped and fewer than half of the glorbits
+    // awake, it goes straight from one awake glorbit to the next (a change wakes those below
+    // the one that made it as the walk goes); otherwise passing every glorbit and looking at
+    // its cell costs less. Erasing a glorbit moves only those after it, which the walk down
+    // has passed.
     const bool mapped = walk && MapPieces();
     const bool jump = mapped && std::popcount(restless.awake & restless.occupied) * 2 < int(pieces.size());
     std::uint64_t seen = restless.awake, next = 0;
