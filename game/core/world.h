@@ -156,6 +156,15 @@ public:
     void Collect(std::int32_t colour, std::int32_t count);
     void Decide(std::uint8_t decision, std::string reason);
     void Emit(std::string name, std::vector<vesk::json::Value> values);
+    // The same with the values given one by one, each moved into the event (a list written
+    // in braces would be copied).
+    template <class... Values>
+    void Emit(std::string name, Values&&... values) {
+        std::vector<vesk::json::Value> list;
+        list.reserve(sizeof...(values));
+        (list.emplace_back(std::forward<Values>(values)), ...);
+        Emit(std::move(name), std::move(list));
+    }
 
     // The events appended since the cursor, as (name, values) pairs; moves the cursor on.
     static std::vector<std::pair<std::string, std::vector<vesk::json::Value>>> EventsSince(std::uint64_t& cursor,

@@ -306,7 +306,7 @@ void World::Settle() {
 
     if (combo != comboAtStart && combo > 0) {
         if (live) AddTo(score, std::int64_t(combo) * 10);
-        Emit("combo", {Value(combo)});
+        Emit("combo", combo);
     }
     if (slid || movingColumns == 0) balance = !balance;
     if (clearedAny) Emit("explode", {});
@@ -318,7 +318,7 @@ void World::Settle() {
             Decide(2, "time");
             return;
         }
-        if (clock % 30 == 0) Emit("second", {Value(clock / 30)});
+        if (clock % 30 == 0) Emit("second", clock / 30);
     }
     if (level.moves > 0 && moves < 1) {
         if (outOfMoves < 0) {
@@ -478,7 +478,7 @@ bool World::ClearRuns(Piece& g, bool across, bool live) {
                 AddTo(score, runPoints);
                 Collect(g.colour, n);
             }
-            Emit("run", {Value(n), Value(g.colour), Value(runPoints)});
+            Emit("run", n, g.colour, runPoints);
         }
     }
     ClearPiece(g);
