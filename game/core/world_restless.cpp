@@ -35,7 +35,7 @@ void World::Stir(std::int32_t x, std::int32_t y) {
     if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
     restless.awake |= kNear[std::size_t(y * kColumns + x)];
     restless.roomRows |= std::uint32_t(1) << y;
-    restless.refill |= y == std::clamp(topRow, 0, kRows - 1);
+    restless.refill |= y <= topRow;  // no row above the top one holds a cell
     restless.still = false;
 }
 
