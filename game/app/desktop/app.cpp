@@ -9,8 +9,8 @@
 namespace qz {
 
 App::App()
-    : ai(undo, awayReport,
-         {[this] { return time.clock; }, [this] { return GameSummary(); }, [this](const std::string& text) { Notice(text); }}) {
+    : AppParts({[this] { return time.clock; }, [this] { return GameSummary(); },
+                [this](const std::string& text) { Notice(text); }}) {
     // What the navigator asks of the windows it doesn't keep; nothing here touches the
     // interface, since the application is made before the program entry.
     Navigator::Others& others = navigator.others;
