@@ -9,7 +9,8 @@
 // through one Services struct and changes the screen shown only through the Navigator.
 // The application's other groups are small objects beside it, each keeping its own state:
 // start-up (startup_state.h), frame times and still frames (frame_times.h, still_frames.h),
-// sound (game_sound.h), updates (updating.h), the pad (pad_reader.h) and art (art_loader.h).
+// sound (game_sound.h), updates (updating.h), the pad (pad_reader.h), art (art_loader.h) and
+// scripting (scripting_link.h).
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +20,7 @@
 
 #include "engine/app/game.h"
 #include "game/app/desktop/app_parts.h"
+#include "game/app/desktop/scripting_link.h"
 #include "game/core/game_host.h"
 
 namespace qz {
@@ -106,28 +108,6 @@ public:
     // taken up, the level marked played.
     void NewGameStarted();
 
-    // Scripting, triggers and AI access.
-    void InitScripting();
-    // Gives the plugin manager the game's data handler, scans the plugin folders and reports
-    // each plugin that failed.
-    void StartPlugins();
-    // Gives the scripting tools the game's texts, objects and callbacks.
-    void SetUpScriptTools();
-    // Writes the scripting reference into a folder, opening its page when asked; a failure
-    // becomes the message.
-    void WriteScriptingReference(const std::filesystem::path& folder, bool open);
-    void FireEvents();
-    // The script console and the other scripting windows, with their shortcut.
-    void DrawScriptWindows();
-    void RunTrigger(const vesk::Trigger& trigger, const std::string& eventText);
-    // The in-game assistant and the AI access window, set up once scripting has started.
-    void InitAssistant();
-    void InitAiWindow();
-    // Shows the assistant and gives its input the keyboard.
-    void OpenAssistant();
-    // Both windows, every frame (the assistant takes its replies even while closed).
-    void DrawAiWindows();
-
     // "level 3, score 120" while a level is being played, else "no game".
     std::string GameSummary() const;
     // The highest level number won; 0 when none.
@@ -160,8 +140,6 @@ public:
     // under the menu bar and keeps the floating windows' places in "layout.ini".
     bool AdvancedMenu() const;
     void MenuBar();
-    // Shows the assistant with the keyboard in its input, or hides it.
-    void ToggleAssistant();
     void Shortcuts();
     // Fires "key" to the scripts for each key pressed this frame; true when a handler took one.
     bool SendKeyEvents();
@@ -200,8 +178,17 @@ public:
     void PictureRefused(const std::string& sentence);
     bool FrameNeedsDrawing();
 
+    // The commands, triggers, scripts, plugins and AI access joined to the game.
+    ScriptingLink scripting{*this, *this, [this] { return GameSummary(); }};
+
     // The names the rest of the game, its tools and its tests reach the screens by, each kept
     // here as a reference or a one-line forwarder to where it now lives, group by group.
+    // scripting (scripting_link.h).
+    void InitScripting() { scripting.Init(); }
+    void InitAssistant() { scripting.InitAssistant(); }
+    void FireEvents() { scripting.FireEvents(); }
+    void RunTrigger(const vesk::Trigger& trigger, const std::string& text) { scripting.RunTrigger(trigger, text); }
+    void WriteScriptingReference(const std::filesystem::path& to, bool open) { scripting.WriteReference(to, open); }
     // navigator (navigator.h), read only (Show, Open and Close change them); the screen byte is
     // 0 title, 1 play, 2 friends, 3 achievements, 4 level map.
     const std::uint8_t& screen = navigator.ScreenByte();

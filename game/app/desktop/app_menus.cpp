@@ -38,14 +38,6 @@ bool App::AdvancedMenu() const { return AdvancedMenuOn(settings); }
 
 vesk::cmd::Result App::RunLine(const std::string& line) { return scriptTools.RunLine(line); }
 
-void App::ToggleAssistant() {
-    if (assistant.open) {
-        assistant.open = false;
-    } else {
-        OpenAssistant();
-    }
-}
-
 void App::MenuBar() {
     if (!ImGui::BeginMainMenuBar()) return;
     const std::uint8_t speed = session.speed;
@@ -141,7 +133,9 @@ void App::MenuBar() {
     scriptTools.DrawScriptsMenu();
     if (vesk::app::BeginNotedMenu("Help")) {
         if (vesk::app::MenuItemWithIcon("Controls", "F1", false, true)) controlsRequested = true;
-        if (vesk::app::MenuItemWithIcon("Assistant", "Ctrl+Shift+A", assistant.open, true)) ToggleAssistant();
+        if (vesk::app::MenuItemWithIcon("Assistant", "Ctrl+Shift+A", assistant.open, true)) {
+            scripting.ToggleAssistant();
+        }
         if (vesk::app::MenuItemWithIcon("Scripting reference", nullptr, false, true)) {
             WriteScriptingReference(vesk::UserFolder(), true);
         }
@@ -161,7 +155,7 @@ void App::Shortcuts() {
     if (AdvancedMenu() && ctrl && shift) {
         if (Pressed(SDL_SCANCODE_P)) scriptTools.paletteOpen = true;
         if (Pressed(SDL_SCANCODE_L)) scriptTools.consoleOpen = !scriptTools.consoleOpen;
-        if (Pressed(SDL_SCANCODE_A)) ToggleAssistant();
+        if (Pressed(SDL_SCANCODE_A)) scripting.ToggleAssistant();
     }
     keyEvents = false;
     if (io.WantTextInput || scriptTools.paletteOpen || ImGui::GetTopMostPopupModal() != nullptr) return;
