@@ -27,8 +27,6 @@ namespace qz {
 
 class App : public GameHost, public vesk::app::Game, public AppParts {
 public:
-    static constexpr double kNoticeSeconds = Notices::kSeconds;
-
     App();
     ~App() override;
     App(const App&) = delete;
@@ -161,17 +159,6 @@ public:
     // The music's scene for the frame: "title" on the title screen and during its demo,
     // "game" or "gameover" while a level is played, "friends" or "menu" elsewhere.
     const char* MusicScene() const;
-    // The Options buttons: with Options, the Joypad settings or Updates open, all close; else Options opens.
-    void ToggleOptions() { navigator.ToggleOptions(); }
-    // A game is in progress: a level is being played, undecided, and has run a tick.
-    bool GameInProgress() const { return qz::GameInProgress(session); }
-    // Start again or the next level from a key or menu item: asked first when the game going
-    // has moves the player made ("Leave this game?"), else done at once.
-    bool MovesWouldBeLost() const;
-    void LeaveGame(std::uint8_t how);
-    void CarryOutLeaving(std::uint8_t how);
-    // The question itself, drawn with the popups' flags where the window was placed.
-    void LeaveGameQuestion(ImGuiWindowFlags flags);
 
     // A picture of the game's art that is there and was refused: named on standard error and
     // in a line on screen.
@@ -182,54 +169,46 @@ public:
     ScriptingLink scripting{*this, *this, [this] { return GameSummary(); }};
 
     // The names the rest of the game, its tools and its tests reach the screens by, each kept
-    // here as a reference or a one-line forwarder to where it now lives, group by group.
-    // scripting (scripting_link.h).
-    void InitScripting() { scripting.Init(); }
+    // here as a reference or a one-line forwarder; each group's first line names where it lives.
+    void InitScripting() { scripting.Init(); }  // -> scripting (scripting_link.h)
     void InitAssistant() { scripting.InitAssistant(); }
     void FireEvents() { scripting.FireEvents(); }
     void RunTrigger(const vesk::Trigger& trigger, const std::string& text) { scripting.RunTrigger(trigger, text); }
     void WriteScriptingReference(const std::filesystem::path& to, bool open) { scripting.WriteReference(to, open); }
-    // navigator (navigator.h), read only (Show, Open and Close change them); the screen byte is
-    // 0 title, 1 play, 2 friends, 3 achievements, 4 level map.
+    // -> navigator (navigator.h), read only: Show, Open and Close change them. The screen byte
+    // is 0 title, 1 play, 2 friends, 3 achievements, 4 level map.
     const std::uint8_t& screen = navigator.ScreenByte();
     const bool &pauseMenuOpen = navigator.Flag(Panel::kPause), &optionsOpen = navigator.Flag(Panel::kOptions),
                &joypadOpen = navigator.Flag(Panel::kJoypad), &aboutOpen = navigator.Flag(Panel::kAbout);
     bool PlayIsCovered() const { return navigator.PlayIsCovered(); }
-    // play (screens/play_screen.h), the flag being its level result's.
-    const bool& resultShown = play.result.resultShown;
+    const bool& resultShown = play.result.resultShown;  // -> play (screens/play_screen.h): its result's
     void DrawPlayView() { play.Draw(); }
-    // titleScreen (screens/title_screen.h).
-    std::vector<vesk::json::Value>& demos = titleScreen.demos;
+    std::vector<vesk::json::Value>& demos = titleScreen.demos;  // -> titleScreen (screens/title_screen.h)
     std::uint64_t& nextDemo = titleScreen.nextDemo;
     bool& demoRunning = titleScreen.demoRunning;
     double& demoStart = titleScreen.demoStart;
     void DrawTitleScreen() { titleScreen.Draw(); }
     void UpdateTitleDemo() { titleScreen.UpdateDemo(); }
-    // pause (screens/pause_screen.h), options (screens/options_screen.h), joypad (screens/joypad_screen.h).
-    std::uint8_t& speedBeforeMenu = pause.speedBeforeMenu;
+    std::uint8_t& speedBeforeMenu = pause.speedBeforeMenu;  // -> pause (screens/pause_screen.h)
     void DrawPauseMenu() { pause.Draw(); }
     bool PauseMenuButton(const char* label, bool enabled) { return pause.Button(label, enabled); }
     void OpenPauseMenu() { pause.Open(); }
     void ClosePauseMenu() { pause.Close(); }
-    void DrawOptions() { options.Draw(); }
-    void DrawJoypadSettings() { joypad.Draw(); }
-    // padInput (pad_input.h): a new button's capture.
-    std::int32_t& padCapture = padInput.capture;
+    void DrawOptions() { options.Draw(); }              // -> options (screens/options_screen.h)
+    void DrawJoypadSettings() { joypad.Draw(); }        // -> joypad (screens/joypad_screen.h)
+    std::int32_t& padCapture = padInput.capture;        // -> padInput (pad_input.h): a new button's capture
     bool& padCaptureRelease = padInput.captureRelease;
     float& padCaptureTime = padInput.captureTime;
-    // padReader (pad_reader.h): the pad read once a frame.
+    std::array<float, 2>& padCursorSent = padReader.cursorSent;  // -> padReader (pad_reader.h)
     bool &padButtonDown = padReader.buttonDown, &padCursorActive = padReader.cursorActive;
     float &padCursorX = padReader.cursorX, &padCursorY = padReader.cursorY;
-    std::array<float, 2>& padCursorSent = padReader.cursorSent;
     void PadNavigation() { padReader.Navigation(); }
     void PadSpeedKeys() { padReader.SpeedKeys(); }
     void Rumble(float low, float high, float seconds) { padReader.Rumble(low, high, seconds); }
-    // about (screens/about_screen.h).
-    double& fadeLeft = about.fadeLeft;
+    double& fadeLeft = about.fadeLeft;  // -> about (screens/about_screen.h)
     void DrawAbout() { about.Draw(); }
     void DrawSplashFade() { about.DrawSplashFade(); }
-    // achievements (screens/achievements_screen.h).
-    std::uint8_t& achievementsBack = achievements.backTo;
+    std::uint8_t& achievementsBack = achievements.backTo;  // -> achievements (screens/achievements_screen.h)
     double& toastStart = achievements.toastStart;
     std::map<std::string, float>& medalHover = achievements.medalHover;
     void DrawAchievements() { achievements.Draw(); }
@@ -238,10 +217,8 @@ public:
         achievements.DrawBadge(list, id, centre, half, earned, secret, shine);
     }
     void DrawMedalToasts() { achievements.DrawToasts(); }
-    // levelMapScreen (screens/level_map_screen.h).
-    void DrawLevelMap() { levelMapScreen.Draw(); }
-    // friendsScreen (screens/friends_screen.h).
-    void DrawFriendsWindow() { friendsScreen.DrawWindow(); }
+    void DrawLevelMap() { levelMapScreen.Draw(); }  // -> levelMapScreen (screens/level_map_screen.h)
+    void DrawFriendsWindow() { friendsScreen.DrawWindow(); }  // -> friendsScreen (screens/friends_screen.h)
     void DrawFriendsTab() { friendsScreen.DrawFriendsTab(); }
     void DrawJoinScreen() { friendsScreen.DrawJoinScreen(); }
     void DrawDetails() { friendsScreen.DrawDetails(); }
@@ -251,12 +228,10 @@ public:
     }
     void DrawWhoPopup(const FriendEntry& entry, bool isFriend) { friendsScreen.DrawWhoPopup(entry, isFriend); }
     void DrawReportPopup() { friendsScreen.DrawReportPopup(); }
-    // notices (notices.h).
-    std::string &notice = notices.notice, &message = notices.message;
+    std::string &notice = notices.notice, &message = notices.message;  // -> notices (notices.h)
     double& noticeUntil = notices.noticeUntil;
-    // updating (updating.h) and artLoader (art_loader.h).
-    static std::vector<vesk::update::RequiredPack> RequiredPacks() { return Updating::RequiredPacks(); }
-    void LoadUiArt() { artLoader.LoadUi(); }
+    static auto RequiredPacks() { return Updating::RequiredPacks(); }  // -> updating (updating.h)
+    void LoadUiArt() { artLoader.LoadUi(); }  // -> artLoader (art_loader.h)
     void LoadMapArt() { artLoader.LoadMap(); }
     void LoadUiAtlases() { artLoader.LoadAtlases(); }
     vesk::app::SplashScreen SplashArt() const { return artLoader.Splash(); }

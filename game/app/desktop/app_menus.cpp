@@ -42,8 +42,8 @@ void App::MenuBar() {
     if (!ImGui::BeginMainMenuBar()) return;
     const std::uint8_t speed = session.speed;
     if (vesk::app::BeginNotedMenu("Game")) {
-        if (vesk::app::MenuItemWithIcon("Next level", "N", false, true)) LeaveGame(kLeaveForNextLevel);
-        if (vesk::app::MenuItemWithIcon("Start again", "R", false, Playing())) LeaveGame(kLeaveToStartAgain);
+        if (vesk::app::MenuItemWithIcon("Next level", "N", false, true)) leaveQuestion.Leave(kLeaveForNextLevel);
+        if (vesk::app::MenuItemWithIcon("Start again", "R", false, Playing())) leaveQuestion.Leave(kLeaveToStartAgain);
         ImGui::Separator();
         if (vesk::app::MenuItemWithIcon("Pause", "P", speed == 0, true))
             RunLine(speed == 0 ? "game.speed speed=1" : "game.speed speed=pause");
@@ -197,8 +197,8 @@ void App::Shortcuts() {
     if (Pressed(SDL_SCANCODE_P) || Pressed(SDL_SCANCODE_PAUSE))
         RunLine(session.speed != 0 ? "game.speed speed=pause" : "game.speed speed=1");
     if (Pressed(SDL_SCANCODE_F)) RunLine(session.speed == 2 || session.speed == 4 ? "game.speed speed=1" : "game.speed speed=2");
-    if (Pressed(SDL_SCANCODE_R) && Playing()) LeaveGame(kLeaveToStartAgain);
-    if (Pressed(SDL_SCANCODE_N)) LeaveGame(kLeaveForNextLevel);
+    if (Pressed(SDL_SCANCODE_R) && Playing()) leaveQuestion.Leave(kLeaveToStartAgain);
+    if (Pressed(SDL_SCANCODE_N)) leaveQuestion.Leave(kLeaveForNextLevel);
     if (Pressed(SDL_SCANCODE_M)) vesk::app::ToggleMute(settings, sound.audio);
 }
 

@@ -50,6 +50,7 @@
 #include "game/app/desktop/art_loader.h"
 #include "game/app/desktop/frame_times.h"
 #include "game/app/desktop/game_sound.h"
+#include "game/app/desktop/leave_question.h"
 #include "game/app/desktop/pad_input.h"
 #include "game/app/desktop/pad_reader.h"
 #include "game/app/desktop/screens/about_screen.h"
@@ -73,10 +74,6 @@
 #include "game/screens/ui_art.h"
 
 namespace qz {
-
-// What a "Leave this game?" question is about.
-constexpr std::uint8_t kLeaveToStartAgain = 1;
-constexpr std::uint8_t kLeaveForNextLevel = 2;
 
 // The parts are the medals' host too: the records, the settings file, the friends service,
 // the application clock and the level pack are all theirs.
@@ -106,7 +103,6 @@ struct AppParts : public MedalHost {
     Navigator navigator;
     // Requests of the menus and popups.
     bool startAfreshRequested = false;
-    std::uint8_t leaveAsked = 0;  // kLeaveToStartAgain or kLeaveForNextLevel while asked, else 0
     bool controlsRequested = false;
     bool resetLayoutRequested = false;
     // On while the play screen has the keyboard: scripts hear its keys then.
@@ -213,6 +209,8 @@ struct AppParts : public MedalHost {
     ArtLoader artLoader{services, renderThread};
     // The game controller read once a frame, its pointer on the board and its buttons.
     PadReader padReader{services, play.view.layout, [this] { pause.Open(); }};
+    // The question before a key or menu item throws away a game with the player's moves in it.
+    LeaveQuestion leaveQuestion{services};
 };
 
 }  // namespace qz

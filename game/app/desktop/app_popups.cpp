@@ -111,7 +111,7 @@ void App::MessagePopup() {
     }
 
     CentreNextWindow();
-    LeaveGameQuestion(kPopupFlags);
+    leaveQuestion.Draw(kPopupFlags);
 
     if (controlsRequested) {
         controlsRequested = false;
