@@ -20,6 +20,7 @@
 
 #include "engine/app/game.h"
 #include "game/app/desktop/app_parts.h"
+#include "game/app/desktop/save_reports.h"
 #include "game/app/desktop/scripting_link.h"
 #include "game/core/game_host.h"
 
@@ -114,13 +115,6 @@ public:
     void Notice(std::string text) { notices.Notice(std::move(text)); }
     // Adds a paragraph to the message shown until dismissed.
     void AddMessage(const std::string& text) { notices.AddMessage(text); }
-    // Start-up: tells the player when this copy saves nothing or the user folder can't take files.
-    void ReportSavingAtStart();
-    // Every frame: tells of each save that failed since the last frame, once until it saves again.
-    void ReportFailedSaves();
-    // With QZ_NOTICES set, each notice and message put on screen is also written to standard
-    // error, for the tests that run the real program.
-    void EchoShown(const char* kind, const std::string& text, std::string& last);
     // Whether a level is being played.
     bool Playing() const { return session.world.running; }
     // The level being played's best score from its record; 0 for a user level or none.
@@ -229,6 +223,7 @@ public:
     void DrawWhoPopup(const FriendEntry& entry, bool isFriend) { friendsScreen.DrawWhoPopup(entry, isFriend); }
     void DrawReportPopup() { friendsScreen.DrawReportPopup(); }
     std::string &notice = notices.notice, &message = notices.message;  // -> notices (notices.h)
+    void ReportSavingAtStart() { TellSavingAtStart(notices); }  // -> save_reports.h
     double& noticeUntil = notices.noticeUntil;
     static auto RequiredPacks() { return Updating::RequiredPacks(); }  // -> updating (updating.h)
     void LoadUiArt() { artLoader.LoadUi(); }  // -> artLoader (art_loader.h)

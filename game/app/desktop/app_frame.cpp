@@ -196,7 +196,7 @@ void App::Frame() {
         vesk::RetryFailedSaves();
         SaveGame();
     }
-    ReportFailedSaves();
+    TellFailedSaves(notices);
 
     const std::uint64_t soundStart = Counter();
     sound.director.key = MusicScene();

@@ -97,7 +97,6 @@ struct AppParts : public MedalHost {
     FriendsService friends;
     PictureCache pictureCache;
     bool savedGameStuck = false;  // a damaged saved game couldn't be set aside
-    std::string echoedNotice, echoedMessage;  // the last notice and message written with QZ_NOTICES
 
     // The screen shown and the windows open over it: the one place that changes them.
     Navigator navigator;

@@ -353,11 +353,11 @@ TEST_F(AppTest, AFailedSaveIsShownOnceAndTriedAgainAtTheNextAutosave) {
     fs::create_directories(settingsFile / "note");
     vesk::ResetSaveReports();
     app.settings.Save();
-    app.ReportFailedSaves();
+    TellFailedSaves(app.notices);
     EXPECT_EQ(app.notice, "Couldn't save settings.ini: a folder is in its place. It's tried again at the next autosave.");
     app.notice.clear();
     app.settings.Save();
-    app.ReportFailedSaves();
+    TellFailedSaves(app.notices);
     EXPECT_EQ(app.notice, "") << "once until it saves again";
     fs::remove_all(settingsFile);
     EXPECT_TRUE(vesk::RetryFailedSaves());
