@@ -28,13 +28,13 @@ App::App()
     ops.startLevel = [this](std::int32_t level) { StartLevel(level); };
     ops.rumble = [this](float low, float high, float seconds) { Rumble(low, high, seconds); };
     ops.openLevelMap = [this](std::int32_t level) { OpenLevelMap(level); };
-    ops.openFriends = [this] { OpenFriends(); };
+    ops.openFriends = [this] { friendsScreen.Open(); };
     ops.checkForUpdates = [this] { updating.CheckNow(); };
     ops.furthestLevelWon = [this] { return FurthestLevelWon(); };
     ops.levelToPlay = [this] { return LevelToPlay(); };
     ops.nextLevelToPlay = [this] { return NextLevelToPlay(); };
     ops.whyCantPlay = [this](std::int32_t level) { return WhyCantPlay(level); };
-    ops.friendsPictures = [this] { return FriendsPictures(); };
+    ops.friendsPictures = [this] { return friendsLink.Pictures(); };
     ops.levelBest = [this] { return LevelBest(); };
     ops.demoRunning = [this] { return titleScreen.demoRunning; };
     ops.padRewind = [this] { return !padReader.BusyWithInterface() && padReader.Pressed("prev"); };

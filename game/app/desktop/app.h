@@ -76,13 +76,6 @@ public:
     bool BeginFirstRun();      // true when data is missing and the download started instead of booting
     bool GettingDataFrame();   // true when the frame was the first-run window's alone
 
-    // The player service (app_friends.cpp); the friends screen shows it.
-    void StartFriends();
-    void FriendsStep();
-    void ReportFinishedLevel();
-    void OpenFriends();
-    PictureSource FriendsPictures() const;
-
     // Start-up and loading.
     void Boot();
     void StartLoading();
@@ -224,6 +217,7 @@ public:
     void DrawReportPopup() { friendsScreen.DrawReportPopup(); }
     std::string &notice = notices.notice, &message = notices.message;  // -> notices (notices.h)
     void ReportSavingAtStart() { TellSavingAtStart(notices); }  // -> save_reports.h
+    void StartFriends() { friendsLink.Start(); }                // -> friendsLink (friends_link.h)
     double& noticeUntil = notices.noticeUntil;
     static auto RequiredPacks() { return Updating::RequiredPacks(); }  // -> updating (updating.h)
     void LoadUiArt() { artLoader.LoadUi(); }  // -> artLoader (art_loader.h)

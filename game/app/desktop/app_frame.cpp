@@ -189,7 +189,7 @@ void App::Frame() {
     Smooth(frameTimes.scriptsMs, frameTimes.lastScriptsMs);
 
     updating.Frame();
-    FriendsStep();
+    friendsLink.Step();
     FinishLevel();
     play.Cues();
     if (autosave.Due(time.clock)) {

@@ -49,6 +49,7 @@
 #include "game/app/desktop/notices.h"
 #include "game/app/desktop/art_loader.h"
 #include "game/app/desktop/frame_times.h"
+#include "game/app/desktop/friends_link.h"
 #include "game/app/desktop/game_sound.h"
 #include "game/app/desktop/leave_question.h"
 #include "game/app/desktop/pad_input.h"
@@ -93,7 +94,7 @@ struct AppParts : public MedalHost {
     double ClockSeconds() const override { return time.clock; }
     const std::vector<Level>& Levels() const override { return levels; }
 
-    // The player service (app_friends.cpp); the friends screen shows it.
+    // The player service (friends_link.h keeps it in step); the friends screen shows it.
     FriendsService friends;
     PictureCache pictureCache;
     bool savedGameStuck = false;  // a damaged saved game couldn't be set aside
@@ -208,6 +209,8 @@ struct AppParts : public MedalHost {
     ArtLoader artLoader{services, renderThread};
     // The game controller read once a frame, its pointer on the board and its buttons.
     PadReader padReader{services, play.view.layout, [this] { pause.Open(); }};
+    // The player service kept in step with the game, and the pictures it shows players with.
+    FriendsLink friendsLink{services};
     // The question before a key or menu item throws away a game with the player's moves in it.
     LeaveQuestion leaveQuestion{services};
 };

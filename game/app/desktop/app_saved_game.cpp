@@ -87,7 +87,7 @@ void App::FinishLevel() {
     resultCounts = resultWhyNot.empty();
     if (resultCounts) {
         RecordFinishedLevel(settings, world);
-        ReportFinishedLevel();
+        friendsLink.ReportFinishedLevel();
     }
     if (scoreBlock.gameReason.empty() && !world.level.user && world.outcome == 1) {
         medals.LevelWon(world.level, StarsFor(world.level, world.score));
