@@ -20,6 +20,7 @@
 
 #include "engine/app/game.h"
 #include "game/app/desktop/app_parts.h"
+#include "game/app/desktop/level_rules.h"
 #include "game/app/desktop/save_reports.h"
 #include "game/app/desktop/scripting_link.h"
 #include "game/core/game_host.h"
@@ -30,8 +31,6 @@ class App : public GameHost, public vesk::app::Game, public AppParts {
 public:
     App();
     ~App() override;
-    App(const App&) = delete;
-    App& operator=(const App&) = delete;
 
     // vesk::TriggerHost.
     vesk::TriggerStore* Triggers() override { return &triggers; }
@@ -102,21 +101,17 @@ public:
 
     // "level 3, score 120" while a level is being played, else "no game".
     std::string GameSummary() const;
-    // The highest level number won; 0 when none.
-    std::int32_t FurthestLevelWon() const;
+    // The highest level number won (0 when none) and the one after it within the pack.
+    std::int32_t FurthestLevelWon() const { return FurthestWon(levels, settings.records); }
+    std::int32_t NextLevelToPlay() const { return NextToPlay(levels, settings.records); }
     // Shows a one-line notice for 6 s of the application clock, replacing any other.
     void Notice(std::string text) { notices.Notice(std::move(text)); }
     // Adds a paragraph to the message shown until dismissed.
     void AddMessage(const std::string& text) { notices.AddMessage(text); }
     // Whether a level is being played.
     bool Playing() const { return session.world.running; }
-    // The level being played's best score from its record; 0 for a user level or none.
-    std::int64_t LevelBest() const;
-    // The level the "Play" button starts: the one asked for after a result, else the one
-    // after the furthest won, within the pack.
-    std::int32_t LevelToPlay() const;
     // Runs a line for the interface through the scripting tools, which show a failure.
-    void RunAsPlayer(const std::string& line);
+    void RunAsPlayer(const std::string& line) { RunLine(line); }
     // Shows the level map with a level selected (below 1: the next to play) and closes the result.
     void OpenLevelMap(std::int32_t level);
 
@@ -140,8 +135,7 @@ public:
     // Runs a line for the interface: a failure shows its text and plays the error sound.
     vesk::cmd::Result RunLine(const std::string& line);
 
-    // What every screen asks of the game: the level to play next and a level started.
-    std::int32_t NextLevelToPlay() const;
+    // What every screen asks of the game: a level started.
     void StartLevel(std::int32_t level);
     // The music's scene for the frame: "title" on the title screen and during its demo,
     // "game" or "gameover" while a level is played, "friends" or "menu" elsewhere.

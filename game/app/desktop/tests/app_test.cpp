@@ -76,10 +76,10 @@ TEST_F(AppTest, ThePlayButtonOffersTheNextUnwonLevelWithinThePack) {
         Prepare(a);
         if (c.won != nullptr) a.settings.records.GetOrAdd(c.won).won = true;
         a.nextLevel = c.asked;
-        EXPECT_EQ(a.LevelToPlay(), c.expected) << (c.won ? c.won : "none") << " asked " << c.asked;
+        EXPECT_EQ(a.services.operations.levelToPlay(), c.expected) << (c.won ? c.won : "none") << " asked " << c.asked;
     }
     App empty;
-    EXPECT_EQ(empty.LevelToPlay(), 0);
+    EXPECT_EQ(empty.services.operations.levelToPlay(), 0);
 }
 
 TEST_F(AppTest, PlayingALevelFromAPausedStartLetsItRun) {
