@@ -9,8 +9,9 @@
 // through one Services struct and changes the screen shown only through the Navigator.
 // The application's other groups are small objects beside it, each keeping its own state:
 // start-up (startup_state.h), frame times and still frames (frame_times.h, still_frames.h),
-// sound (game_sound.h), updates (updating.h), the pad (pad_reader.h), art (art_loader.h) and
-// scripting (scripting_link.h).
+// sound (game_sound.h), updates (updating.h), the pad (pad_reader.h), art (art_loader.h),
+// scripting (scripting_link.h), the friends service (friends_link.h), the saved game
+// (saved_game_file.h) and the "Leave this game?" question (leave_question.h).
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -84,14 +85,9 @@ public:
     void LoadingFrame(float progress, const char* text);
     void LoadingScreen();
 
-    // The saved game and the level's end.
-    bool SaveGame();
+    // The saved game (savedGame, saved_game_file.h), carried on with a notice, and the level's end.
+    bool SaveGame() { return savedGame.Save(); }
     bool LoadGame();
-    // Deletes "game.json", unless a damaged one couldn't be set aside.
-    void DeleteSavedGame();
-    // Keeps a damaged "game.json" beside as "game.json.bad" and tells the player, naming the
-    // file; one that can't be moved stays where it is and is never saved over.
-    void SetAsideSavedGame(const std::filesystem::path& path, const std::string& damage);
     void FinishLevel();
     void StartAfresh();
 

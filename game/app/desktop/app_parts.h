@@ -54,6 +54,7 @@
 #include "game/app/desktop/leave_question.h"
 #include "game/app/desktop/pad_input.h"
 #include "game/app/desktop/pad_reader.h"
+#include "game/app/desktop/saved_game_file.h"
 #include "game/app/desktop/screens/about_screen.h"
 #include "game/app/desktop/screens/achievements_screen.h"
 #include "game/app/desktop/screens/friends_screen.h"
@@ -97,7 +98,6 @@ struct AppParts : public MedalHost {
     // The player service (friends_link.h keeps it in step); the friends screen shows it.
     FriendsService friends;
     PictureCache pictureCache;
-    bool savedGameStuck = false;  // a damaged saved game couldn't be set aside
 
     // The screen shown and the windows open over it: the one place that changes them.
     Navigator navigator;
@@ -213,6 +213,8 @@ struct AppParts : public MedalHost {
     FriendsLink friendsLink{services};
     // The question before a key or menu item throws away a game with the player's moves in it.
     LeaveQuestion leaveQuestion{services};
+    // The game carried on between runs in "game.json".
+    SavedGameFile savedGame{*this};
 };
 
 }  // namespace qz

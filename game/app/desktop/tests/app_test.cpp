@@ -330,7 +330,7 @@ TEST_F(AppTest, AnEndedGameIsNotBroughtBackByTheRetryOfItsFailedSave) {
         void (*end)(App&);
     } cases[] = {
         {"started afresh", [](App& a) { a.StartAfresh(); }},
-        {"the level over", [](App& a) { a.DeleteSavedGame(); }},
+        {"the level over", [](App& a) { a.savedGame.Delete(); }},
     };
     for (const auto& c : cases) {
         vesk::ResetSaveReports();
