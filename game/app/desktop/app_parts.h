@@ -3,8 +3,9 @@
 // the friends service, the requests of the menus, the settings and records, the session and
 // the level list, the command registry, the triggers, the undo history, scripting, the AI
 // servers, the clocks, the graphics front end and render thread, the screens' art, sound,
-// the services the screens see and the screens themselves. Each reference is declared after
-// what it refers to. Nothing here touches SDL or the interface library when made: the
+// the services the screens see, the screens themselves and the small objects that work
+// beside them (the friends service's link, the "Leave this game?" question, the saved game).
+// Each reference is declared after what it refers to. Nothing here touches SDL or the interface library when made: the
 // application is made before the program entry.
 #include <array>
 #include <cstdint>
