@@ -450,18 +450,16 @@ private:
         ArenaValues::MakeList(out, arena_, items, count);
     }
 
-    // A member read but not yet placed: its key is the bytes in the text when it has no escapes,
-    // else the decoded text at keyIndex among the escaped keys.
+    // A member read but not yet placed: its key is the keySize bytes at key in the text when it
+    // has no escapes, else (key is null) the decoded text at keySize among the escaped keys.
     struct PendingMember {
         const char* key = nullptr;
         std::size_t keySize = 0;
-        std::size_t keyIndex = kNoIndex;
         RawValue value;
     };
-    static constexpr std::size_t kNoIndex = SIZE_MAX;
 
     std::string_view KeyOf(const PendingMember& m) const {
-        return m.keyIndex == kNoIndex ? std::string_view(m.key, m.keySize) : std::string_view(escapedKeys_[m.keyIndex]);
+        return m.key ? std::string_view(m.key, m.keySize) : std::string_view(escapedKeys_[m.keySize]);
     }
 
     void FinishObject(Value& out, std::size_t base, std::size_t escapedBase) {
@@ -472,10 +470,10 @@ private:
             for (std::size_t i = 0; i < count; ++i) {
                 PendingMember& m = memberStack_[base + i];
                 Member* const target = items + i;
-                if (m.keyIndex == kNoIndex) {
+                if (m.key) {
                     new (&target->key) std::string(m.key, m.keySize);
                 } else {
-                    new (&target->key) std::string(std::move(escapedKeys_[m.keyIndex]));
+                    new (&target->key) std::string(std::move(escapedKeys_[m.keySize]));
                 }
                 arena_->KeepText(&target->key);
                 std::memcpy(static_cast<void*>(&target->value), m.value.bytes, sizeof(Value));
@@ -496,7 +494,7 @@ private:
             m.keySize = std::size_t(stop - first);
             return stop + 1;
         }
-        m.keyIndex = escapedKeys_.size();
+        m.keySize = escapedKeys_.size();
         p_ = p;
         return ParseString(escapedKeys_.emplace_back()) ? p_ : nullptr;
     }

@@ -59,7 +59,7 @@ void World::StartLevel(const Level& start, std::uint64_t seed) {
     }
     if (targets == 0) points.fill(10);
     if (hasHints) tutorialWait = 45;
-    Emit("start", {Value(level.number)});
+    Emit("start", level.number);
 }
 
 void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::int32_t py) {
@@ -167,7 +167,7 @@ void World::ClearPiece(Piece& g) {
         if (cell.rock) {
             cell.rock = false;
             AddTo(score, 100);
-            Emit("rock", {Value(g.x), Value(g.y)});
+            Emit("rock", g.x, g.y);
         }
         cell.piece = 0;
         Stir(g.x, g.y);
@@ -184,7 +184,7 @@ void World::Collect(std::int32_t colour, std::int32_t count) {
     if (left <= 0) return;
     left = Clamp32(std::max<std::int64_t>(std::int64_t(left) - count, 0));
     if (left == 0) points[colour - 1] = 0;
-    Emit("collected", {Value(colour), Value(left)});
+    Emit("collected", colour, left);
 }
 
 void World::Decide(std::uint8_t decision, std::string reason) {
@@ -194,7 +194,7 @@ void World::Decide(std::uint8_t decision, std::string reason) {
     endIn = kDecisionTicks;
     pressed = false;
     UnmarkLine();
-    Emit("decided", {Value(OutcomeWord(decision)), Value(std::move(reason)), Value(score)});
+    Emit("decided", OutcomeWord(decision), std::move(reason), score);
 }
 
 void World::Emit(std::string name, std::vector<Value> values) {

@@ -97,15 +97,13 @@ struct Restless {
     // step of the glass.
     bool glass = true;
     // Per cell, the index in pieces of the glorbit that belongs there (-1 none), and the cells
-    // that hold one, so that the settle goes straight to the awake glorbits. Valid while
-    // mapped and the count of glorbits is the one mapped: every change the world makes to
-    // where its glorbits are keeps it so; the first settle after anything else builds it anew.
-    std::array<std::int8_t, kColumns * kRows> at{};
+    // that hold one (the last entry is spare), so that the settle goes straight to the awake
+    // glorbits and a touch to its glorbit. Valid while mapped and the count of glorbits is the
+    // one mapped: every change the world makes to where its glorbits are keeps it so; the
+    // next use after anything else builds it anew.
+    std::array<std::int8_t, 64> at{};
     std::uint64_t occupied = 0;
     std::size_t count = 0;
-    // The first index whose glorbit may have moved down the list since it was mapped (an
-    // erase moves all those after it): mapped anew when the map is next asked for.
-    std::size_t shifted = SIZE_MAX;
     bool mapped = false;
     // Whether the ids in pieces strictly grow, as last found when there were idsCount
     // glorbits: a glorbit added takes the next id and one erased keeps the order, so the
@@ -158,6 +156,15 @@ public:
     void Collect(std::int32_t colour, std::int32_t count);
     void Decide(std::uint8_t decision, std::string reason);
     void Emit(std::string name, std::vector<vesk::json::Value> values);
+    // The same with the values given one by one, each moved into the event (a list written
+    // in braces would be copied).
+    template <class... Values>
+    void Emit(std::string name, Values&&... values) {
+        std::vector<vesk::json::Value> list;
+        list.reserve(sizeof...(values));
+        (list.emplace_back(std::forward<Values>(values)), ...);
+        Emit(std::move(name), std::move(list));
+    }
 
     // The events appended since the cursor, as (name, values) pairs; moves the cursor on.
     static std::vector<std::pair<std::string, std::vector<vesk::json::Value>>> EventsSince(std::uint64_t& cursor,
@@ -248,8 +255,7 @@ private:
     // used (a world that isn't tidy).
     bool MapPieces();
     // Keeps the map up to date as the glorbit at index `at` moves from (x, y) to where it is
-    // now, or as the one at `at` is erased from (x, y) (the glorbits after it, which shift
-    // down one place, are mapped anew when the map is next asked for).
+    // now, or as the one at `at` is erased from (x, y) and those after it move down one place.
     void MapMove(std::size_t at, std::int32_t x, std::int32_t y);
     void MapErase(std::size_t at, std::int32_t x, std::int32_t y);
     void UseMove();

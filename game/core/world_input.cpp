@@ -79,7 +79,7 @@ void World::Tick() {
                 else
                     stars = 1;
             }
-            Emit("result", {Value(OutcomeWord(outcome)), Value(score), Value(stars)});
+            Emit("result", OutcomeWord(outcome), score, stars);
         }
     }
 }
@@ -99,7 +99,7 @@ std::string World::Touch(std::int32_t x, std::int32_t y) {
     if (g->sliding || g->falling) return "The glorbit at " + cell() + " is still moving";
 
     if (g->colour == kBomb) {
-        Emit("bomb", {Value(x), Value(y)});
+        Emit("bomb", x, y);
         for (Piece& p : pieces)
             if (p.dying == 0 && p.colour != kBomb) ClearPiece(p);
         Decide(2, "bomb");
@@ -130,7 +130,7 @@ std::string World::Touch(std::int32_t x, std::int32_t y) {
         g->glassWait = 180;
         restless.still = false;  // its glass, if any, melts from the next settle on
         line.push_back(g->id);
-        Emit("pick", {Value(g->x), Value(g->y), Value(g->colour), Value(std::int32_t(line.size())), Value(smashed)});
+        Emit("pick", g->x, g->y, g->colour, std::int32_t(line.size()), smashed);
         return {};
     }
 
@@ -143,7 +143,7 @@ std::string World::Touch(std::int32_t x, std::int32_t y) {
         }
     }
     line.resize(at + 1);
-    Emit("unpick", {Value(std::int32_t(line.size()))});
+    Emit("unpick", std::int32_t(line.size()));
     return {};
 }
 

@@ -72,7 +72,7 @@ std::string World::PlayLogicTap(std::int32_t x, std::int32_t y) {
         EmitBeep();
         return "A tap lets go over the glorbit it touched";
     }
-    Emit("logic", {Value(x), Value(y)});
+    Emit("logic", x, y);
     Cycle(x, y);
     // Left, right, up, down: the nearest glorbit in each direction, wrapping around the edges.
     static constexpr std::int32_t kSteps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
@@ -107,14 +107,14 @@ void World::PlayLine(std::int32_t n) {
                 rows = 3;
             }
             AddTo(score, p * blown);
-            Emit("blast", {Value(rows), Value(Clamp32(blown)), Value(lx), Value(ly)});
+            Emit("blast", rows, Clamp32(blown), lx, ly);
         }
     }
     const std::int32_t linePoints = Clamp32(std::int64_t(n) * p * 2);
     AddTo(score, linePoints);
     UseMove();
     Collect(colour, n);
-    Emit("line", {Value(n), Value(colour), Value(linePoints)});
+    Emit("line", n, colour, linePoints);
 }
 
 std::string World::PlayPair() {
@@ -125,7 +125,7 @@ std::string World::PlayPair() {
         EmitBeep();
         return "Two glorbits of one colour don't swap: a line takes three or more";
     }
-    Emit("swap", {Value(a->x), Value(a->y), Value(b->x), Value(b->y)});
+    Emit("swap", a->x, a->y, b->x, b->y);
     Cell& ca = cells[a->y][a->x];
     Cell& cb = cells[b->y][b->x];
     std::swap(ca.content, cb.content);

@@ -35,19 +35,14 @@ void World::Stir(std::int32_t x, std::int32_t y) {
     if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
     restless.awake |= kNear[std::size_t(y * kColumns + x)];
     restless.roomRows |= std::uint32_t(1) << y;
-    restless.refill |= y == std::clamp(topRow, 0, kRows - 1);
+    restless.refill |= y <= topRow;  // no row above the top one holds a cell
     restless.still = false;
 }
 
 bool World::MapPieces() {
     Restless& r = restless;
     if (r.always) return false;
-    if (r.mapped && r.count == pieces.size()) {
-        for (std::size_t i = r.shifted; i < pieces.size(); ++i)
-            r.at[std::size_t(pieces[i].y * kColumns + pieces[i].x)] = std::int8_t(i);
-        r.shifted = SIZE_MAX;
-        return true;
-    }
+    if (r.mapped && r.count == pieces.size()) return true;
     r.mapped = false;
     if (pieces.size() > r.at.size()) return false;
     r.at.fill(-1);
@@ -61,7 +56,6 @@ bool World::MapPieces() {
         r.occupied |= std::uint64_t(1) << cell;
     }
     r.count = pieces.size();
-    r.shifted = SIZE_MAX;
     r.mapped = true;
     return true;
 }
@@ -89,7 +83,9 @@ void World::MapErase(std::size_t at, std::int32_t x, std::int32_t y) {
     const int cell = y * kColumns + x;
     r.at[std::size_t(cell)] = -1;
     r.occupied &= ~(std::uint64_t(1) << cell);
-    r.shifted = std::min(r.shifted, at);
+    // The glorbits after it have moved down one place (a pass the compiler does many cells
+    // at a time).
+    for (std::int8_t& i : r.at) i = std::int8_t(i - (i > std::int8_t(at) ? 1 : 0));
     r.count = pieces.size();
 }
 

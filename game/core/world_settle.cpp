@@ -156,12 +156,11 @@ void World::Settle() {
     // neighbours are as they were when it was last looked at. (Whatever sets it moving, or
     // brings another glorbit into its cell, wakes the cell.) It is drawn where it stands and
     // has no explosion running, so only its glass may have something to do, grown above.
-    // The walk goes down by index. With the cells mapped and few of them awake, it goes
-    // straight from one awake glorbit to the next (a change wakes those below the one that
-    // made it as the walk goes); otherwise it passes every glorbit and looks at its cell.
-    // Erasing a glorbit moves only those after it, which the walk down has passed.
-    // A board with most of its cells awake is walked past every glorbit, and keeps no map
-    // while it stays so busy: the map would cost more to keep than it saves.
+    // The walk goes down by index. With the cells mapped and fewer than half of the glorbits
+    // awake, it goes straight from one awake glorbit to the next (a change wakes those below
+    // the one that made it as the walk goes); otherwise passing every glorbit and looking at
+    // its cell costs less. Erasing a glorbit moves only those after it, which the walk down
+    // has passed.
     const bool mapped = walk && MapPieces();
     const bool jump = mapped && std::popcount(restless.awake & restless.occupied) * 2 < int(pieces.size());
     std::uint64_t seen = restless.awake, next = 0;
@@ -307,7 +306,7 @@ void World::Settle() {
 
     if (combo != comboAtStart && combo > 0) {
         if (live) AddTo(score, std::int64_t(combo) * 10);
-        Emit("combo", {Value(combo)});
+        Emit("combo", combo);
     }
     if (slid || movingColumns == 0) balance = !balance;
     if (clearedAny) Emit("explode", {});
@@ -319,7 +318,7 @@ void World::Settle() {
             Decide(2, "time");
             return;
         }
-        if (clock % 30 == 0) Emit("second", {Value(clock / 30)});
+        if (clock % 30 == 0) Emit("second", clock / 30);
     }
     if (level.moves > 0 && moves < 1) {
         if (outOfMoves < 0) {
@@ -479,7 +478,7 @@ bool World::ClearRuns(Piece& g, bool across, bool live) {
                 AddTo(score, runPoints);
                 Collect(g.colour, n);
             }
-            Emit("run", {Value(n), Value(g.colour), Value(runPoints)});
+            Emit("run", n, g.colour, runPoints);
         }
     }
     ClearPiece(g);

@@ -9,8 +9,8 @@
 namespace qz {
 
 App::App()
-    : ai(undo, awayReport,
-         {[this] { return time.clock; }, [this] { return GameSummary(); }, [this](const std::string& text) { Notice(text); }}) {
+    : AppParts({[this] { return time.clock; }, [this] { return GameSummary(); },
+                [this](const std::string& text) { Notice(text); }}) {
     // What the navigator asks of the windows it doesn't keep; nothing here touches the
     // interface, since the application is made before the program entry.
     Navigator::Others& others = navigator.others;
@@ -28,14 +28,14 @@ App::App()
     ops.startLevel = [this](std::int32_t level) { StartLevel(level); };
     ops.rumble = [this](float low, float high, float seconds) { Rumble(low, high, seconds); };
     ops.openLevelMap = [this](std::int32_t level) { OpenLevelMap(level); };
-    ops.openFriends = [this] { OpenFriends(); };
+    ops.openFriends = [this] { friendsScreen.Open(); };
     ops.checkForUpdates = [this] { updating.CheckNow(); };
     ops.furthestLevelWon = [this] { return FurthestLevelWon(); };
-    ops.levelToPlay = [this] { return LevelToPlay(); };
+    ops.levelToPlay = [this] { return PlayButtonLevel(levels, settings.records, nextLevel); };
     ops.nextLevelToPlay = [this] { return NextLevelToPlay(); };
     ops.whyCantPlay = [this](std::int32_t level) { return WhyCantPlay(level); };
-    ops.friendsPictures = [this] { return FriendsPictures(); };
-    ops.levelBest = [this] { return LevelBest(); };
+    ops.friendsPictures = [this] { return friendsLink.Pictures(); };
+    ops.levelBest = [this] { return BestScore(session.world.level, settings.records); };
     ops.demoRunning = [this] { return titleScreen.demoRunning; };
     ops.padRewind = [this] { return !padReader.BusyWithInterface() && padReader.Pressed("prev"); };
 }
@@ -72,15 +72,6 @@ std::string App::WhyCantPlay(std::int32_t level) {
     const std::int32_t furthest = FurthestLevelWon();
     if (level > furthest + 1) return "it's not been reached yet (win level " + std::to_string(furthest + 1) + " first).";
     return {};
-}
-
-std::int32_t App::FurthestLevelWon() const {
-    std::int32_t furthest = 0;
-    for (const Level& level : levels) {
-        const vesk::LevelRecord* record = settings.records.Find(level.id);
-        if (record != nullptr && record->won && level.number > furthest) furthest = level.number;
-    }
-    return furthest;
 }
 
 std::string App::GameSummary() const {

@@ -1,98 +1,37 @@
 #pragma once
 // qz::App, the game's one application object. It owns every long-lived part of the running
-// game (settings and records, the session and the level list, the command registry, the
-// triggers, the undo history, the AI servers, the graphics front end and render thread,
-// sound, the medals) and is how the engine reaches the game: the shell through
-// vesk::app::Game, the command handlers through qz::GameHost, the medals through
-// qz::MedalHost. Every call comes on the main thread; only the loading task and the render
+// game (app_parts.h, which also answers the medals as their qz::MedalHost) and is how the
+// engine reaches the game: the shell through vesk::app::Game, the command handlers through
+// qz::GameHost. Every call comes on the main thread; only the loading task and the render
 // worker run beside it, each through its own synchronisation.
 //
 // Each screen (screens/) is an object of its own that keeps its state, sees the application
 // through one Services struct and changes the screen shown only through the Navigator.
 // The application's other groups are small objects beside it, each keeping its own state:
 // start-up (startup_state.h), frame times and still frames (frame_times.h, still_frames.h),
-// sound (game_sound.h), updates (updating.h), the pad (pad_reader.h) and art (art_loader.h).
+// sound (game_sound.h), updates (updating.h), the pad (pad_reader.h), art (art_loader.h),
+// scripting (scripting_link.h), the friends service (friends_link.h), the saved game
+// (saved_game_file.h) and the "Leave this game?" question (leave_question.h).
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/ai/ai_access.h"
-#include "engine/ai/ai_access_window.h"
-#include "engine/ai/assistant_window.h"
-#include "engine/ai/away_report.h"
-#include "engine/ai/mcp_server.h"
 #include "engine/app/game.h"
-#include "engine/app/render_thread.h"
-#include "engine/app/renderer.h"
-#include "engine/commands/registry.h"
-#include "engine/commands/triggers.h"
-#include "engine/foundation/settings.h"
-#include "engine/foundation/undo.h"
-#include "engine/gpu/device.h"
-#include "engine/gpu/picture_texture.h"
-#include "engine/script/plugins/plugins.h"
-#include "engine/script/script_engine.h"
-#include "engine/script/tools/script_tools.h"
-#include "game/app/ai_activity.h"
-#include "game/app/frame_clock.h"
-#include "game/app/frame_pacer.h"
-#include "game/app/game_data.h"
-#include "game/app/score_rules.h"
+#include "game/app/desktop/app_parts.h"
+#include "game/app/desktop/level_rules.h"
+#include "game/app/desktop/save_reports.h"
+#include "game/app/desktop/scripting_link.h"
 #include "game/core/game_host.h"
-#include "game/core/medals.h"
-#include "game/core/session.h"
-#include "game/screens/level_map.h"
-#include "game/screens/level_result_panel.h"
-#include "game/screens/play_art.h"
-#include "game/screens/play_cues.h"
-#include "game/screens/play_input.h"
-#include "game/screens/play_view.h"
-#include "game/screens/screen_kit.h"
-#include "game/app/desktop/navigator.h"
-#include "game/app/desktop/notices.h"
-#include "game/app/desktop/art_loader.h"
-#include "game/app/desktop/frame_times.h"
-#include "game/app/desktop/game_sound.h"
-#include "game/app/desktop/pad_input.h"
-#include "game/app/desktop/pad_reader.h"
-#include "game/app/desktop/screens/about_screen.h"
-#include "game/app/desktop/screens/achievements_screen.h"
-#include "game/app/desktop/screens/friends_screen.h"
-#include "game/app/desktop/screens/joypad_screen.h"
-#include "game/app/desktop/screens/level_map_screen.h"
-#include "game/app/desktop/screens/options_screen.h"
-#include "game/app/desktop/screens/pause_screen.h"
-#include "game/app/desktop/screens/play_screen.h"
-#include "game/app/desktop/screens/pad_cancel.h"
-#include "game/app/desktop/screens/services.h"
-#include "game/app/desktop/screens/title_screen.h"
-#include "game/app/desktop/startup_state.h"
-#include "game/app/desktop/still_frames.h"
-#include "game/app/desktop/updating.h"
-#include "game/app/friends_form.h"
-#include "game/app/friends_service.h"
-#include "game/screens/player_pictures.h"
-#include "game/screens/update_windows.h"
-#include "game/screens/ui_art.h"
 
 namespace qz {
 
-// What a "Leave this game?" question is about.
-constexpr std::uint8_t kLeaveToStartAgain = 1;
-constexpr std::uint8_t kLeaveForNextLevel = 2;
-
-class App : public GameHost, public vesk::app::Game, public MedalHost {
+class App : public GameHost, public vesk::app::Game, public AppParts {
 public:
-    static constexpr double kNoticeSeconds = Notices::kSeconds;
-
     App();
     ~App() override;
-    App(const App&) = delete;
-    App& operator=(const App&) = delete;
 
     // vesk::TriggerHost.
     vesk::TriggerStore* Triggers() override { return &triggers; }
@@ -106,6 +45,7 @@ public:
     // qz::GameHost.
     qz::Session& Session() override { return session; }
     const std::vector<Level>& Levels() override { return levels; }
+    using AppParts::Levels;  // the medals' own, for reading
     std::string WhyCantPlay(std::int32_t level) override;
     std::string WhyCantRun() override { return {}; }
 
@@ -132,27 +72,9 @@ public:
     bool RestartWanted() override { return restartWanted; }
     int ExitCode() override { return 0; }
 
-    // qz::MedalHost.
-    vesk::Records& Records() override { return settings.records; }
-    void SaveSettings() override { settings.Save(); }
-    bool FriendsJoined() const override { return friends.Joined(); }
-    std::int32_t FriendCount() const override { return std::int32_t(friends.friends.size()); }
-    void RefreshFriends() override { friends.RefreshFriends(time.clock); }
-    double ClockSeconds() const override { return time.clock; }
-    const std::vector<Level>& Levels() const override { return levels; }
-
     // The first-run data download, drawn alone until the data is here (app_updates.cpp).
     bool BeginFirstRun();      // true when data is missing and the download started instead of booting
     bool GettingDataFrame();   // true when the frame was the first-run window's alone
-
-    // The player service (app_friends.cpp); the friends screen shows it.
-    void StartFriends();
-    void FriendsStep();
-    void ReportFinishedLevel();
-    void OpenFriends();
-    PictureSource FriendsPictures() const;
-    FriendsService friends;
-    PictureCache pictureCache;
 
     // Start-up and loading.
     void Boot();
@@ -163,15 +85,9 @@ public:
     void LoadingFrame(float progress, const char* text);
     void LoadingScreen();
 
-    // The saved game and the level's end.
-    bool SaveGame();
+    // The saved game (savedGame, saved_game_file.h), carried on with a notice, and the level's end.
+    bool SaveGame() { return savedGame.Save(); }
     bool LoadGame();
-    // Deletes "game.json", unless a damaged one couldn't be set aside.
-    void DeleteSavedGame();
-    // Keeps a damaged "game.json" beside as "game.json.bad" and tells the player, naming the
-    // file; one that can't be moved stays where it is and is never saved over.
-    void SetAsideSavedGame(const std::filesystem::path& path, const std::string& damage);
-    bool savedGameStuck = false;  // a damaged saved game couldn't be set aside
     void FinishLevel();
     void StartAfresh();
 
@@ -179,53 +95,19 @@ public:
     // taken up, the level marked played.
     void NewGameStarted();
 
-    // Scripting, triggers and AI access.
-    void InitScripting();
-    // Gives the plugin manager the game's data handler, scans the plugin folders and reports
-    // each plugin that failed.
-    void StartPlugins();
-    // Gives the scripting tools the game's texts, objects and callbacks.
-    void SetUpScriptTools();
-    // Writes the scripting reference into a folder, opening its page when asked; a failure
-    // becomes the message.
-    void WriteScriptingReference(const std::filesystem::path& folder, bool open);
-    void FireEvents();
-    // The script console and the other scripting windows, with their shortcut.
-    void DrawScriptWindows();
-    void RunTrigger(const vesk::Trigger& trigger, const std::string& eventText);
-    // The in-game assistant and the AI access window, set up once scripting has started.
-    void InitAssistant();
-    void InitAiWindow();
-    // Shows the assistant and gives its input the keyboard.
-    void OpenAssistant();
-    // Both windows, every frame (the assistant takes its replies even while closed).
-    void DrawAiWindows();
-
     // "level 3, score 120" while a level is being played, else "no game".
     std::string GameSummary() const;
-    // The highest level number won; 0 when none.
-    std::int32_t FurthestLevelWon() const;
+    // The highest level number won (0 when none) and the one after it within the pack.
+    std::int32_t FurthestLevelWon() const { return FurthestWon(levels, settings.records); }
+    std::int32_t NextLevelToPlay() const { return NextToPlay(levels, settings.records); }
     // Shows a one-line notice for 6 s of the application clock, replacing any other.
     void Notice(std::string text) { notices.Notice(std::move(text)); }
     // Adds a paragraph to the message shown until dismissed.
     void AddMessage(const std::string& text) { notices.AddMessage(text); }
-    // Start-up: tells the player when this copy saves nothing or the user folder can't take files.
-    void ReportSavingAtStart();
-    // Every frame: tells of each save that failed since the last frame, once until it saves again.
-    void ReportFailedSaves();
-    // With QZ_NOTICES set, each notice and message put on screen is also written to standard
-    // error, for the tests that run the real program.
-    void EchoShown(const char* kind, const std::string& text, std::string& last);
-    std::string echoedNotice, echoedMessage;
     // Whether a level is being played.
     bool Playing() const { return session.world.running; }
-    // The level being played's best score from its record; 0 for a user level or none.
-    std::int64_t LevelBest() const;
-    // The level the "Play" button starts: the one asked for after a result, else the one
-    // after the furthest won, within the pack.
-    std::int32_t LevelToPlay() const;
     // Runs a line for the interface through the scripting tools, which show a failure.
-    void RunAsPlayer(const std::string& line);
+    void RunAsPlayer(const std::string& line) { RunLine(line); }
     // Shows the level map with a level selected (below 1: the next to play) and closes the result.
     void OpenLevelMap(std::int32_t level);
 
@@ -234,8 +116,6 @@ public:
     // under the menu bar and keeps the floating windows' places in "layout.ini".
     bool AdvancedMenu() const;
     void MenuBar();
-    // Shows the assistant with the keyboard in its input, or hides it.
-    void ToggleAssistant();
     void Shortcuts();
     // Fires "key" to the scripts for each key pressed this frame; true when a handler took one.
     bool SendKeyEvents();
@@ -251,201 +131,61 @@ public:
     // Runs a line for the interface: a failure shows its text and plays the error sound.
     vesk::cmd::Result RunLine(const std::string& line);
 
-    // What every screen asks of the game: the level to play next and a level started.
-    std::int32_t NextLevelToPlay() const;
+    // What every screen asks of the game: a level started.
     void StartLevel(std::int32_t level);
     // The music's scene for the frame: "title" on the title screen and during its demo,
     // "game" or "gameover" while a level is played, "friends" or "menu" elsewhere.
     const char* MusicScene() const;
-    // The Options buttons: with Options, the Joypad settings or Updates open, all close; else Options opens.
-    void ToggleOptions() { navigator.ToggleOptions(); }
-    // A game is in progress: a level is being played, undecided, and has run a tick.
-    bool GameInProgress() const { return qz::GameInProgress(session); }
-    // Start again or the next level from a key or menu item: asked first when the game going
-    // has moves the player made ("Leave this game?"), else done at once.
-    bool MovesWouldBeLost() const;
-    void LeaveGame(std::uint8_t how);
-    void CarryOutLeaving(std::uint8_t how);
-    // The question itself, drawn with the popups' flags where the window was placed.
-    void LeaveGameQuestion(ImGuiWindowFlags flags);
 
-    // The screen shown and the windows open over it: the one place that changes them.
-    Navigator navigator;
-    // Requests of the menus and popups.
-    bool startAfreshRequested = false;
-    std::uint8_t leaveAsked = 0;  // kLeaveToStartAgain or kLeaveForNextLevel while asked, else 0
-    bool controlsRequested = false;
-    bool resetLayoutRequested = false;
-    // On while the play screen has the keyboard: scripts hear its keys then.
-    bool keyEvents = false;
-    float uiScaleSlider = 0;
-    float screensMs = 0;
-    double lastActivity = 0;  // the application clock when the player last touched the mouse or keys
-    // The game carried on at start-up waits behind the title; any other new game is shown.
-    bool carriedOnBehindTitle = false;
-    std::int32_t eventsStarts = 0;  // the session's game count the event cursor belongs to
-
-    vesk::Settings settings;
-    qz::Session session;
-    std::vector<Level> levels;
-    vesk::cmd::Registry registry;
-    vesk::TriggerStore triggers;
-    vesk::UndoStack undo;
-    vesk::script::ScriptEngine scripts{&registry};
-    vesk::script::Plugins plugins{scripts, registry};
-    // The scripting windows' shared block and the interface's command runner.
-    vesk::app::ScriptTools scriptTools;
-    std::string scriptingStartError;  // why scripting didn't start; empty when it did
-    ScoreBlock scoreBlock;
-    std::string resultWhyNot;
-    bool resultCounts = true;
-    std::uint8_t lastOutcome = 0;
-    std::int32_t lastGameCounter = 0;
-    std::uint64_t eventsCursor = 0;
-
-    // The AI servers: clients over MCP, the in-game assistant, fired triggers.
-    vesk::mcp::Server mcpServer{registry};
-    vesk::mcp::Server assistantServer{registry};
-    vesk::mcp::Server triggerServer{registry};
-    vesk::mcp::AiAccess aiAccess{settings, mcpServer};
-    vesk::app::AiAccessWindow aiWindow;
-    vesk::app::AssistantWindow assistant;
-    vesk::app::AwayReport awayReport;
-    AiActivity ai;
-    Medals medals{*this};
-
-    // Timing.
-    FrameClock time;
-    FramePacer pacer;  // no more frames than the display shows
-    // The one-line notice and until when it stands; the longer message shown until dismissed.
-    Notices notices{time.clock};
-    AutosaveTimer autosave;
-    FrameTimes frameTimes;
-
-    // Flags.
-    bool initialised = false;
-    bool inFrame = false;
-    bool FrameNeedsDrawing();
-    StillFrames still;
-    bool restyle = true;
-    bool restartWanted = false;
-    bool lossReported = false;
-    float displayScale = 1;
-    void* nativeWindow = nullptr;
-
-    StartupState startup;  // loading and what went wrong on the way
     // A picture of the game's art that is there and was refused: named on standard error and
     // in a line on screen.
     void PictureRefused(const std::string& sentence);
+    bool FrameNeedsDrawing();
 
-    // Graphics.
-    vesk::Renderer renderer;
-    vesk::RenderThread renderThread;
-    vesk::DrawDataCopy drawData;
-    vesk::gpu::UiTextureData fontTexture;
-    // Called on the drawing thread once a frame is drawn and before it is shown; the
-    // screenshot tool reads the picture back there. Empty in the game.
-    std::function<void(vesk::gpu::Device&)> frameDrawn;
-
-    // The screens' pictures and the kit they draw with.
-    PlayArt art;
-    SpriteLoader spriteLoader;
-    UiKit kit;
-    UiArt uiArt;
-    MapArt mapArt;
-    FrontArt front;  // the splash art (loaded at boot), the logo and the About banner
-    // The update check, the download and install, and their windows.
-    Updating updating{settings, notices, kit, restartWanted};
-    // The level the "Play" button starts: 0 for the one after the furthest won.
-    std::int32_t nextLevel = 0;
-
-    // The game controller: the pad and its poll, the button map and a new button's capture.
-    PadInput padInput;
-    // Sound, started on a task of its own while loading.
-    GameSound sound;
-
-    // What the screens see of the application, and the screens, each keeping its own state.
-    Services services{settings, session,   levels,       registry,     friends, pictureCache, medals,
-                      kit,      uiArt,     art,          spriteLoader, mapArt,  front,        renderer,     displayScale,
-                      time,     lastActivity, notices,   sound.audio,  navigator,  scoreBlock, startAfreshRequested,
-                      padInput, {}};
-    AboutScreen about{services};
-    AchievementsScreen achievements{services};
-    LevelMapScreen levelMapScreen{services};
-    JoypadScreen joypad{services};
-    TitleScreen titleScreen{services};
-    PauseScreen pause{services};
-    OptionsScreen options{services};
-    PlayScreen play{services};
-    FriendsScreen friendsScreen{services};
-    // The screens' art loaded as each is first needed. The play view's sprites and icons
-    // aren't the title's: they load in the frame after the title's first, or before any other
-    // screen is drawn.
-    ArtLoader artLoader{services, renderThread};
-    // The game controller read once a frame, its pointer on the board and its buttons.
-    PadReader padReader{services, play.view.layout, [this] { pause.Open(); }};
+    // The commands, triggers, scripts, plugins and AI access joined to the game.
+    ScriptingLink scripting{*this, *this, [this] { return GameSummary(); }};
 
     // The names the rest of the game, its tools and its tests reach the screens by, each kept
-    // here as a reference or a one-line forwarder to where it now lives:
-    //   screen, pauseMenuOpen, optionsOpen, joypadOpen, aboutOpen  -> navigator (navigator.h),
-    //       read only: Show, Open and Close change them;
-    //   resultShown, DrawPlayView                                  -> play (screens/play_screen.h),
-    //       the flag being its level result's;
-    //   demos, nextDemo, demoRunning, demoStart, DrawTitleScreen,
-    //       UpdateTitleDemo                                        -> titleScreen (screens/title_screen.h);
-    //   speedBeforeMenu, DrawPauseMenu, PauseMenuButton,
-    //       OpenPauseMenu, ClosePauseMenu                          -> pause (screens/pause_screen.h);
-    //   DrawOptions                                                -> options (screens/options_screen.h);
-    //   DrawJoypadSettings                                         -> joypad (screens/joypad_screen.h);
-    //   padCapture, padCaptureRelease, padCaptureTime              -> padInput (pad_input.h);
-    //   padButtonDown, padCursorActive, padCursorSent, padCursorX,
-    //       padCursorY, PadNavigation, PadSpeedKeys, Rumble        -> padReader (pad_reader.h);
-    //   PlayIsCovered                                              -> navigator (navigator.h);
-    //   fadeLeft, DrawAbout, DrawSplashFade                        -> about (screens/about_screen.h);
-    //   achievementsBack, toastStart, medalHover, DrawAchievements,
-    //       DrawBadge, DrawMedalToasts                             -> achievements (screens/achievements_screen.h);
-    //   DrawLevelMap                                               -> levelMapScreen (screens/level_map_screen.h);
-    //   DrawFriendsWindow, DrawFriendsTab, DrawJoinScreen, DrawDetails,
-    //       DrawBoards, DrawBoardTable, DrawWhoPopup, DrawReportPopup -> friendsScreen (screens/friends_screen.h);
-    //   notice, noticeUntil, message                               -> notices (notices.h);
-    //   RequiredPacks                                              -> updating (updating.h);
-    //   LoadUiArt, LoadMapArt, LoadUiAtlases, SplashArt            -> artLoader (art_loader.h).
-    const std::uint8_t& screen = navigator.ScreenByte();  // 0 title, 1 play, 2 friends, 3 achievements, 4 level map
-    const bool& pauseMenuOpen = navigator.Flag(Panel::kPause);
-    const bool& optionsOpen = navigator.Flag(Panel::kOptions);
-    const bool& joypadOpen = navigator.Flag(Panel::kJoypad);
-    const bool& aboutOpen = navigator.Flag(Panel::kAbout);
-    const bool& resultShown = play.result.resultShown;
+    // here as a reference or a one-line forwarder; each group's first line names where it lives.
+    void InitScripting() { scripting.Init(); }  // -> scripting (scripting_link.h)
+    void InitAssistant() { scripting.InitAssistant(); }
+    void FireEvents() { scripting.FireEvents(); }
+    void RunTrigger(const vesk::Trigger& trigger, const std::string& text) { scripting.RunTrigger(trigger, text); }
+    void WriteScriptingReference(const std::filesystem::path& to, bool open) { scripting.WriteReference(to, open); }
+    // -> navigator (navigator.h), read only: Show, Open and Close change them. The screen byte
+    // is 0 title, 1 play, 2 friends, 3 achievements, 4 level map.
+    const std::uint8_t& screen = navigator.ScreenByte();
+    const bool &pauseMenuOpen = navigator.Flag(Panel::kPause), &optionsOpen = navigator.Flag(Panel::kOptions),
+               &joypadOpen = navigator.Flag(Panel::kJoypad), &aboutOpen = navigator.Flag(Panel::kAbout);
+    bool PlayIsCovered() const { return navigator.PlayIsCovered(); }
+    const bool& resultShown = play.result.resultShown;  // -> play (screens/play_screen.h): its result's
     void DrawPlayView() { play.Draw(); }
-    std::vector<vesk::json::Value>& demos = titleScreen.demos;
+    std::vector<vesk::json::Value>& demos = titleScreen.demos;  // -> titleScreen (screens/title_screen.h)
     std::uint64_t& nextDemo = titleScreen.nextDemo;
     bool& demoRunning = titleScreen.demoRunning;
     double& demoStart = titleScreen.demoStart;
     void DrawTitleScreen() { titleScreen.Draw(); }
     void UpdateTitleDemo() { titleScreen.UpdateDemo(); }
-    std::uint8_t& speedBeforeMenu = pause.speedBeforeMenu;
+    std::uint8_t& speedBeforeMenu = pause.speedBeforeMenu;  // -> pause (screens/pause_screen.h)
     void DrawPauseMenu() { pause.Draw(); }
     bool PauseMenuButton(const char* label, bool enabled) { return pause.Button(label, enabled); }
     void OpenPauseMenu() { pause.Open(); }
     void ClosePauseMenu() { pause.Close(); }
-    void DrawOptions() { options.Draw(); }
-    void DrawJoypadSettings() { joypad.Draw(); }
-    std::int32_t& padCapture = padInput.capture;
+    void DrawOptions() { options.Draw(); }              // -> options (screens/options_screen.h)
+    void DrawJoypadSettings() { joypad.Draw(); }        // -> joypad (screens/joypad_screen.h)
+    std::int32_t& padCapture = padInput.capture;        // -> padInput (pad_input.h): a new button's capture
     bool& padCaptureRelease = padInput.captureRelease;
     float& padCaptureTime = padInput.captureTime;
-    bool& padButtonDown = padReader.buttonDown;
-    bool& padCursorActive = padReader.cursorActive;
-    std::array<float, 2>& padCursorSent = padReader.cursorSent;
-    float& padCursorX = padReader.cursorX;
-    float& padCursorY = padReader.cursorY;
+    std::array<float, 2>& padCursorSent = padReader.cursorSent;  // -> padReader (pad_reader.h)
+    bool &padButtonDown = padReader.buttonDown, &padCursorActive = padReader.cursorActive;
+    float &padCursorX = padReader.cursorX, &padCursorY = padReader.cursorY;
     void PadNavigation() { padReader.Navigation(); }
     void PadSpeedKeys() { padReader.SpeedKeys(); }
     void Rumble(float low, float high, float seconds) { padReader.Rumble(low, high, seconds); }
-    bool PlayIsCovered() const { return navigator.PlayIsCovered(); }
-    double& fadeLeft = about.fadeLeft;
+    double& fadeLeft = about.fadeLeft;  // -> about (screens/about_screen.h)
     void DrawAbout() { about.Draw(); }
     void DrawSplashFade() { about.DrawSplashFade(); }
-    std::uint8_t& achievementsBack = achievements.backTo;
+    std::uint8_t& achievementsBack = achievements.backTo;  // -> achievements (screens/achievements_screen.h)
     double& toastStart = achievements.toastStart;
     std::map<std::string, float>& medalHover = achievements.medalHover;
     void DrawAchievements() { achievements.Draw(); }
@@ -454,8 +194,8 @@ public:
         achievements.DrawBadge(list, id, centre, half, earned, secret, shine);
     }
     void DrawMedalToasts() { achievements.DrawToasts(); }
-    void DrawLevelMap() { levelMapScreen.Draw(); }
-    void DrawFriendsWindow() { friendsScreen.DrawWindow(); }
+    void DrawLevelMap() { levelMapScreen.Draw(); }  // -> levelMapScreen (screens/level_map_screen.h)
+    void DrawFriendsWindow() { friendsScreen.DrawWindow(); }  // -> friendsScreen (screens/friends_screen.h)
     void DrawFriendsTab() { friendsScreen.DrawFriendsTab(); }
     void DrawJoinScreen() { friendsScreen.DrawJoinScreen(); }
     void DrawDetails() { friendsScreen.DrawDetails(); }
@@ -465,11 +205,12 @@ public:
     }
     void DrawWhoPopup(const FriendEntry& entry, bool isFriend) { friendsScreen.DrawWhoPopup(entry, isFriend); }
     void DrawReportPopup() { friendsScreen.DrawReportPopup(); }
-    std::string& notice = notices.notice;
+    std::string &notice = notices.notice, &message = notices.message;  // -> notices (notices.h)
+    void ReportSavingAtStart() { TellSavingAtStart(notices); }  // -> save_reports.h
+    void StartFriends() { friendsLink.Start(); }                // -> friendsLink (friends_link.h)
     double& noticeUntil = notices.noticeUntil;
-    std::string& message = notices.message;
-    static std::vector<vesk::update::RequiredPack> RequiredPacks() { return Updating::RequiredPacks(); }
-    void LoadUiArt() { artLoader.LoadUi(); }
+    static auto RequiredPacks() { return Updating::RequiredPacks(); }  // -> updating (updating.h)
+    void LoadUiArt() { artLoader.LoadUi(); }  // -> artLoader (art_loader.h)
     void LoadMapArt() { artLoader.LoadMap(); }
     void LoadUiAtlases() { artLoader.LoadAtlases(); }
     vesk::app::SplashScreen SplashArt() const { return artLoader.Splash(); }

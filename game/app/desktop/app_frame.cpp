@@ -189,14 +189,14 @@ void App::Frame() {
     Smooth(frameTimes.scriptsMs, frameTimes.lastScriptsMs);
 
     updating.Frame();
-    FriendsStep();
+    friendsLink.Step();
     FinishLevel();
     play.Cues();
     if (autosave.Due(time.clock)) {
         vesk::RetryFailedSaves();
         SaveGame();
     }
-    ReportFailedSaves();
+    TellFailedSaves(notices);
 
     const std::uint64_t soundStart = Counter();
     sound.director.key = MusicScene();

@@ -41,8 +41,8 @@ void App::DrawInterface() {
     }
 
     // The scripting and AI windows, each only while open.
-    DrawScriptWindows();
-    DrawAiWindows();
+    scripting.DrawScriptWindows();
+    scripting.DrawAiWindows();
     scriptTools.DrawCommandPalette(displayScale);
 
     vesk::app::AwayReport::Hooks hooks;

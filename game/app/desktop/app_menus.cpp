@@ -38,20 +38,12 @@ bool App::AdvancedMenu() const { return AdvancedMenuOn(settings); }
 
 vesk::cmd::Result App::RunLine(const std::string& line) { return scriptTools.RunLine(line); }
 
-void App::ToggleAssistant() {
-    if (assistant.open) {
-        assistant.open = false;
-    } else {
-        OpenAssistant();
-    }
-}
-
 void App::MenuBar() {
     if (!ImGui::BeginMainMenuBar()) return;
     const std::uint8_t speed = session.speed;
     if (vesk::app::BeginNotedMenu("Game")) {
-        if (vesk::app::MenuItemWithIcon("Next level", "N", false, true)) LeaveGame(kLeaveForNextLevel);
-        if (vesk::app::MenuItemWithIcon("Start again", "R", false, Playing())) LeaveGame(kLeaveToStartAgain);
+        if (vesk::app::MenuItemWithIcon("Next level", "N", false, true)) leaveQuestion.Leave(kLeaveForNextLevel);
+        if (vesk::app::MenuItemWithIcon("Start again", "R", false, Playing())) leaveQuestion.Leave(kLeaveToStartAgain);
         ImGui::Separator();
         if (vesk::app::MenuItemWithIcon("Pause", "P", speed == 0, true))
             RunLine(speed == 0 ? "game.speed speed=1" : "game.speed speed=pause");
@@ -141,7 +133,9 @@ void App::MenuBar() {
     scriptTools.DrawScriptsMenu();
     if (vesk::app::BeginNotedMenu("Help")) {
         if (vesk::app::MenuItemWithIcon("Controls", "F1", false, true)) controlsRequested = true;
-        if (vesk::app::MenuItemWithIcon("Assistant", "Ctrl+Shift+A", assistant.open, true)) ToggleAssistant();
+        if (vesk::app::MenuItemWithIcon("Assistant", "Ctrl+Shift+A", assistant.open, true)) {
+            scripting.ToggleAssistant();
+        }
         if (vesk::app::MenuItemWithIcon("Scripting reference", nullptr, false, true)) {
             WriteScriptingReference(vesk::UserFolder(), true);
         }
@@ -161,7 +155,7 @@ void App::Shortcuts() {
     if (AdvancedMenu() && ctrl && shift) {
         if (Pressed(SDL_SCANCODE_P)) scriptTools.paletteOpen = true;
         if (Pressed(SDL_SCANCODE_L)) scriptTools.consoleOpen = !scriptTools.consoleOpen;
-        if (Pressed(SDL_SCANCODE_A)) ToggleAssistant();
+        if (Pressed(SDL_SCANCODE_A)) scripting.ToggleAssistant();
     }
     keyEvents = false;
     if (io.WantTextInput || scriptTools.paletteOpen || ImGui::GetTopMostPopupModal() != nullptr) return;
@@ -203,8 +197,8 @@ void App::Shortcuts() {
     if (Pressed(SDL_SCANCODE_P) || Pressed(SDL_SCANCODE_PAUSE))
         RunLine(session.speed != 0 ? "game.speed speed=pause" : "game.speed speed=1");
     if (Pressed(SDL_SCANCODE_F)) RunLine(session.speed == 2 || session.speed == 4 ? "game.speed speed=1" : "game.speed speed=2");
-    if (Pressed(SDL_SCANCODE_R) && Playing()) LeaveGame(kLeaveToStartAgain);
-    if (Pressed(SDL_SCANCODE_N)) LeaveGame(kLeaveForNextLevel);
+    if (Pressed(SDL_SCANCODE_R) && Playing()) leaveQuestion.Leave(kLeaveToStartAgain);
+    if (Pressed(SDL_SCANCODE_N)) leaveQuestion.Leave(kLeaveForNextLevel);
     if (Pressed(SDL_SCANCODE_M)) vesk::app::ToggleMute(settings, sound.audio);
 }
 

@@ -71,7 +71,7 @@ void App::MessagePopup() {
     PushPanelStyle(s);
 
     if (!message.empty() && !ImGui::IsPopupOpen("Message")) ImGui::OpenPopup("Message");
-    EchoShown("message", message, echoedMessage);
+    notices.EchoMessage();
     CentreNextWindow();
     if (ImGui::BeginPopupModal("Message", nullptr, kPopupFlags)) {
         PanelHeader(kit, "Message", nullptr);
@@ -111,7 +111,7 @@ void App::MessagePopup() {
     }
 
     CentreNextWindow();
-    LeaveGameQuestion(kPopupFlags);
+    leaveQuestion.Draw(kPopupFlags);
 
     if (controlsRequested) {
         controlsRequested = false;
@@ -181,7 +181,7 @@ void App::StatsOverlay() {
 
 void App::DrawNotice() {
     if (notice.empty() || time.clock >= noticeUntil) return;
-    EchoShown("notice", notice, echoedNotice);
+    notices.EchoNotice();
     // On the foreground list, which is drawn after every window, popups and menus included.
     const ImGuiViewport* view = ImGui::GetMainViewport();
     ImDrawList* list = ImGui::GetForegroundDrawList();

@@ -30,12 +30,20 @@ struct Notices {
         message += vesk::app::ItemText(text, kMessageBytes);
     }
 
+    // With QZ_NOTICES set, the notice and the message are also written to standard error as
+    // each is put on screen, once until it changes, for the tests that run the real program.
+    void EchoNotice() { Echo("notice", notice, echoedNotice_); }
+    void EchoMessage() { Echo("message", message, echoedMessage_); }
+
     std::string notice;
     double noticeUntil = 0;
     std::string message;
 
 private:
+    static void Echo(const char* kind, const std::string& text, std::string& last);
+
     const double& clock_;
+    std::string echoedNotice_, echoedMessage_;  // the last of each written
 };
 
 }  // namespace qz

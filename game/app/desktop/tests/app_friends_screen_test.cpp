@@ -24,7 +24,7 @@ TEST_F(FriendsScreen, ReplacesTheTitleAndThePadsBackButtonReturnsToIt) {
     ASSERT_EQ(app->screen, 0);
     ASSERT_NE(vesk::app::FindVisibleItem("Options"), nullptr);
 
-    app->OpenFriends();  // the title's Friends button
+    app->friendsScreen.Open();  // the title's Friends button
     Frame(2);
     EXPECT_EQ(app->screen, 2);
     EXPECT_TRUE(app->friendsScreen.windowOpen);
@@ -39,7 +39,7 @@ TEST_F(FriendsScreen, ReplacesTheTitleAndThePadsBackButtonReturnsToIt) {
 }
 
 TEST_F(FriendsScreen, ItsBackButtonReturnsToTheTitleAndForgetsTheMessage) {
-    app->OpenFriends();
+    app->friendsScreen.Open();
     app->friends.message = "Changed.";
     Frame(2);
     const vesk::app::VisibleItem* back = vesk::app::FindVisibleItem("Back");
@@ -57,7 +57,7 @@ TEST_F(FriendsScreen, ItsBackButtonReturnsToTheTitleAndForgetsTheMessage) {
 TEST_F(FriendsScreen, PlaysTheFriendsMusicOnlyToAPlayerWhoHadAFriendWhenItOpened) {
     for (const char* had : {"0", "1"}) {
         app->settings.values["hadFriend"] = had;
-        app->OpenFriends();
+        app->friendsScreen.Open();
         Frame();
         EXPECT_EQ(app->sound.director.key, std::string(had) == "1" ? "friends" : "menu") << had;
         Tap(SDL_CONTROLLER_BUTTON_B);
@@ -77,7 +77,7 @@ protected:
             if (url.ends_with("/v1/players")) ++joins;
             return vesk::friends::Reply{};
         });
-        app->OpenFriends();
+        app->friendsScreen.Open();
     }
     void Fill(std::int32_t over13, bool parentAgrees, bool backIn) {
         FriendsForm& form = app->friendsScreen.form;
@@ -142,7 +142,7 @@ protected:
         app->friends.StartWith(folder, [](const std::string&, const std::string&, const std::string&,
                                           const std::string&, std::uint64_t) { return vesk::friends::Reply{}; });
         app->friends.service.linkCode = "KT4P9Q";
-        app->OpenFriends();
+        app->friendsScreen.Open();
         Frame(4);
         Click("You");
     }

@@ -76,10 +76,10 @@ TEST_F(AppTest, ThePlayButtonOffersTheNextUnwonLevelWithinThePack) {
         Prepare(a);
         if (c.won != nullptr) a.settings.records.GetOrAdd(c.won).won = true;
         a.nextLevel = c.asked;
-        EXPECT_EQ(a.LevelToPlay(), c.expected) << (c.won ? c.won : "none") << " asked " << c.asked;
+        EXPECT_EQ(a.services.operations.levelToPlay(), c.expected) << (c.won ? c.won : "none") << " asked " << c.asked;
     }
     App empty;
-    EXPECT_EQ(empty.LevelToPlay(), 0);
+    EXPECT_EQ(empty.services.operations.levelToPlay(), 0);
 }
 
 TEST_F(AppTest, PlayingALevelFromAPausedStartLetsItRun) {
@@ -330,7 +330,7 @@ TEST_F(AppTest, AnEndedGameIsNotBroughtBackByTheRetryOfItsFailedSave) {
         void (*end)(App&);
     } cases[] = {
         {"started afresh", [](App& a) { a.StartAfresh(); }},
-        {"the level over", [](App& a) { a.DeleteSavedGame(); }},
+        {"the level over", [](App& a) { a.savedGame.Delete(); }},
     };
     for (const auto& c : cases) {
         vesk::ResetSaveReports();
@@ -353,11 +353,11 @@ TEST_F(AppTest, AFailedSaveIsShownOnceAndTriedAgainAtTheNextAutosave) {
     fs::create_directories(settingsFile / "note");
     vesk::ResetSaveReports();
     app.settings.Save();
-    app.ReportFailedSaves();
+    TellFailedSaves(app.notices);
     EXPECT_EQ(app.notice, "Couldn't save settings.ini: a folder is in its place. It's tried again at the next autosave.");
     app.notice.clear();
     app.settings.Save();
-    app.ReportFailedSaves();
+    TellFailedSaves(app.notices);
     EXPECT_EQ(app.notice, "") << "once until it saves again";
     fs::remove_all(settingsFile);
     EXPECT_TRUE(vesk::RetryFailedSaves());

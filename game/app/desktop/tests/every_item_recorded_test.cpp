@@ -326,7 +326,7 @@ TEST_F(EveryItemRecorded, InEveryWindowOfTheGame) {
              app.scriptTools.aiWindowOpen = true;
          },
          {"Keep the game running while minimised"}},
-        {"assistant", [](App& app, ScreenHarness&) { app.OpenAssistant(); }, {}},
+        {"assistant", [](App& app, ScreenHarness&) { app.scripting.OpenAssistant(); }, {}},
         {"appearance menu", SubmenuOpen("Appearance"), {"UI scale", "Interface motion"}},
         {"sound menu", SubmenuOpen("Sound"), {"Mute", "Reset volumes"}},
         {"join page", [](App& app, ScreenHarness& h) {

@@ -211,7 +211,7 @@ TEST_F(ScreensTest, ShortcutsThatThrowAwayMovesAskFirst) {
         app.session.world.movesUsed = 3;
         const auto ask = [&] {
             if (c.fromMenu) {
-                app.LeaveGame(kLeaveForNextLevel);
+                app.leaveQuestion.Leave(kLeaveForNextLevel);
             } else {
                 h.Frame({c.key});
             }
@@ -768,7 +768,7 @@ TEST_F(ScreensTest, OptionsAndLeavingTheScreenCloseTheUpdatesWindow) {
              h.Click(button->rect.GetCenter());
          }},
         // The Updates window stands over the pause menu's buttons: this calls what its Options calls.
-        {"Options toggled over the pause menu", true, [](App& app, ScreenHarness&) { app.ToggleOptions(); }},
+        {"Options toggled over the pause menu", true, [](App& app, ScreenHarness&) { app.navigator.ToggleOptions(); }},
         {"going from the title to the map", false, [](App& app, ScreenHarness&) { app.OpenLevelMap(1); }},
     };
     for (const Case& c : cases) {

@@ -248,7 +248,7 @@ template <typename Test>
 bool Until(App& app, Test test) {
     return vesk::testing::WaitUntil(
         [&] {
-            app.FriendsStep();
+            app.friendsLink.Step();
             return test() && app.friends.service.pending.load() == 0;
         },
         std::chrono::milliseconds(10));
@@ -309,7 +309,7 @@ TEST(StandInServices, JoinAddAFriendReportABestScoreAndSeeItOnTheBoard) {
         world.outcome = 1;
         world.tick = 600;
         app.settings.records.GetOrAdd("level001").score = 1234;
-        app.ReportFinishedLevel();
+        app.friendsLink.ReportFinishedLevel();
         ASSERT_TRUE(Until(app, [&] { return app.friends.service.playedState >= 2; }));
         EXPECT_EQ(app.friends.service.playedState, 2);
         app.friends.service.RefreshGameFriends(true, "");

@@ -1,15 +1,17 @@
-// The game's friends side: the player service started at the end of start-up and kept in
-// step every frame, the best-score report after each counted level, and the pictures the
-// friends screen draws players with. The screen itself is screens/friends_screen.h.
-#include "game/app/desktop/app.h"
+// The player service kept in step with the game.
+#include "game/app/desktop/friends_link.h"
+
+#include <string>
+
 #include "game/app/friends_boards.h"
 #include "game/app/friends_frame.h"
 
 namespace qz {
 
-void App::StartFriends() {
+void FriendsLink::Start() {
+    FriendsService& friends = services_.friends;
     friends.levelOf = [this](const std::string& id, std::int32_t number) {
-        for (const Level& level : levels) {
+        for (const Level& level : services_.levels) {
             if (level.id == id) return level.number;
         }
         return number;
@@ -17,13 +19,13 @@ void App::StartFriends() {
     friends.Start();
 }
 
-void App::FriendsStep() {
-    if (!friends.service.HasClient()) return;
-    if (FriendsFrame(friends, settings, time.clock)) settings.Save();
+void FriendsLink::Step() {
+    if (!services_.friends.service.HasClient()) return;
+    if (FriendsFrame(services_.friends, services_.settings, services_.time.clock)) services_.settings.Save();
 }
 
-void App::ReportFinishedLevel() {
-    const World& world = session.world;
+void FriendsLink::ReportFinishedLevel() {
+    const World& world = services_.session.world;
     FinishedGame game;
     game.levelId = world.level.id;
     game.score = std::int32_t(world.score);
@@ -32,24 +34,24 @@ void App::ReportFinishedLevel() {
     game.twoStars = world.level.stars[1];
     game.threeStars = world.level.stars[2];
     game.userLevel = world.level.user;
-    SubmitFriendsBest(friends, settings, levels, LevelToPlay() > 0 ? LevelToPlay() : 1, game);
+    const std::int32_t levelToPlay = services_.operations.levelToPlay();
+    SubmitFriendsBest(services_.friends, services_.settings, services_.levels, levelToPlay > 0 ? levelToPlay : 1, game);
 }
 
-PictureSource App::FriendsPictures() const {
+PictureSource FriendsLink::Pictures() const {
+    const FriendsService& friends = services_.friends;
     PictureSource source;
     source.folder = friends.AvatarFolder();
     source.generation = friends.packGeneration;
     source.list = friends.pictures;
     // Pictures are decoded on worker threads; the texture is made here, on the main thread.
-    if (spriteLoader) {
-        vesk::gpu::Device* device = renderer.device.get();
+    if (services_.spriteLoader) {
+        vesk::gpu::Device* device = services_.renderer.device.get();
         source.make = [device](const DecodedPicture& picture) {
             return DeviceSprite(device, picture.width, picture.height, picture.pixels);
         };
     }
     return source;
 }
-
-void App::OpenFriends() { friendsScreen.Open(); }
 
 }  // namespace qz
