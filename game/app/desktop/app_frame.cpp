@@ -233,7 +233,11 @@ void App::Frame() {
         ++still.framesDrawn;
         vesk::app::HandOver handOver;
         handOver.times = frameTimes.renderTimes;
-        handOver.afterWait = [this, updateStart, uiStart] { LogHitches(updateStart, uiStart); };
+        handOver.afterWait = [this, updateStart, uiStart] {
+            LogHitches(updateStart, uiStart);
+            play.view.backdrop.HandOver(*renderer.device);
+        };
+        handOver.beforeScene = [this] { play.view.backdrop.Render(*renderer.device); };
         handOver.afterUi = frameDrawn;
         if (screen == 0 && !titleHandedOver_) {
             titleHandedOver_ = true;
@@ -306,6 +310,7 @@ void App::Shutdown() {
     sound.audio.Stop();
     // The pictures go back to the device before it shuts down.
     art = PlayArt();
+    play.view.backdrop.Release();
     uiArt = UiArt();
     mapArt = MapArt();
     artLoader.ReleaseAtlas();
