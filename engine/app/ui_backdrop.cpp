@@ -104,8 +104,9 @@ void UiBackdrop::HandOver(gpu::Device& device) {
         device_ = &device;
     }
     paste_ = device.UiPasteCallback();
-    if (!begun_ || paste_ == nullptr) return;
+    const bool begun = begun_;
     begun_ = false;
+    if (!begun || paste_ == nullptr) return;
     const ImDrawData data = StillPart();
     const int32_t width = device.Width(), height = device.Height();
     if (!texture_ || texture_->width != width || texture_->height != height) {
@@ -116,6 +117,8 @@ void UiBackdrop::HandOver(gpu::Device& device) {
         desc.renderTarget = true;
         texture_ = device.CreateTexture(desc, nullptr, 0);
         drawn_.Clear();
+        // Refused: this frame goes without its still part, the next ones draw it themselves.
+        if (!texture_) paste_ = nullptr;
     }
     if (!drawn_.SameAs(&data)) {
         drawn_.CopyFrom(&data);
@@ -132,6 +135,8 @@ void UiBackdrop::Render(gpu::Device& device) {
     device.SetRenderTarget(texture_, nullptr);
     device.ClearColor(texture_, clear);
     device.RenderUi(drawn_.Data());
+    // Nothing else lands in the texture, even when the frame gets no picture of the window.
+    device.SetRenderTarget(nullptr, nullptr);
 }
 
 void UiBackdrop::Release() {
