@@ -207,11 +207,11 @@ void App::Frame() {
     Smooth(frameTimes.soundMs, frameTimes.lastSoundMs);
     Smooth(frameTimes.updateMs, Ms(updateStart, Counter(), frequency_));
 
-    // The play view's art is decoded behind the title once it shows, and made into textures
-    // when a screen that draws it first comes.
-    if (spriteLoader && !art.spritesLoaded) {
-        if (titleHandedOver_ && !artLoader.PlayDecodedAhead()) artLoader.DecodePlayAhead();
-        if (screen != 0) artLoader.LoadPlay();
+    // The art the title doesn't draw is decoded behind it once it has shown; the play view's
+    // is made into textures when a screen that draws it first comes.
+    if (spriteLoader) {
+        artLoader.DecodeAfterTitle();
+        if (!art.spritesLoaded && screen != 0) artLoader.LoadPlay();
     }
     const std::uint64_t uiStart = Counter();
     DrawInterface();
@@ -237,7 +237,10 @@ void App::Frame() {
         handOver.afterUi = frameDrawn;
         if (screen == 0 && !titleHandedOver_) {
             titleHandedOver_ = true;
-            handOver.afterPresent = [] { LogStartupMoment("title shown"); };
+            handOver.afterPresent = [this] {
+                artLoader.TitleShown();
+                TitleShown();
+            };
         }
         const vesk::app::HandOverTimes times =
             vesk::app::HandOverFrame(renderer, nullptr, renderThread, drawData, settings, handOver);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/foundation/files.h"
 #include "engine/foundation/picture_file.h"
 #include "engine/gpu/tests/recording_device.h"
@@ -55,6 +57,21 @@ TEST_F(PicturesAheadTest, AFileIsDecodedOnceAndHandedOutOnce) {
     EXPECT_EQ(pictures.Waiting(), 0u);
     // Asked for again, the file is read anew.
     EXPECT_TRUE(load(button).Loaded());
+}
+
+// Ready never waits: files never asked for and files already taken are ready, and a file
+// being decoded becomes ready once its worker is done with it.
+TEST_F(PicturesAheadTest, ReadyTellsWhetherAnyFileIsStillBeingDecoded) {
+    PicturesAhead pictures;
+    const fs::path button = kFront / "button.png";
+    const fs::path panel = kFront / "panel.png";
+    EXPECT_TRUE(pictures.Ready({}));
+    EXPECT_TRUE(pictures.Ready({button, panel}));
+    pictures.Decode({button}, 1);
+    while (!pictures.Ready({button, panel})) std::this_thread::yield();
+    EXPECT_EQ(pictures.Waiting(), 1u);  // ready, and not taken by asking
+    EXPECT_TRUE(pictures.Loader(&device)(button).Loaded());
+    EXPECT_TRUE(pictures.Ready({button}));
 }
 
 TEST_F(PicturesAheadTest, TheNotingLoaderListsTheFilesAndLoadsNothing) {
