@@ -42,6 +42,7 @@ TEST_F(PicturesAheadTest, EachLoadGivesThePictureTheFileHolds) {
         EXPECT_EQ(sprite.width, readable ? width : 0) << file;
         EXPECT_EQ(sprite.height, readable ? height : 0) << file;
         if (readable) EXPECT_EQ(device.lastTexture.width, width) << file;
+        EXPECT_EQ(sprite.opaque, readable && AllOpaque(pixels)) << file;
     }
     EXPECT_EQ(pictures.Waiting(), 0u);
 }
@@ -57,6 +58,25 @@ TEST_F(PicturesAheadTest, AFileIsDecodedOnceAndHandedOutOnce) {
     EXPECT_EQ(pictures.Waiting(), 0u);
     // Asked for again, the file is read anew.
     EXPECT_TRUE(load(button).Loaded());
+}
+
+// The title's background has no see-through pixel, a button has its rounded corners.
+TEST(SpriteOpacity, OpaqueOnlyWhenEveryPixelHasTheFullAlpha) {
+    const std::pair<std::vector<std::uint8_t>, bool> cases[] = {
+        {{}, true},
+        {{0, 0, 0, 255}, true},
+        {{9, 9, 9, 255, 1, 2, 3, 255}, true},
+        {{9, 9, 9, 255, 1, 2, 3, 254}, false},
+        {{255, 255, 255, 0, 1, 2, 3, 255}, false},
+    };
+    for (const auto& [pixels, opaque] : cases) EXPECT_EQ(AllOpaque(pixels), opaque) << pixels.size();
+    PicturesAhead pictures;
+    vesk::gpu::testing::RecordingDevice device{std::make_shared<std::vector<std::string>>(), "Vulkan",
+                                               vesk::gpu::Api::Vulkan, true};
+    device.makesTextures = true;
+    const SpriteLoader load = pictures.Loader(&device);
+    EXPECT_TRUE(load(kFront / "title.png").opaque);
+    EXPECT_FALSE(load(kFront / "button.png").opaque);
 }
 
 // Ready never waits: files never asked for and files already taken are ready, and a file
