@@ -71,11 +71,13 @@ void ArtLoader::DecodeAfterTitle() {
 }
 
 void ArtLoader::LoadLater(bool needed) {
-    if (s_.uiArt.medalsLoaded || !s_.spriteLoader) return;
+    if (s_.uiArt.medalsLoaded) return;
     if (!needed && (!afterTitle_ || !pictures_.Ready(later_))) return;
+    // Without a device no picture loads, and the badge sheet's layout is still read.
     const std::filesystem::path root = vesk::FindContentRoot();
-    LoadMedalArt(s_.uiArt, root, s_.spriteLoader, ReadManifest);
-    s_.front.aboutBanner = s_.spriteLoader(root / "branding" / "about_banner.png");
+    const SpriteLoader load = OrNothing(s_.spriteLoader);
+    LoadMedalArt(s_.uiArt, root, load, ReadManifest);
+    s_.front.aboutBanner = load(root / "branding" / "about_banner.png");
 }
 
 void ArtLoader::LoadMap() {
