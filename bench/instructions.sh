@@ -2,8 +2,8 @@
 # Counts the instructions the game's hot paths take, a number a busy machine cannot move:
 # per tick of the 3-minute level (played, and left still) and of the busiest board, per command line (RunLine), per
 # byte of each JSON document read, per tick of a verified replay and per tick game.advance runs,
-# and the game's start-up until the title is shown (bench/startup_count.sh, which needs a
-# display or xvfb-run). Each other workload runs under callgrind twice, with N runs and with
+# and the game's start-up until the title is shown (the fewest of three starts,
+# bench/startup_count.sh, which needs a display or xvfb-run). Each other workload runs under callgrind twice, with N runs and with
 # none, and the difference is divided by the units of work the N runs did.
 #   bench/instructions.sh [build-dir] [workload...]
 # The build directory (default build-release) must be configured with VESK_BENCH=ON; the
@@ -48,7 +48,7 @@ for w in "${workloads[@]}"; do
     if [ "$w" = startup ]; then
         read -r game bare < <(bench/startup_count.sh "$build") || true
         [ -n "${bare:-}" ] || exit 1
-        awk -v g="$game" -v b="$bare" 'BEGIN { printf "%-11s %12.1f million instructions to the title shown (%.2fx the bare one-frame program'"'"'s %.1f million)\n", "startup", g / 1e6, g / b, b / 1e6 }'
+        awk -v g="$game" -v b="$bare" 'BEGIN { printf "%-11s %12.1f million instructions to the title shown (%.2fx the bare one-frame program'"'"'s %.1f million; fewest of 3 starts)\n", "startup", g / 1e6, g / b, b / 1e6 }'
         continue
     fi
     [ -n "${runs[$w]:-}" ] || { echo "instructions.sh: unknown workload $w" >&2; exit 2; }

@@ -3,15 +3,19 @@
 # busy machine cannot move, and then those of the bare one-frame Vulkan program (gpu-probe
 # --frames 1) to set it against. Each runs under callgrind (every thread counted, the software
 # Vulkan driver's included); the game ends itself once the title has shown (QZ_EXIT_AT_TITLE),
-# in the setting bench/game_start.sh makes. Its row in bench/instructions.sh is "startup".
-#   bench/startup_count.sh [build-dir]
+# in the setting bench/game_start.sh makes. The game is started `starts` times (default 3) and
+# the fewest instructions are printed: a loading frame that comes while the render worker still
+# draws the one before is left out, so that one start may draw a frame more than another.
+# Its row in bench/instructions.sh is "startup".
+#   bench/startup_count.sh [build-dir] [starts]
 # The build directory (default build-release) must hold orbalune and gpu-probe, built. Needs a
 # display: without DISPLAY a private Xvfb is started.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-release}
+starts=${2:-3}
 source bench/game_start.sh
-game_start_on_display "$PWD/bench/startup_count.sh" "$build"
+game_start_on_display "$PWD/bench/startup_count.sh" "$build" "$starts"
 trap 'rm -rf "$work"' EXIT
 export QZ_EXIT_AT_TITLE=1
 
@@ -27,8 +31,12 @@ count() {
   echo "$total"
 }
 
-game=$(count "$build/game/app/orbalune")
-grep -q "^startup: title shown" "$work/run.log" ||
-  { echo "startup_count.sh: the game showed no title" >&2; cat "$work/run.log" >&2; exit 1; }
+game=
+for _ in $(seq "$starts"); do
+  total=$(count "$build/game/app/orbalune")
+  grep -q "^startup: title shown" "$work/run.log" ||
+    { echo "startup_count.sh: the game showed no title" >&2; cat "$work/run.log" >&2; exit 1; }
+  [[ -n "$game" && "$game" -le "$total" ]] || game=$total
+done
 bare=$(count "$build/tools/gpu-probe" --frames 1)
 echo "$game $bare"
