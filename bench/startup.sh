@@ -8,7 +8,8 @@
 #   bench/startup.sh [build-dir] [runs]
 # The build directory (default build-release) holds orbalune and gpu-probe (built here with
 # the job count scripts/env.sh chooses). Needs a display: without DISPLAY a private Xvfb is
-# started; Mesa's software Vulkan driver is used unless drivers are named.
+# started; Mesa's software Vulkan driver is used unless drivers are named (bench/game_start.sh).
+# The instruction count to the title, which load cannot move, is bench/instructions.sh startup.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
@@ -18,28 +19,17 @@ cmake --build "$build" -j"$jobs" --target orbalune gpu-probe >/dev/null
 game="$build/game/app/orbalune"
 probe="$build/tools/gpu-probe"
 
-lavapipe=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
-if [[ -f "$lavapipe" && -z "${VK_DRIVER_FILES:-}${VK_ICD_FILENAMES:-}" ]]; then
-  export VK_DRIVER_FILES="$lavapipe" VK_ICD_FILENAMES="$lavapipe"
-  export VK_LOADER_LAYERS_DISABLE="${VK_LOADER_LAYERS_DISABLE:-~implicit~}"
-fi
-# Without a display the script runs itself again under a private X server that never resets
-# (a reset between the two programs would refuse the next one's connection).
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-noreset -screen 0 1920x1080x24 -nolisten tcp" "$PWD/bench/startup.sh" "$build" "$runs"
-fi
-work=$(mktemp -d)
+source bench/game_start.sh
+game_start_on_display "$PWD/bench/startup.sh" "$build" "$runs"
 trap 'rm -rf "$work"' EXIT
-# A private user folder, so that no saved game or setting of the player's changes the run.
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_STATE_HOME="$work/home/state"
-export SDL_AUDIODRIVER=dummy QZ_TIMES=1
-mkdir -p "$HOME"
+# The game ends itself once the title has shown.
+export QZ_EXIT_AT_TITLE=1
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 printf "%-4s %10s %10s %10s %10s %10s\n" run game-cpu first-pic title bare-cpu bare-frame
 for run in $(seq "$runs"); do
-  # The game reports its moments on standard error; it is stopped once the title has shown.
+  # The game reports its moments on standard error and ends once the title has shown.
   timeout -s TERM 8 "$game" 2>"$work/game.log" >/dev/null || true
   cpu=$(sed -n 's/^startup: title shown .* s (cpu \(.*\) s)$/\1/p' "$work/game.log")
   first=$(sed -n 's/^startup: first frame shown \([0-9.]*\) s.*/\1/p' "$work/game.log")

@@ -136,7 +136,7 @@ void SplashScreen::Draw(float progress, const char* status, float scale) const {
     ImDrawList* list = ImGui::GetForegroundDrawList();
     const BrandingInfo& brand = Branding();
     const ImVec2 pos = viewport->Pos, end(pos.x + viewport->Size.x, pos.y + viewport->Size.y);
-    list->AddRectFilled(pos, end, Colour(brand.background, 255));
+    if (BackdropShows(255)) list->AddRectFilled(pos, end, Colour(brand.background, 255));
     float bottom = end.y;
     if (HasPicture()) {
         ImVec2 drawnPos, drawnSize;
@@ -172,8 +172,10 @@ void SplashScreen::DrawFadeOut(float& remaining, float dt) const {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImDrawList* list = ImGui::GetForegroundDrawList();
     const int a = int(std::lround(alpha * 255));
-    list->AddRectFilled(viewport->Pos, ImVec2(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y),
-                        Colour(Branding().background, a));
+    if (BackdropShows(a)) {
+        list->AddRectFilled(viewport->Pos, ImVec2(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y),
+                            Colour(Branding().background, a));
+    }
     DrawPicture(list, viewport->Pos, viewport->Size, IM_COL32(255, 255, 255, a), nullptr, nullptr);
 }
 

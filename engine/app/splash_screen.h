@@ -17,8 +17,13 @@ struct SplashScreen {
     int32_t height = 0;
     float footerTop = 1;  // fraction of the picture's height where its footer band begins
     bool framed = false;  // a framed artwork carrying its own logo
+    bool opaque = false;  // the picture has no pixel that shows what is under it
 
     bool HasPicture() const { return width > 0 && height > 0 && texture != nullptr; }
+    // Whether the plain backdrop under the picture can be seen when the picture is drawn
+    // with this alpha (0 to 255): drawn over the whole window, an opaque picture at full
+    // alpha hides it, and the software renderer is spared a layer of the window's pixels.
+    bool BackdropShows(int alpha) const { return !HasPicture() || !opaque || alpha < 255; }
     // The whole screen: progress 0 to 1 (held there), status (may be empty or null).
     void Draw(float progress, const char* status, float scale) const;
     // The picture alone fading out over the last second of `remaining` (seconds, changed in

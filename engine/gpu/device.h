@@ -144,6 +144,18 @@ struct UiTextureData {
     ImTextureID texId = nullptr;  // what the interface draws it under
 };
 
+// A picture already drawn on the device that the interface puts back in place of drawing
+// it again: where the paste callback stands in a draw list, the source's pixels of the
+// rectangle (target pixels, x1 and y1 past the end) are copied to the same place of the
+// target. The source is a render target of the window's format and at least the target's size.
+struct UiPaste {
+    TextureRef source;
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+};
+
 // The device. The 51 operations keep this order in every back end.
 class Device {
 public:
@@ -203,6 +215,9 @@ public:
     virtual void RenderUi(ImDrawData* drawData) = 0;
     virtual void UpdateUiTexture(UiTextureData& texture) = 0;
     virtual ImDrawCallback UiBlendCallback() = 0;
+    // The draw-list callback that pastes a UiPaste given as its data, or null where the
+    // back end can't copy into the window's pictures (the caller then draws the picture).
+    virtual ImDrawCallback UiPasteCallback() { return nullptr; }
 };
 
 }  // namespace vesk::gpu

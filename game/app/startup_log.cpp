@@ -76,6 +76,11 @@ void LogStartupMoment(const std::string& what) {
     std::fflush(stderr);
 }
 
+void TitleShown() {
+    LogStartupMoment("title shown");
+    if (vesk::GetEnv("QZ_EXIT_AT_TITLE") != nullptr) std::_Exit(0);
+}
+
 void LogStartupTime(const std::string& what, double seconds) {
     static StartupLog log(vesk::UserFolderEntry("startup.log"),
                           std::string(vesk::ProductInfo::Current().title) + " " + vesk::ProductInfo::Current().version);

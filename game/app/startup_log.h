@@ -40,4 +40,9 @@ double CpuSecondsSinceProcessStart();
 // Not part of the log file. Callable from any thread.
 void LogStartupMoment(const std::string& what);
 
+// The title has been shown: logs the moment, and with QZ_EXIT_AT_TITLE set ends the process
+// at once (exit status 0, nothing saved or shut down), so that start-up alone can be measured
+// (bench/startup.sh, and the instruction count in bench/instructions.sh).
+void TitleShown();
+
 }  // namespace qz

@@ -153,20 +153,22 @@ ImVec2 DrawnPosition(const PlayPaint& p, const Piece& g) {
 
 void DrawCells(const PlayPaint& p) {
     const PlayLayout& l = p.layout;
+    ImDrawList* list = p.still != nullptr ? p.still : p.list;
     for (int y = 0; y < kRows; ++y) {
         for (int x = 0; x < kColumns; ++x) {
             const Cell& cell = p.world->CellAt(x, y);
             if (cell.content < 0) continue;
             const ImVec2 c(l.CellCentreX(float(x)), l.CellCentreY(float(y)));
             if (p.art->cellSprite.Loaded()) {
-                DrawSpriteRotated(p.list, p.art->cellSprite, c, l.cellSize, l.cellSize, 0, White(1));
+                DrawSpriteRotated(list, p.art->cellSprite, c, l.cellSize, l.cellSize, 0, White(1));
             } else {
                 CountFallback(p);
                 const float half = 0.46f * l.cellSize;
-                p.list->AddRectFilled(ImVec2(c.x - half, c.y - half), ImVec2(c.x + half, c.y + half),
-                                      Rgba(0xFFFFFF, 40), 0.1f * l.cellSize);
+                list->AddRectFilled(ImVec2(c.x - half, c.y - half), ImVec2(c.x + half, c.y + half),
+                                    Rgba(0xFFFFFF, 40), 0.1f * l.cellSize);
             }
             if (!cell.rock) continue;
+            list = p.list;
             const Sprite& rock = p.art->rockSprites[std::size_t((3 * y + 7 * x) % 6)];
             const float turn = p.phaseTime * 0.0175f * ((x + y) % 2 == 1 ? 1.0f : -1.0f);
             const float size = 1.1f * l.cellSize;

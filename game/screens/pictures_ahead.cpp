@@ -1,6 +1,7 @@
 #include "game/screens/pictures_ahead.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "engine/foundation/signal_stack.h"
@@ -42,6 +43,13 @@ void PicturesAhead::Decode(const std::vector<std::filesystem::path>& files, unsi
             }
         }));
     }
+}
+
+bool PicturesAhead::Ready(const std::vector<std::filesystem::path>& files) const {
+    return std::all_of(files.begin(), files.end(), [this](const std::filesystem::path& file) {
+        const auto it = pictures_.find(file);
+        return it == pictures_.end() || it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
 }
 
 SpriteLoader PicturesAhead::Noting(std::vector<std::filesystem::path>& files) {

@@ -37,6 +37,10 @@ public:
     // (on the main thread, when its sprite is asked for). Main thread only.
     SpriteLoader Loader(vesk::gpu::Device* device, PictureRefused refused = {});
 
+    // Whether none of the files is still being decoded: each was decoded, or never asked
+    // for, or already taken.
+    bool Ready(const std::vector<std::filesystem::path>& files) const;
+
     // Files decoded ahead and not yet taken.
     std::size_t Waiting() const { return pictures_.size(); }
 

@@ -10,6 +10,9 @@ namespace qz {
 
 struct PlayPaint {
     ImDrawList* list = nullptr;
+    // Where the board's cells go while nothing that moves was drawn among them (the first
+    // rock turns, and every cell after it must cover it as before); null: list.
+    ImDrawList* still = nullptr;
     PlayLayout layout;
     const World* world = nullptr;
     const PlayArt* art = nullptr;

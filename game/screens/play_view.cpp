@@ -83,13 +83,21 @@ void PlayView::DrawWindow(const PlayFrame& frame) {
 
 void PlayView::DrawCanvas(ImDrawList* list, ImVec2 min, ImVec2 size, const PlayFrame& frame) {
     const auto started = std::chrono::steady_clock::now();
-    list->AddRectFilled(min, ImVec2(min.x + size.x, min.y + size.y), Rgba(kCanvasFill, 255));
+    const ImVec2 max(min.x + size.x, min.y + size.y);
+    // What doesn't move goes under the rest through the backdrop when there is one: the
+    // fill covers the whole canvas, so the paste stands for everything drawn under it.
+    ImDrawList* under = backdrop.Begin(*list);
+    if (under != nullptr)
+        backdrop.Paste(*list, min, max);
+    else
+        under = list;
+    under->AddRectFilled(min, max, Rgba(kCanvasFill, 255));
     const Session& session = *frame.session;
     const World& world = session.world;
     fallbacksDrawn = 0;
     if (!world.running) return;
     if (frame.background != nullptr && frame.background->Loaded())
-        DrawBackground(list, *frame.background, min, size);
+        DrawBackground(under, *frame.background, min, size);
     else if (!world.level.background.empty())
         ++fallbacksDrawn;  // the level names a picture that is missing: the plain fill shows
 
@@ -119,6 +127,7 @@ void PlayView::DrawCanvas(ImDrawList* list, ImVec2 min, ImVec2 size, const PlayF
     p.panel = frame.panel;
     p.fallbacks = &fallbacksDrawn;
 
+    p.still = under;
     DrawCells(p);
     DrawLine(p);
     list->PushClipRect(ImVec2(layout.boardX - layout.cellSize, layout.boardY - 0.5f * layout.cellSize),

@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include "engine/app/ui_backdrop.h"
 #include "game/core/session.h"
 #include "game/screens/play_art.h"
 #include "game/screens/play_cues.h"
@@ -53,6 +54,9 @@ public:
     }
 
     PlayLayout layout;
+    // The canvas fill, the level's background and the board's cells: drawn once and pasted
+    // into each frame while they stay the same, where the device can paste.
+    vesk::app::UiBackdrop backdrop;
     bool boardHovered = false;
     bool canvasActive = false;
     double shownScore = 0;

@@ -24,6 +24,13 @@ SpriteLoader DeviceSpriteLoader(vesk::gpu::Device* device, PictureRefused refuse
     };
 }
 
+bool AllOpaque(const std::vector<std::uint8_t>& pixels) {
+    for (std::size_t alpha = 3; alpha < pixels.size(); alpha += 4) {
+        if (pixels[alpha] != 255) return false;
+    }
+    return true;
+}
+
 Sprite DeviceSprite(vesk::gpu::Device* device, int width, int height, const std::vector<std::uint8_t>& pixels) {
     vesk::PictureTexture picture;
     Sprite sprite;
@@ -31,6 +38,7 @@ Sprite DeviceSprite(vesk::gpu::Device* device, int width, int height, const std:
     sprite.texture = picture.texture;
     sprite.width = picture.width;
     sprite.height = picture.height;
+    sprite.opaque = AllOpaque(pixels);
     return sprite;
 }
 

@@ -17,6 +17,7 @@ struct Sprite {
     std::shared_ptr<vesk::gpu::Texture> texture;  // empty when the picture did not load
     std::int32_t width = 0;
     std::int32_t height = 0;
+    bool opaque = false;  // every pixel fully opaque: nothing drawn under it shows through
 
     bool Loaded() const { return texture != nullptr; }
     ImTextureID Id() const { return texture ? texture->uiTexture : nullptr; }
@@ -39,8 +40,12 @@ bool DecodeArtFile(const std::filesystem::path& path, int& width, int& height, s
 // gives an empty sprite (the caller falls back).
 SpriteLoader DeviceSpriteLoader(vesk::gpu::Device* device, PictureRefused refused = {});
 
+// Whether every pixel of RGBA pixels has the full alpha; stops at the first that hasn't.
+bool AllOpaque(const std::vector<std::uint8_t>& pixels);
+
 // A sprite from RGBA pixels already decoded (width x height x 4 bytes, rows top to bottom),
-// made on the device; an empty sprite without a device or when the device refuses.
+// made on the device, opaque when AllOpaque says so; an empty sprite without a device or
+// when the device refuses.
 Sprite DeviceSprite(vesk::gpu::Device* device, int width, int height, const std::vector<std::uint8_t>& pixels);
 
 }  // namespace qz

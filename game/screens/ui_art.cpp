@@ -60,6 +60,15 @@ void LoadUiArt(UiArt& art, const fs::path& root, const SpriteLoader& load, const
     std::string text;
     if (read(front / "front.json", text)) ReadFrontLayout(text, art);
 
+    art.icon_achievements = load(AchievementArtFolder(root) / "icon_achievements.png");
+    art.loaded = true;
+}
+
+void LoadMedalArt(UiArt& art, const fs::path& root, const SpriteLoader& load, const DataReader& read) {
+    const UiArt fresh;
+    art.columns = fresh.columns;
+    art.rows = fresh.rows;
+    art.ids.clear();
     const fs::path medals = AchievementArtFolder(root);
     const std::pair<Sprite*, const char*> pictures[] = {
         {&art.badges, "badges.png"},
@@ -70,12 +79,11 @@ void LoadUiArt(UiArt& art, const fs::path& root, const SpriteLoader& load, const
         {&art.achievements_header, "achievements_header.png"},
         {&art.progress_bar, "progress_bar.png"},
         {&art.progress_fill, "progress_fill.png"},
-        {&art.icon_achievements, "icon_achievements.png"},
     };
     for (const auto& [sprite, file] : pictures) *sprite = load(medals / file);
-    text.clear();
+    std::string text;
     if (read(medals / "badges.json", text)) ReadBadgeSheet(text, art);
-    art.loaded = true;
+    art.medalsLoaded = true;
 }
 
 void LoadMapArt(MapArt& art, const fs::path& root, const SpriteLoader& load, const DataExists& exists) {

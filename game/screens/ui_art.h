@@ -38,7 +38,8 @@ struct UiArt {
     std::int32_t columns = 12;               // of the badge sheet
     std::int32_t rows = 0;                   // of earned badges; 0: no sheet
     std::map<std::string, std::int32_t> ids;  // a medal's id to its cell, row by row
-    bool loaded = false;                     // the load has run, whatever it found
+    bool loaded = false;                     // the title's art has been loaded, whatever it found
+    bool medalsLoaded = false;               // the achievements' art has been loaded, whatever it found
 };
 
 struct MapArt {
@@ -71,8 +72,13 @@ using DataExists = std::function<bool(const std::filesystem::path&)>;
 // Reads a data file, loose or from a mounted pack; false when it can't.
 using DataReader = std::function<bool(const std::filesystem::path&, std::string&)>;
 
-// Makes the art afresh and loads every picture and both layout files; sets loaded.
+// Makes the art afresh and loads what the title draws: its background, the buttons, the
+// panel, the achievements button's icon and "front.json"; sets loaded. The achievements' art
+// is left to LoadMedalArt, so that the title need not wait for pictures it doesn't draw.
 void LoadUiArt(UiArt& art, const std::filesystem::path& root, const SpriteLoader& load, const DataReader& read);
+// Loads the achievements' art: the badge sheet with "badges.json", the board, its header,
+// the toast, the shine, the secret medal and the progress bar; sets medalsLoaded.
+void LoadMedalArt(UiArt& art, const std::filesystem::path& root, const SpriteLoader& load, const DataReader& read);
 // Sets loaded first (a failed load is not tried again), then loads the map and its badges;
 // the locked badge and the marker only when they exist.
 void LoadMapArt(MapArt& art, const std::filesystem::path& root, const SpriteLoader& load, const DataExists& exists);

@@ -13,7 +13,7 @@ level spots of the level pack, and the board's glorbits, one picture per colour 
 Sets of pictures (the bomb's frames, the explosion's frames, the rocks, the callout words)
 come from one source each, drawn once per picture with its placeholders filled in, and every icon is also written
 as a loose picture of its own for the icon folder. rsvg-convert (Debian's librsvg2-bin) does
-the drawing."""
+the drawing; every picture is then stored with its rows unfiltered (unfiltered_png.py)."""
 import argparse
 import filecmp
 import json
@@ -24,18 +24,27 @@ import subprocess
 import sys
 import tempfile
 
+from unfiltered_png import unfiltered
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 SOURCES = os.path.join(ROOT, "data-src", "art")
 
 
 def render(svg_text, out_path, width, height):
-    """Draws SVG text into a PNG of exactly width by height pixels."""
+    """Draws SVG text into a PNG of exactly width by height pixels, its rows stored unfiltered
+    (unfiltered_png.py: the game decodes such pictures about three times as fast)."""
     os.makedirs(os.path.dirname(out_path), exist_ok=True)
     done = subprocess.run(["rsvg-convert", "--format=png", f"--width={width}", f"--height={height}",
-                           "--keep-aspect-ratio", "-o", out_path], input=svg_text.encode(), capture_output=True)
+                           "--keep-aspect-ratio"], input=svg_text.encode(), capture_output=True)
     if done.returncode != 0:
         sys.exit(f"artgen: rsvg-convert failed on {out_path}: {done.stderr.decode(errors='replace')}")
+    try:
+        picture = unfiltered(done.stdout)
+    except (OSError, ValueError) as error:
+        sys.exit(f"artgen: {out_path} can't be stored unfiltered: {error}")
+    with open(out_path, "wb") as f:
+        f.write(picture)
 
 
 def read(name):

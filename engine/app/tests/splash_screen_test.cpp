@@ -89,5 +89,30 @@ TEST(SplashFade, AClickCutsTheFadeAndItNeverComesBack) {
     EXPECT_LT(remaining, 0);
 }
 
+// The backdrop is left out only where nothing of it could be seen: under a picture without
+// see-through pixels drawn at full alpha.
+TEST(SplashBackdrop, ShowsUnlessAnOpaquePictureAtFullAlphaHidesIt) {
+    int texture = 0;
+    struct Case {
+        bool picture, opaque;
+        int alpha;
+        bool shows;
+    };
+    const Case cases[] = {
+        {true, true, 255, false}, {true, true, 254, true},  {true, true, 0, true},
+        {true, false, 255, true}, {false, true, 255, true}, {false, false, 255, true},
+    };
+    for (const Case& c : cases) {
+        SplashScreen splash;
+        if (c.picture) {
+            splash.texture = &texture;
+            splash.width = 1920;
+            splash.height = 1080;
+        }
+        splash.opaque = c.opaque;
+        EXPECT_EQ(splash.BackdropShows(c.alpha), c.shows) << c.picture << c.opaque << " " << c.alpha;
+    }
+}
+
 }  // namespace
 }  // namespace vesk::app

@@ -86,6 +86,34 @@ TEST_F(VulkanInterface, TheBlendCallbackSwitchesTheDrawsThatFollowIt) {
     EXPECT_FALSE(device_->IsLost());
 }
 
+// A paste puts a picture drawn before into the target between two draws: its rectangle
+// only, over what was drawn before it, and the draws after it blend over it as usual.
+TEST_F(VulkanInterface, APasteCopiesItsRectangleBetweenTheDrawsAroundIt) {
+    StartUi();
+    const ImDrawCallback paste = device_->UiPasteCallback();
+    ASSERT_TRUE(paste);
+    UiPaste picture;
+    picture.source = SquareTarget(kSide);
+    device_->ClearColor(picture.source, testing::kOrange);
+    picture.x0 = 16;
+    picture.y0 = 16;
+    picture.x1 = 48;
+    picture.y1 = 40;
+    ImGui::NewFrame();
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    list->AddRectFilled(ImVec2(0, 0), ImVec2(64, 64), IM_COL32(255, 0, 0, 255));
+    list->AddCallback(paste, &picture);
+    list->AddRectFilled(ImVec2(24, 24), ImVec2(64, 64), IM_COL32(0, 0, 255, 128));
+    const std::vector<uint8_t> texels = DrawOverGrey();
+    ExpectNear(texels, 8, 8, {255, 0, 0, 255});       // drawn before, outside the paste
+    ExpectNear(texels, 16, 16, {255, 128, 0, 255});   // the paste's first pixel
+    ExpectNear(texels, 47, 20, {255, 128, 0, 255});   // its last column
+    ExpectNear(texels, 48, 20, {255, 0, 0, 255});     // past it
+    ExpectNear(texels, 32, 32, {127, 64, 128, 255});  // blended over the paste afterwards
+    ExpectNear(texels, 32, 48, {127, 0, 128, 255});   // and over what was there before it
+    EXPECT_FALSE(device_->IsLost());
+}
+
 TEST_F(VulkanInterface, ClipRectanglesAndPicturesReachTheTarget) {
     StartUi();
     const uint32_t texels[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};  // red, green, blue, white

@@ -101,6 +101,7 @@ public:
     void RenderUi(ImDrawData*) override { Note("RenderUi"); }
     void UpdateUiTexture(UiTextureData&) override { Note("UpdateUiTexture"); }
     ImDrawCallback UiBlendCallback() override { return nullptr; }
+    ImDrawCallback UiPasteCallback() override { return pasteCallback; }
 
     // A device that reports itself lost gives this reason; empty: never lost.
     std::string lostReason;
@@ -108,6 +109,8 @@ public:
     bool makesTextures = false;
     TextureDesc lastTexture;
     uint32_t lastRowPitch = 0;
+    // What UiPasteCallback answers; null: the device can't paste.
+    ImDrawCallback pasteCallback = nullptr;
 
 private:
     void Note(const char* operation) { journal_->push_back(name_ + " " + operation); }

@@ -146,6 +146,7 @@ public:
     void RenderUi(ImDrawData* drawData) override;
     void UpdateUiTexture(UiTextureData& texture) override;
     ImDrawCallback UiBlendCallback() override;
+    ImDrawCallback UiPasteCallback() override;
 
     // Back-end operations.
     bool ChooseChip(std::string& error);
@@ -171,6 +172,13 @@ public:
     void Barrier(VkCommandBuffer commands, VkImage image, bool depth, VkImageLayout from, VkImageLayout to);
     void Transition(const TextureVkRef& texture, VkImageLayout layout);
     void RestoreLayouts(bool all);
+    // Copies a paste's rectangle into the current colour target, between two parts of the
+    // interface's drawing.
+    void PasteUi(const UiPaste& paste);
+    // Copies the rectangle at x, y of one texture to the same place of the other, outside
+    // any rendering.
+    void CopyRectangle(const TextureVkRef& to, const TextureVkRef& from, int32_t x, int32_t y, int32_t width,
+                       int32_t height);
     // Readies a texture to be written by a transfer.
     void TransferTarget(const TextureVkRef& texture);
     bool CreateMappedBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer, VkDeviceMemory& memory,
@@ -341,6 +349,7 @@ private:
     // Swap chain.
     VkSwapchainKHR swapchain_ = VK_NULL_HANDLE;
     VkFormat windowFormat_ = VK_FORMAT_UNDEFINED;
+    bool swapTransferDst_ = false;  // the window's pictures may be written by copies
     std::vector<TextureVkRef> swapImages_;
     std::vector<VkSemaphore> renderDone_;
     uint32_t imageIndex_ = 0;

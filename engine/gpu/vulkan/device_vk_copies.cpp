@@ -1,5 +1,5 @@
-// Copies and resolves between textures of the Vulkan device, and the sample counts its
-// targets support.
+// Copies and resolves between textures of the Vulkan device, the sample counts its
+// targets support, and the interface's pastes into the window's pictures.
 #include <algorithm>
 
 #include "engine/gpu/vulkan/device_vk.h"
@@ -48,6 +48,11 @@ void DeviceVk::CopyTextureRegion(const TextureRef& destination, const TextureRef
     if (!to || !from || width <= 0 || height <= 0 || !running_) return;
     // A region beyond either texture would have the chip read or write outside the images.
     if (width > std::min(to->width, from->width) || height > std::min(to->height, from->height)) return;
+    CopyRectangle(to, from, 0, 0, width, height);
+}
+
+void DeviceVk::CopyRectangle(const TextureVkRef& to, const TextureVkRef& from, int32_t x, int32_t y, int32_t width,
+                             int32_t height) {
     FinishRendering();
     TransferTarget(to);
     Transition(from, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
@@ -55,6 +60,7 @@ void DeviceVk::CopyTextureRegion(const TextureRef& destination, const TextureRef
     VkImageCopy copy{};
     copy.srcSubresource = {aspect, 0, 0, 1};
     copy.dstSubresource = {aspect, 0, 0, 1};
+    copy.srcOffset = copy.dstOffset = {x, y, 0};
     copy.extent = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1};
     vkCmdCopyImage(recording_, from->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, to->image,
                    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
@@ -74,6 +80,17 @@ void DeviceVk::ResolveTexture(const TextureRef& destination, const TextureRef& s
                       static_cast<uint32_t>(std::min(to->height, from->height)), 1};
     vkCmdResolveImage(recording_, from->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, to->image,
                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &resolve);
+}
+
+void DeviceVk::PasteUi(const UiPaste& paste) {
+    TextureVkRef from = AsVk(paste.source);
+    if (!from || !colourTarget_ || !running_) return;
+    const int32_t x0 = std::max(paste.x0, 0), y0 = std::max(paste.y0, 0);
+    const int32_t x1 = std::min({paste.x1, from->width, colourTarget_->width});
+    const int32_t y1 = std::min({paste.y1, from->height, colourTarget_->height});
+    if (x1 <= x0 || y1 <= y0) return;
+    CopyRectangle(colourTarget_, from, x0, y0, x1 - x0, y1 - y0);
+    OpenRendering();
 }
 
 }  // namespace vesk::gpu

@@ -97,6 +97,7 @@ bool DeviceVk::CreateSwapChain(std::string& error) {
         return false;
     }
     ++swapChainsMade_;
+    swapTransferDst_ = (create.imageUsage & VK_IMAGE_USAGE_TRANSFER_DST_BIT) != 0;
     width_ = static_cast<int32_t>(extent.width);
     height_ = static_cast<int32_t>(extent.height);
     VulkanLog("swap chain: %ux%u, %u pictures asked (min %u, max %u), present mode %d, format %d", extent.width,

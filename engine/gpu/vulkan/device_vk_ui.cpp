@@ -4,6 +4,7 @@
 // that the blend callback selects.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "engine/gpu/shaders.h"
 #include "engine/gpu/ui_draw_walk.h"
@@ -21,6 +22,8 @@ enum UiPipeline { kNormal = 0, kAdditive = 1, kMultiply = 2 };
 struct UiDrawing {
     VkCommandBuffer commands = VK_NULL_HANDLE;
     const std::array<VkPipeline, 3>* pipelines = nullptr;
+    DeviceVk* device = nullptr;
+    const std::function<void()>* setUp = nullptr;  // binds the interface's state again
 };
 thread_local UiDrawing* currentUiDrawing = nullptr;
 
@@ -32,6 +35,13 @@ void UiBlend(const ImDrawList*, const ImDrawCmd* cmd) {
     if (VkPipeline pipeline = (*drawing->pipelines)[index]) {
         vkCmdBindPipeline(drawing->commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
     }
+}
+
+void UiPasteHere(const ImDrawList*, const ImDrawCmd* cmd) {
+    UiDrawing* drawing = currentUiDrawing;
+    if (!drawing || !drawing->device || !cmd || !cmd->UserCallbackData) return;
+    drawing->device->PasteUi(*static_cast<const UiPaste*>(cmd->UserCallbackData));
+    (*drawing->setUp)();
 }
 
 VkPipelineColorBlendAttachmentState UiBlendState(int which) {
@@ -202,7 +212,7 @@ void DeviceVk::RenderUi(ImDrawData* data) {
     PackUiGeometry(*data, vertices, indices);
 
     UiState& ui = *ui_;
-    auto setUp = [&] {
+    const std::function<void()> setUp = [&] {
         vkCmdBindPipeline(recording_, VK_PIPELINE_BIND_POINT_GRAPHICS, (*pipelines)[kNormal]);
         vkCmdBindDescriptorSets(recording_, VK_PIPELINE_BIND_POINT_GRAPHICS, ui.layout, 1, 1, &ui.samplerSet, 0,
                                 nullptr);
@@ -219,7 +229,7 @@ void DeviceVk::RenderUi(ImDrawData* data) {
     };
     setUp();
 
-    UiDrawing drawing{recording_, pipelines};
+    UiDrawing drawing{recording_, pipelines, this, &setUp};
     currentUiDrawing = &drawing;
     WalkUiCommands(*data, width, height, setUp, [&](const UiDraw& d) {
         const VkRect2D scissor{{d.x0, d.y0}, {static_cast<uint32_t>(d.x1 - d.x0), static_cast<uint32_t>(d.y1 - d.y0)}};
@@ -240,6 +250,12 @@ void DeviceVk::UpdateUiTexture(UiTextureData& texture) {
 
 ImDrawCallback DeviceVk::UiBlendCallback() {
     return UiBlend;
+}
+
+ImDrawCallback DeviceVk::UiPasteCallback() {
+    // Off-screen targets can always be written by copies; the window's pictures only when
+    // the window system allows it.
+    return swapchain_ == VK_NULL_HANDLE || swapTransferDst_ ? UiPasteHere : nullptr;
 }
 
 }  // namespace vesk::gpu

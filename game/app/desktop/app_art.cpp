@@ -1,7 +1,7 @@
-// The screens' art joined to the application: the title and achievement art on the first
-// screen that needs it, the level map's art on its first showing, and the interface atlas
-// (the menu icons) with the About banner at the end of loading, the play view's sprites and
-// icons just after the title first shows; their pictures are decoded ahead while loading.
+// The screens' art joined to the application: the title's art on the first screen, the level
+// map's art on its first showing, the interface atlas (the menu icons) at the end of loading,
+// and the play view's sprites and icons, the achievements' art and the About banner after the
+// title has shown; their pictures are decoded ahead on worker threads.
 #include <algorithm>
 #include <system_error>
 #include <thread>
@@ -41,24 +41,43 @@ SpriteLoader ArtLoader::Loader() { return pictures_.Loader(s_.renderer.device.ge
 
 void ArtLoader::DecodeAhead(const std::filesystem::path& root) {
     // The splash's two pictures first, as the first frame waits for them; then what the
-    // title loads, noted by the very loader that takes it. The play view's art waits for
-    // the title to be shown (DecodePlayAhead): decoded now, it would only make the game
-    // start later.
+    // title loads, noted by the very loader that takes it, and the atlas's page that loading
+    // ends with.
     std::vector<std::filesystem::path> files = {root / "branding" / "loading.png", root / "branding" / "logo.png"};
     UiArt title;
     qz::LoadUiArt(title, root, PicturesAhead::Noting(files), ReadManifest);
+    std::string manifest, error;
+    vesk::app::UiAtlas atlas;
+    if (ReadManifest(root / "ui" / "atlases" / "manifest.json", manifest) && atlas.Load(manifest, error)) {
+        files.push_back(root / atlas.pageFile);
+    }
     pictures_.Decode(files, std::max(2u, std::thread::hardware_concurrency() / 2));
 }
 
-void ArtLoader::DecodePlayAhead() {
+void ArtLoader::DecodeAfterTitle() {
+    if (!titleShown_ || afterTitle_) return;
+    afterTitle_ = true;
     const std::filesystem::path root = vesk::FindContentRoot();
     std::vector<std::filesystem::path> files;
     const SpriteLoader note = PicturesAhead::Noting(files);
+    UiArt medals;
+    LoadMedalArt(medals, root, note, ReadManifest);
+    files.push_back(root / "branding" / "about_banner.png");
+    later_ = files;
     PlayArt play;
     LoadSprites(play, root, note);
     LoadIcons(play, root, note);
     pictures_.Decode(files, std::max(2u, std::thread::hardware_concurrency() / 2));
-    playAhead_ = true;
+}
+
+void ArtLoader::LoadLater(bool needed) {
+    if (s_.uiArt.medalsLoaded) return;
+    if (!needed && (!afterTitle_ || !pictures_.Ready(later_))) return;
+    // Without a device no picture loads, and the badge sheet's layout is still read.
+    const std::filesystem::path root = vesk::FindContentRoot();
+    const SpriteLoader load = OrNothing(s_.spriteLoader);
+    LoadMedalArt(s_.uiArt, root, load, ReadManifest);
+    s_.front.aboutBanner = load(root / "branding" / "about_banner.png");
 }
 
 void ArtLoader::LoadMap() {
@@ -82,7 +101,6 @@ void ArtLoader::LoadAtlases() {
     }
     vesk::app::ActiveUiAtlas = uiAtlasPage_.Loaded() ? &uiAtlas_ : nullptr;
     vesk::app::UiAtlasTexture = uiAtlasPage_.Loaded() ? uiAtlasPage_.Id() : nullptr;
-    s_.front.aboutBanner = OrNothing(s_.spriteLoader)(root / "branding" / "about_banner.png");
 }
 
 void ArtLoader::ReleaseAtlas() {

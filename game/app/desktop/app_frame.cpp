@@ -207,11 +207,11 @@ void App::Frame() {
     Smooth(frameTimes.soundMs, frameTimes.lastSoundMs);
     Smooth(frameTimes.updateMs, Ms(updateStart, Counter(), frequency_));
 
-    // The play view's art is decoded behind the title once it shows, and made into textures
-    // when a screen that draws it first comes.
-    if (spriteLoader && !art.spritesLoaded) {
-        if (titleHandedOver_ && !artLoader.PlayDecodedAhead()) artLoader.DecodePlayAhead();
-        if (screen != 0) artLoader.LoadPlay();
+    // The art the title doesn't draw is decoded behind it once it has shown; the play view's
+    // is made into textures when a screen that draws it first comes.
+    if (spriteLoader) {
+        artLoader.DecodeAfterTitle();
+        if (!art.spritesLoaded && screen != 0) artLoader.LoadPlay();
     }
     const std::uint64_t uiStart = Counter();
     DrawInterface();
@@ -233,11 +233,18 @@ void App::Frame() {
         ++still.framesDrawn;
         vesk::app::HandOver handOver;
         handOver.times = frameTimes.renderTimes;
-        handOver.afterWait = [this, updateStart, uiStart] { LogHitches(updateStart, uiStart); };
+        handOver.afterWait = [this, updateStart, uiStart] {
+            LogHitches(updateStart, uiStart);
+            play.view.backdrop.HandOver(*renderer.device);
+        };
+        handOver.beforeScene = [this] { play.view.backdrop.Render(*renderer.device); };
         handOver.afterUi = frameDrawn;
         if (screen == 0 && !titleHandedOver_) {
             titleHandedOver_ = true;
-            handOver.afterPresent = [] { LogStartupMoment("title shown"); };
+            handOver.afterPresent = [this] {
+                artLoader.TitleShown();
+                TitleShown();
+            };
         }
         const vesk::app::HandOverTimes times =
             vesk::app::HandOverFrame(renderer, nullptr, renderThread, drawData, settings, handOver);
@@ -306,6 +313,7 @@ void App::Shutdown() {
     sound.audio.Stop();
     // The pictures go back to the device before it shuts down.
     art = PlayArt();
+    play.view.backdrop.Release();
     uiArt = UiArt();
     mapArt = MapArt();
     artLoader.ReleaseAtlas();

@@ -19,6 +19,7 @@ void App::DrawInterface() {
     // The play screen needs the panels' picture too: its head-up display and level result
     // stand on it.
     if (!uiArt.loaded) LoadUiArt();
+    artLoader.LoadLater(false);
 
     Shortcuts();
     if (screen == 1) PadSpeedKeys();
@@ -34,7 +35,10 @@ void App::DrawInterface() {
     } else {
         if (screen == 0) DrawTitleScreen();
         if (screen == 2) DrawFriendsWindow();
-        if (screen == 3) DrawAchievements();
+        if (screen == 3) {
+            artLoader.LoadLater(true);
+            DrawAchievements();
+        }
         if (screen == 4) DrawLevelMap();
         Smooth(screensMs, float(double(Counter() - screensStart) / frequency_ * 1000.0));
         play.view.drawMsAverage *= 0.95f;
@@ -54,6 +58,7 @@ void App::DrawInterface() {
     if (screen == 1) play.DrawResult();
     DrawPauseMenu();
     medals.UpdateFriendMedals();
+    artLoader.LoadLater(!medals.toasts.empty() || navigator.IsOpen(Panel::kAbout));
     DrawMedalToasts();
     DrawOptions();
     DrawJoypadSettings();

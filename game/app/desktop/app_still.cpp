@@ -8,7 +8,8 @@
 namespace qz {
 
 bool App::FrameNeedsDrawing() {
-    bool needed = still.redraw || frameDrawn != nullptr;
+    // A changed backdrop is drawn again with the frame that pastes it.
+    bool needed = still.redraw || frameDrawn != nullptr || play.view.backdrop.Changed();
     still.redraw = false;
     for (const vesk::gpu::UiTextureData* texture : vesk::app::UiTextures()) {
         if (texture->status != vesk::gpu::UiTextureData::Status::Ok) needed = true;

@@ -1,11 +1,14 @@
 #pragma once
 // The screens' art joined to the application (app_art.cpp, app_front.cpp): the splash art at
-// boot, the title and achievement art on the first screen that needs it, the level map's art
-// on its first showing, the interface atlas (the menu icons) with the About banner at the end
-// of loading, and the play view's sprites and icons when a screen first draws them; their
-// pictures are decoded ahead on worker threads, the play view's once the title shows. The pictures themselves are
-// the screens' (Services); this keeps the decoding ahead and the atlas's page.
+// boot, the title's art on the first screen, the level map's art on its first showing, the
+// interface atlas (the menu icons) at the end of loading, and the play view's sprites and
+// icons, the achievements' art and the About banner after the title; their pictures are
+// decoded ahead on worker threads, those the title doesn't draw once it has shown. The
+// pictures themselves are the screens' (Services); this keeps the decoding ahead and the
+// atlas's page.
+#include <atomic>
 #include <filesystem>
+#include <vector>
 
 #include "engine/app/render_thread.h"
 #include "engine/app/splash_screen.h"
@@ -19,13 +22,15 @@ class ArtLoader {
 public:
     ArtLoader(Services& services, vesk::RenderThread& renderThread) : s_(services), renderThread_(renderThread) {}
 
-    // Starts decoding the splash and the title's art on worker threads, right after the
-    // packs are mounted.
+    // Starts decoding the splash, the title's art and the interface atlas's page on worker
+    // threads, right after the packs are mounted.
     void DecodeAhead(const std::filesystem::path& root);
-    // Starts decoding the play view's sprites and icons on worker threads, once the title is
-    // shown.
-    void DecodePlayAhead();
-    bool PlayDecodedAhead() const { return playAhead_; }
+    // Told by the render worker once the title has been shown.
+    void TitleShown() { titleShown_ = true; }
+    // Once the title has been shown (and then only once), starts decoding on worker threads
+    // what no screen before it draws: the play view's sprites and icons, the achievements'
+    // art and the About banner. Decoded earlier, they would only make the title come later.
+    void DecodeAfterTitle();
     // The loader of pictures for the screens, taking those decoded ahead; a picture that is
     // there and is refused is handed to `refused`.
     SpriteLoader Loader();
@@ -33,11 +38,15 @@ public:
     // The splash art (at boot), the logo; and the splash screen drawn with them.
     void LoadSplash();
     vesk::app::SplashScreen Splash() const;
-    // The screens' art; the play view's sprites and icons; the level map's art.
+    // The title's art; the play view's sprites and icons; the level map's art.
     void LoadUi();
     void LoadPlay();
     void LoadMap();
-    // The interface atlas with its page, and the About banner.
+    // The achievements' art and the About banner, once: at once when `needed` (a screen
+    // draws them this frame), else only when their pictures have been decoded after the
+    // title, so that no frame waits for them.
+    void LoadLater(bool needed);
+    // The interface atlas with its page.
     void LoadAtlases();
     // The atlas's page goes back to the device before it shuts down.
     void ReleaseAtlas();
@@ -48,7 +57,9 @@ private:
     PicturesAhead pictures_;
     vesk::app::UiAtlas uiAtlas_;
     Sprite uiAtlasPage_;
-    bool playAhead_ = false;
+    std::atomic<bool> titleShown_ = false;
+    bool afterTitle_ = false;
+    std::vector<std::filesystem::path> later_;  // the pictures LoadLater takes
 };
 
 }  // namespace qz

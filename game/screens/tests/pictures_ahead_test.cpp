@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/foundation/files.h"
 #include "engine/foundation/picture_file.h"
 #include "engine/gpu/tests/recording_device.h"
@@ -40,6 +42,7 @@ TEST_F(PicturesAheadTest, EachLoadGivesThePictureTheFileHolds) {
         EXPECT_EQ(sprite.width, readable ? width : 0) << file;
         EXPECT_EQ(sprite.height, readable ? height : 0) << file;
         if (readable) EXPECT_EQ(device.lastTexture.width, width) << file;
+        EXPECT_EQ(sprite.opaque, readable && AllOpaque(pixels)) << file;
     }
     EXPECT_EQ(pictures.Waiting(), 0u);
 }
@@ -55,6 +58,40 @@ TEST_F(PicturesAheadTest, AFileIsDecodedOnceAndHandedOutOnce) {
     EXPECT_EQ(pictures.Waiting(), 0u);
     // Asked for again, the file is read anew.
     EXPECT_TRUE(load(button).Loaded());
+}
+
+// The title's background has no see-through pixel, a button has its rounded corners.
+TEST(SpriteOpacity, OpaqueOnlyWhenEveryPixelHasTheFullAlpha) {
+    const std::pair<std::vector<std::uint8_t>, bool> cases[] = {
+        {{}, true},
+        {{0, 0, 0, 255}, true},
+        {{9, 9, 9, 255, 1, 2, 3, 255}, true},
+        {{9, 9, 9, 255, 1, 2, 3, 254}, false},
+        {{255, 255, 255, 0, 1, 2, 3, 255}, false},
+    };
+    for (const auto& [pixels, opaque] : cases) EXPECT_EQ(AllOpaque(pixels), opaque) << pixels.size();
+    PicturesAhead pictures;
+    vesk::gpu::testing::RecordingDevice device{std::make_shared<std::vector<std::string>>(), "Vulkan",
+                                               vesk::gpu::Api::Vulkan, true};
+    device.makesTextures = true;
+    const SpriteLoader load = pictures.Loader(&device);
+    EXPECT_TRUE(load(kFront / "title.png").opaque);
+    EXPECT_FALSE(load(kFront / "button.png").opaque);
+}
+
+// Ready never waits: files never asked for and files already taken are ready, and a file
+// being decoded becomes ready once its worker is done with it.
+TEST_F(PicturesAheadTest, ReadyTellsWhetherAnyFileIsStillBeingDecoded) {
+    PicturesAhead pictures;
+    const fs::path button = kFront / "button.png";
+    const fs::path panel = kFront / "panel.png";
+    EXPECT_TRUE(pictures.Ready({}));
+    EXPECT_TRUE(pictures.Ready({button, panel}));
+    pictures.Decode({button}, 1);
+    while (!pictures.Ready({button, panel})) std::this_thread::yield();
+    EXPECT_EQ(pictures.Waiting(), 1u);  // ready, and not taken by asking
+    EXPECT_TRUE(pictures.Loader(&device)(button).Loaded());
+    EXPECT_TRUE(pictures.Ready({button}));
 }
 
 TEST_F(PicturesAheadTest, TheNotingLoaderListsTheFilesAndLoadsNothing) {

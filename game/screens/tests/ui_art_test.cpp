@@ -116,7 +116,9 @@ TEST(ScreenArt, MissingFilesLeaveEmptyPicturesAndTheDefaultLayout) {
     UiArt art;
     art.ids["stale"] = 3;
     LoadUiArt(art, "root", data.Loader(), data.Reader());
+    LoadMedalArt(art, "root", data.Loader(), data.Reader());
     EXPECT_TRUE(art.loaded);
+    EXPECT_TRUE(art.medalsLoaded);
     EXPECT_TRUE(art.button.Loaded());
     EXPECT_TRUE(art.shine.Loaded());
     EXPECT_FALSE(art.title.Loaded());
@@ -124,7 +126,39 @@ TEST(ScreenArt, MissingFilesLeaveEmptyPicturesAndTheDefaultLayout) {
     EXPECT_EQ(art.logo, kLogo);
     EXPECT_EQ(art.rows, 2);
     EXPECT_EQ(art.ids, (std::map<std::string, std::int32_t>{{"x", 0}}));  // made afresh
-    EXPECT_EQ(data.asked.size(), 5u + 9u);
+    EXPECT_EQ(data.asked.size(), 6u + 8u);
+}
+
+// The title waits only for the pictures it draws: the achievements' art is the second
+// load's, and that load starts the badge sheet afresh.
+TEST(ScreenArt, TheTitlesLoadLeavesTheAchievementsArtToTheSecond) {
+    FakeData data;
+    data.pictures = {"title.png", "button.png", "button_selected.png", "button_disabled.png", "panel.png",
+                     "icon_achievements.png", "badges.png", "secret.png", "shine.png", "achievement_toast.png",
+                     "achievements_board.png", "achievements_header.png", "progress_bar.png", "progress_fill.png"};
+    data.files["badges.json"] = R"({"columns": 3, "rows": 1, "ids": ["a"]})";
+    UiArt art;
+    LoadUiArt(art, "root", data.Loader(), data.Reader());
+    EXPECT_TRUE(art.loaded);
+    EXPECT_FALSE(art.medalsLoaded);
+    EXPECT_EQ(data.asked, (std::vector<std::string>{"title.png", "button.png", "button_selected.png", "button_disabled.png",
+                                                     "panel.png", "icon_achievements.png"}));
+    EXPECT_TRUE(art.icon_achievements.Loaded());
+    EXPECT_FALSE(art.badges.Loaded());
+    EXPECT_EQ(art.rows, 0);
+
+    art.ids["stale"] = 7;
+    art.columns = 5;
+    data.files["badges.json"] = "damaged";
+    LoadMedalArt(art, "root", data.Loader(), data.Reader());
+    EXPECT_TRUE(art.medalsLoaded);
+    EXPECT_TRUE(art.title.Loaded());  // the title's art stays
+    for (const Sprite* sprite : {&art.badges, &art.secret, &art.shine, &art.achievement_toast, &art.achievements_board,
+                                 &art.achievements_header, &art.progress_bar, &art.progress_fill}) {
+        EXPECT_TRUE(sprite->Loaded());
+    }
+    EXPECT_EQ(art.columns, 12);
+    EXPECT_TRUE(art.ids.empty());
 }
 
 TEST(MapArtLoading, TheLockedBadgeAndMarkerAreLoadedOnlyWhenThere) {

@@ -32,6 +32,7 @@ vesk::app::SplashScreen SplashOf(const FrontArt& art) {
     splash.width = art.splashPicture.width;
     splash.height = art.splashPicture.height;
     splash.footerTop = art.splashFooterTop;
+    splash.opaque = art.splashPicture.opaque;
     return splash;
 }
 

@@ -790,6 +790,23 @@ TEST_F(ScreensTest, OptionsAndLeavingTheScreenCloseTheUpdatesWindow) {
     }
 }
 
+// The achievements' art is no part of the title's: the title leaves it for later, and the
+// achievements screen has it, with its badge sheet's layout, from its first frame on.
+TEST_F(ScreensTest, TheAchievementsArtComesWithItsScreenNotWithTheTitle) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    h.Settle(2);
+    EXPECT_TRUE(app.uiArt.loaded);
+    EXPECT_FALSE(app.uiArt.medalsLoaded);
+    EXPECT_EQ(app.uiArt.rows, 0);
+    app.navigator.Show(ScreenId(3));
+    h.Frame();
+    EXPECT_TRUE(app.uiArt.medalsLoaded);
+    EXPECT_GT(app.uiArt.rows, 0);
+    EXPECT_TRUE(app.uiArt.loaded);
+}
+
 TEST_F(ScreensTest, TheAchievementsScreenListsEveryMedal) {
     App app;
     Prepare(app);
