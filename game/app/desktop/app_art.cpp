@@ -19,6 +19,13 @@ bool ReadManifest(const std::filesystem::path& path, std::string& text) {
     return vesk::ReadFile(path, text, vesk::FileKind::Manifest);
 }
 
+// Decoding ahead takes half the processor's threads (two at least); the main thread and the
+// render worker keep the rest.
+unsigned DecodeThreads() { return std::max(2u, std::thread::hardware_concurrency() / 2); }
+
+// The interface atlas's manifest, read by both the decoding ahead and the atlas itself.
+std::filesystem::path AtlasManifest(const std::filesystem::path& root) { return root / "ui" / "atlases" / "manifest.json"; }
+
 // Without a graphics device no picture loads.
 SpriteLoader OrNothing(const SpriteLoader& load) {
     if (load) return load;
@@ -48,10 +55,10 @@ void ArtLoader::DecodeAhead(const std::filesystem::path& root) {
     qz::LoadUiArt(title, root, PicturesAhead::Noting(files), ReadManifest);
     std::string manifest, error;
     vesk::app::UiAtlas atlas;
-    if (ReadManifest(root / "ui" / "atlases" / "manifest.json", manifest) && atlas.Load(manifest, error)) {
+    if (ReadManifest(AtlasManifest(root), manifest) && atlas.Load(manifest, error)) {
         files.push_back(root / atlas.pageFile);
     }
-    pictures_.Decode(files, std::max(2u, std::thread::hardware_concurrency() / 2));
+    pictures_.Decode(files, DecodeThreads());
 }
 
 void ArtLoader::DecodeAfterTitle() {
@@ -67,7 +74,7 @@ void ArtLoader::DecodeAfterTitle() {
     PlayArt play;
     LoadSprites(play, root, note);
     LoadIcons(play, root, note);
-    pictures_.Decode(files, std::max(2u, std::thread::hardware_concurrency() / 2));
+    pictures_.Decode(files, DecodeThreads());
 }
 
 void ArtLoader::LoadLater(bool needed) {
@@ -94,7 +101,7 @@ void ArtLoader::LoadAtlases() {
     std::string error;
     std::string manifest;
     uiAtlasPage_ = Sprite();
-    if (!vesk::ReadFile(root / "ui" / "atlases" / "manifest.json", manifest, vesk::FileKind::Manifest)) {
+    if (!ReadManifest(AtlasManifest(root), manifest)) {
         error = "cannot read ui/atlases/manifest.json";
     } else if (uiAtlas_.Load(manifest, error)) {
         uiAtlasPage_ = OrNothing(s_.spriteLoader)(root / uiAtlas_.pageFile);
