@@ -40,7 +40,11 @@ App::App()
     ops.padRewind = [this] { return !padReader.BusyWithInterface() && padReader.Pressed("prev"); };
 }
 
-App::~App() = default;
+// The render worker is declared before the art, the screens and the draw data it draws with,
+// so left to the members' own order it would be ended only after they had gone. A program
+// that leaves without Shutdown (a benchmark, a tool) destroys the application at its exit,
+// perhaps while a frame is still being drawn: the worker finishes that frame and ends first.
+App::~App() { renderThread.Stop(); }
 
 App& TheApp() {
     static App app;
