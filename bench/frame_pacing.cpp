@@ -41,6 +41,10 @@ void Turn(qz::App& app) {
     app.Frame();
 }
 
+// Whether the first case made the game's window: the game and the window are ended after the
+// last case.
+bool windowMade = false;
+
 // The game started once for every case, in a private user folder.
 qz::App* Started() {
     static qz::App* app = [] () -> qz::App* {
@@ -56,6 +60,7 @@ qz::App* Started() {
         options.title = "Orbalune";
         std::string error;
         if (!vesk::app::CreateMainWindow(options, error)) return nullptr;
+        windowMade = true;
         qz::App& game = qz::TheApp();
         if (!game.Init()) return nullptr;
         while (game.startup.loading) Turn(game);
@@ -167,3 +172,19 @@ const int kTitleMinutes = [] {
 BENCHMARK(BM_TitleLeftAlone)->Arg(kTitleMinutes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// The cases, then the game's end in the order the shell keeps at quit: the game shut down (its
+// render worker, sound and graphics device ended), then its window. Left to the exit, the
+// application object, made before the program entry, would be destroyed last, after the packs
+// and other process-wide state its parts still use.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (windowMade) {
+        qz::TheApp().Shutdown();
+        vesk::app::DestroyMainWindow();
+    }
+    return 0;
+}
