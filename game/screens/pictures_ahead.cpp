@@ -19,12 +19,15 @@ PicturesAhead::Picture DecodeFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-PicturesAhead::~PicturesAhead() {
+void PicturesAhead::Finish() {
+    finishing_->store(true);
     for (std::future<void>& worker : workers_) worker.wait();
+    workers_.clear();
 }
 
 void PicturesAhead::Decode(const std::vector<std::filesystem::path>& files, unsigned workers) {
     using Promises = std::vector<std::pair<std::filesystem::path, std::promise<Picture>>>;
+    if (finishing_->load()) return;
     auto promises = std::make_shared<Promises>();
     for (const std::filesystem::path& file : files) {
         if (pictures_.count(file) != 0) continue;
@@ -35,11 +38,11 @@ void PicturesAhead::Decode(const std::vector<std::filesystem::path>& files, unsi
     // Worker n takes files n, n + count, n + 2 count...: the first files come first.
     const unsigned count = std::clamp<unsigned>(workers, 1, unsigned(promises->size()));
     for (unsigned n = 0; n < count; ++n) {
-        workers_.push_back(std::async(std::launch::async, [promises, n, count] {
+        workers_.push_back(std::async(std::launch::async, [promises, n, count, finishing = finishing_] {
             const vesk::SignalStack signalStack;
             for (std::size_t i = n; i < promises->size(); i += count) {
                 auto& [file, promise] = (*promises)[i];
-                promise.set_value(DecodeFile(file));
+                promise.set_value(finishing->load() ? Picture() : DecodeFile(file));
             }
         }));
     }

@@ -3,6 +3,7 @@
 // the main thread only makes their textures when it loads them. Decoding the splash, the
 // title's art and the play view's sprites one after another on the main thread took longer
 // than everything else between the first frame and the title.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <future>
@@ -21,7 +22,7 @@ public:
     PicturesAhead(const PicturesAhead&) = delete;
     PicturesAhead& operator=(const PicturesAhead&) = delete;
     // Waits for the workers.
-    ~PicturesAhead();
+    ~PicturesAhead() { Finish(); }
 
     // Starts decoding the files, in their order, on up to `workers` threads; a file already
     // asked for is not decoded again. Returns at once.
@@ -41,6 +42,12 @@ public:
     // for, or already taken.
     bool Ready(const std::vector<std::filesystem::path>& files) const;
 
+    // Ends the decoding: the files no worker has begun are left undecoded (a file left so
+    // loads as missing) and nothing more is decoded ahead; the call returns once every
+    // worker has stopped. The game calls this before it unmounts its packs, which the
+    // workers read from.
+    void Finish();
+
     // Files decoded ahead and not yet taken.
     std::size_t Waiting() const { return pictures_.size(); }
 
@@ -54,6 +61,7 @@ public:
 private:
     std::map<std::filesystem::path, std::future<Picture>> pictures_;
     std::vector<std::future<void>> workers_;
+    std::shared_ptr<std::atomic<bool>> finishing_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace qz

@@ -342,6 +342,7 @@ void App::Shutdown() {
         renderer.device->Shutdown();
         renderer.device.reset();
     }
+    artLoader.FinishDecoding();
     vesk::Packs::Instance().Unmount();
     initialised = false;
 }

@@ -50,6 +50,9 @@ public:
     void LoadAtlases();
     // The atlas's page goes back to the device before it shuts down.
     void ReleaseAtlas();
+    // Ends the decoding ahead, leaving what hasn't begun: the workers read the packs, which
+    // are unmounted next.
+    void FinishDecoding() { pictures_.Finish(); }
 
 private:
     Services& s_;

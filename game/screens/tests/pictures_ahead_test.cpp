@@ -94,6 +94,29 @@ TEST_F(PicturesAheadTest, ReadyTellsWhetherAnyFileIsStillBeingDecoded) {
     EXPECT_TRUE(pictures.Ready({button}));
 }
 
+// Finishing returns only once no worker runs (so the packs they read can be unmounted next):
+// every file is ready at once, each is either decoded whole or left, and a later Decode
+// decodes nothing more.
+TEST_F(PicturesAheadTest, FinishingLeavesNoWorkerRunning) {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kFront)) {
+        if (entry.path().extension() == ".png") files.push_back(entry.path());
+    }
+    ASSERT_GT(files.size(), 4u);
+    PicturesAhead pictures;
+    pictures.Decode(files, 1);
+    pictures.Finish();
+    EXPECT_TRUE(pictures.Ready(files));
+    pictures.Decode({kFront / "missing.png"}, 1);
+    EXPECT_EQ(pictures.Waiting(), files.size());
+    const SpriteLoader load = pictures.Loader(&device);
+    for (const fs::path& file : files) {
+        const Sprite sprite = load(file);
+        if (sprite.Loaded()) EXPECT_EQ(device.lastTexture.width, sprite.width) << file;
+    }
+    EXPECT_EQ(pictures.Waiting(), 0u);
+}
+
 TEST_F(PicturesAheadTest, TheNotingLoaderListsTheFilesAndLoadsNothing) {
     std::vector<fs::path> files;
     const SpriteLoader note = PicturesAhead::Noting(files);
