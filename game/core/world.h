@@ -94,8 +94,14 @@ struct Restless {
     // its glorbit's cell, and each count clears the cells whose delays are over.
     std::uint64_t delayed = ~std::uint64_t(0);
     // Some glorbit may be behind glass: set by each one added with glass, found again by each
-    // step of the glass.
+    // step of the glass that passes every glorbit (a settle without the map).
     bool glass = true;
+    // The cells whose glorbits' glass may have to grow, wait or melt on the next settle: each
+    // change of a glorbit's rest, or its move into another cell, marks its cell, as does the
+    // end of its rest delay; each step of the glass keeps only the cells whose glass is not
+    // yet where it is going. A glorbit whose glass waits on its rest delay is left out until
+    // the delay runs out, so that a busy board steps only the glass that moves or counts.
+    std::uint64_t glassy = ~std::uint64_t(0);
     // Per cell, the index in pieces of the glorbit that belongs there (-1 none), and the cells
     // that hold one (the last entry is spare), so that the settle goes straight to the awake
     // glorbits and a touch to its glorbit. Valid while mapped and the count of glorbits is the
@@ -231,6 +237,9 @@ private:
     // called by everything that changes a cell's content, takes its glorbit away or lets it
     // out of the line.
     void Stir(std::int32_t x, std::int32_t y);
+    // Marks the cell for the next step of the glass (see Restless::glassy): called by
+    // everything that changes a glorbit's rest or moves it into another cell.
+    void MarkGlass(std::int32_t x, std::int32_t y);
     // Whether the ids are unique and below nextId, each glorbit sits alone in its cell, and
     // each cell's named glorbit sits there: what the world's own changes keep, and what lets
     // a settle leave sleeping cells alone.

@@ -47,6 +47,7 @@ std::string World::Release(std::int32_t x, std::int32_t y) {
         p.marked = false;
         p.rested = 1;
         Stir(p.x, p.y);
+        MarkGlass(p.x, p.y);
     }
     if (cleared) {
         combo = 0;
@@ -141,6 +142,7 @@ std::string World::PlayPair() {
         p->restDelay = 15;
         restless.delays = true;
         restless.delayed |= std::uint64_t(1) << (p->y * kColumns + p->x);
+        MarkGlass(p->x, p->y);  // its glass, melting or waiting, goes with it
         p->sliding = std::int64_t(p->x) * 256 != p->px;
         p->falling = std::int64_t(p->y) * 256 != p->py;
     }

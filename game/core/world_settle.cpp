@@ -47,24 +47,63 @@ bool OneColourLeft(const std::vector<Piece>& pieces) {
     return first != nullptr;
 }
 
+// Where a glorbit's glass stands after a tick of it.
+enum class GlassStep {
+    kDone,     // where it is going (or there is none)
+    kHeld,     // to grow back once the rest delay is over; nothing changed
+    kChanging  // melting, waiting or growing
+};
+
 // One tick of a glorbit's glass: it grows back over a glorbit that rests where it belongs,
-// once its rest delay and its wait are over, and melts fast when it does not. True once the
-// glass is where it is going (or there is none).
-bool StepGlass(Piece& g) {
-    if (!g.glass) return true;
+// once its rest delay and its wait are over, and melts fast when it does not.
+[[gnu::always_inline]] inline GlassStep StepGlass(Piece& g) {
+    if (!g.glass) return GlassStep::kDone;
     const std::int64_t target = std::clamp<std::int64_t>(std::int64_t(g.rested) * 256, INT32_MIN, INT32_MAX);
-    if (g.glassLevel == target) return true;
+    if (g.glassLevel == target) return GlassStep::kDone;
     if (g.glassLevel > target) {
         g.glassLevel = MoveTowards(g.glassLevel, target, 51);
     } else if (g.restDelay != 0) {
-        return false;
+        return GlassStep::kHeld;
     } else if (g.glassWait > 0) {
         --g.glassWait;
-        return false;
+        return GlassStep::kChanging;
     } else {
         g.glassLevel = MoveTowards(g.glassLevel, target, 5);
     }
-    return g.glassLevel == target;
+    return g.glassLevel == target ? GlassStep::kDone : GlassStep::kChanging;
+}
+
+// Steps the glass of the glorbits in the marked cells (see Restless::glassy), a mapped
+// board's, and keeps the cells of those whose glass is still changing. A cleared glorbit's
+// glass is never stepped.
+void StepMarkedGlass(std::vector<Piece>& pieces, Restless& restless) {
+    std::uint64_t keep = 0;
+    for (std::uint64_t c = restless.glassy & restless.occupied; c != 0; c &= c - 1) {
+        const int cell = std::countr_zero(c);
+        Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
+        if (g.dying == 0 && StepGlass(g) == GlassStep::kChanging) keep |= std::uint64_t(1) << cell;
+    }
+    restless.glassy = keep;
+}
+
+// Counts down the explosions of the cleared glorbits in the awake cells, a mapped board's,
+// that go on past this tick, and gives the indexes of the other awake glorbits, one bit an
+// index: those the walk looks at. A count down touches its own glorbit alone, so it may come
+// before the walk; the walk meets only the glorbits that vanish.
+std::uint64_t CountDownExplosions(std::vector<Piece>& pieces, const Restless& restless) {
+    std::uint64_t walk = 0;
+    for (std::uint64_t c = restless.awake & restless.occupied; c != 0; c &= c - 1) {
+        const std::int8_t at = restless.at[std::size_t(std::countr_zero(c))];
+        Piece& g = pieces[std::size_t(at)];
+        if (g.dying > 1) {
+            g.lastPx = g.px;
+            g.lastPy = g.py;
+            --g.dying;
+        } else {
+            walk |= std::uint64_t(1) << at;
+        }
+    }
+    return walk;
 }
 
 // The indexes of the glorbits in the cells asked for, one bit an index.
@@ -92,8 +131,8 @@ std::uint32_t RowsWithRoom(const std::array<std::array<Cell, kColumns>, kRows>& 
                            std::uint64_t& empty) {
     std::uint32_t rows = 0;
     empty = 0;
-    for (std::int32_t y = 1; y < kRows; ++y) {
-        if (!(asked >> y & 1)) continue;
+    for (std::uint32_t rest = asked & ((std::uint32_t(1) << kRows) - 2); rest != 0; rest &= rest - 1) {
+        const int y = std::countr_zero(rest);
         std::uint64_t row = 0;
         for (std::int32_t x = 0; x < kColumns; ++x) row |= std::uint64_t(cells[y][x].content == 0) << x;
         rows |= std::uint32_t(row != 0) << y;
@@ -146,44 +185,32 @@ void World::Settle() {
     const bool walk = !restless.still;
     const bool logicWin = walk && logic && live && OneColourLeft(pieces);
     std::uint64_t occupied = 0;  // the cells the walk found a glorbit in
-    bool glassGrowing = false, glassSeen = false;
-    const auto stepGlass = [&](Piece& g) {
-        if (!g.glass) return;
-        glassSeen = true;
-        glassGrowing |= !StepGlass(g);
-    };
     // A sleeping cell holds a glorbit at rest that neither falls nor clears: its cell and
     // neighbours are as they were when it was last looked at. (Whatever sets it moving, or
     // brings another glorbit into its cell, wakes the cell.) It is drawn where it stands and
-    // has no explosion running, so only its glass may have something to do, grown above.
-    // The walk goes down by index. With the cells mapped and fewer than half of the glorbits
-    // awake, it goes straight from one awake glorbit to the next (a change wakes those below
-    // the one that made it as the walk goes); otherwise passing every glorbit and looking at
-    // its cell costs less. Erasing a glorbit moves only those after it, which the walk down
-    // has passed.
+    // has no explosion running, so only its glass may have something to do, stepped below.
+    // The walk goes down by index. With the cells mapped, it goes straight from one awake
+    // glorbit to the next (a change wakes those below the one that made it as the walk goes);
+    // without, it passes every glorbit and looks at its cell. Erasing a glorbit moves only
+    // those after it, which the walk down has passed.
     const bool mapped = walk && MapPieces();
-    const bool jump = mapped && std::popcount(restless.awake & restless.occupied) * 2 < int(pieces.size());
+    const bool jump = mapped;
     std::uint64_t seen = restless.awake, next = 0;
     if (mapped) occupied = restless.occupied;
-    if (jump) next = IndexesIn(restless, seen & occupied);
-    // Glass changes on a glorbit alone, asleep or awake, from what it was before the walk: a
-    // walk that passes every glorbit grows it on the way, one that jumps grows it first. A
-    // clearing glorbit's count down, too, is its own (its cell is awake until it vanishes):
-    // on the way, all but the last tick are counted here, and the walk meets only the
-    // glorbits that vanish.
-    const bool glassy = walk && restless.glass;
-    if (glassy && jump)
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            Piece& g = pieces[i];
-            if (g.dying == 0) {
-                stepGlass(g);
-            } else if (g.dying > 1 && (next >> i & 1)) {
-                g.lastPx = g.px;
-                g.lastPy = g.py;
-                --g.dying;
-                next &= ~(std::uint64_t(1) << i);
-            }
-        }
+    // Glass changes on a glorbit alone, asleep or awake, from what it was before the walk: with
+    // the cells mapped, the marked cells' glass is stepped first; without, a walk that passes
+    // every glorbit steps it on the way.
+    bool glassGrowing = false, glassSeen = false;
+    const bool glassy = walk && !mapped && restless.glass;
+    const auto stepGlass = [&](Piece& g) {
+        if (!g.glass) return;
+        glassSeen = true;
+        glassGrowing |= StepGlass(g) != GlassStep::kDone;
+    };
+    if (mapped) {
+        StepMarkedGlass(pieces, restless);
+        next = CountDownExplosions(pieces, restless);
+    }
     // Counts down: a board without glorbits may hold no storage to point before.
     for (std::size_t at = walk ? pieces.size() : 0;;) {
         if (jump) {
@@ -232,6 +259,7 @@ void World::Settle() {
                 if (!g.sliding) {
                     cell.piece = std::uint32_t(g.id);
                     g.rested = 1;
+                    restless.glassy |= bit;
                 }
             }
         } else if (g.sliding) {
@@ -240,44 +268,51 @@ void World::Settle() {
                 g.sliding = false;
                 cell.piece = std::uint32_t(g.id);
                 g.rested = 1;
+                restless.glassy |= bit;
             }
         }
-        if (!g.falling && !g.sliding && !g.marked) {
-            // Looked at now: it sleeps until a change near it wakes its cell again (one that
-            // has just landed once it is drawn where it stands).
-            if (cell.content == g.colour && g.colour != kBomb && !restless.always && g.lastPx == g.px &&
-                g.lastPy == g.py)
-                restless.awake &= ~bit;
-            std::int32_t v = g.y;
-            while (v + 1 < kRows && cells[v + 1][g.x].content == 0) ++v;
-            if (v != g.y) {
-                cells[v][g.x].content = cell.content;
-                cell.content = 0;
-                cell.piece = 0;
-                Stir(g.x, g.y);
-                Stir(g.x, v);
-                const std::int32_t from = g.y;
-                g.y = v;
-                MapMove(at, g.x, from);
-                g.falling = true;
-                g.restDelay = 15;
-                restless.delays = true;
-                restless.delayed |= std::uint64_t(1) << (v * kColumns + g.x);
-                g.rested = 0;
-                g.glassWait = 180;
-                fell = true;
-            } else if (g.colour == kBomb && g.y == kRows - 1) {
-                AddTo(bombsDown, 1);
-            }
+        if (g.falling || g.sliding) {
+            moving[std::size_t(g.x)] = true;
+            continue;
         }
-        if (!logic && !g.sliding && !g.falling && !g.marked && g.colour != kBomb) {
-            if (MayRun<true>(cells, g.x, g.y, g.colour) && ClearRuns(g, true, live)) clearedAny = true;
-            if (MayRun<false>(cells, g.x, g.y, g.colour) && ClearRuns(g, false, live))
-                clearedAny = true;
+        if (g.marked) continue;
+        // At rest where it belongs and out of the line: it falls into an empty cell below, or
+        // clears with a run through it.
+        const std::int32_t x = g.x, y = g.y, colour = g.colour;
+        // Looked at now: it sleeps until a change near it wakes its cell again (one that has
+        // just landed once it is drawn where it stands).
+        if (cell.content == colour && colour != kBomb && !restless.always && g.lastPx == g.px && g.lastPy == g.py)
+            restless.awake &= ~bit;
+        std::int32_t v = y;
+        while (v + 1 < kRows && cells[v + 1][x].content == 0) ++v;
+        if (v != y) {
+            cells[v][x].content = cell.content;
+            cell.content = 0;
+            cell.piece = 0;
+            Stir(x, y);
+            Stir(x, v);
+            g.y = v;
+            MapMove(at, x, y);
+            g.falling = true;
+            g.restDelay = 15;
+            restless.delays = true;
+            restless.delayed |= std::uint64_t(1) << (v * kColumns + x);
+            g.rested = 0;
+            g.glassWait = 180;
+            restless.glassy |= std::uint64_t(1) << (v * kColumns + x);
+            fell = true;
+            moving[std::size_t(x)] = true;
+        } else if (colour == kBomb) {
+            if (y == kRows - 1) AddTo(bombsDown, 1);
+        } else if (!logic) {
+            if (MayRun<true>(cells, x, y, colour) && ClearRuns(g, true, live)) clearedAny = true;
+            if (MayRun<false>(cells, x, y, colour) && ClearRuns(g, false, live)) clearedAny = true;
         }
-        if (g.sliding || g.falling) moving[g.x] = true;
     }
     if (glassy) restless.glass = glassSeen;
+    // A settle without the map marks no cells: the next one with it looks at every glorbit's
+    // glass again.
+    if (walk && !mapped) restless.glassy = ~std::uint64_t(0);
     const auto movingColumns = std::count(moving.begin(), moving.end(), true);
 
     if (logicWin) Decide(1, "");
@@ -301,6 +336,9 @@ void World::Settle() {
     // A bomb, a glorbit in the line and one whose cell holds another colour keep their cells
     // awake; so does any change of this settle near a glorbit. (Without a walk, the board
     // stays still unless the sideways step stirred it.)
+    // With the map, the glass still to change is in the marked cells (one whose rest delay ran
+    // out in the sideways step is marked there).
+    if (mapped) glassGrowing = !restless.mapped || (restless.glassy & restless.occupied) != 0;
     if (walk)
         restless.still = !restless.delays && !glassGrowing && (restless.awake & occupied) == 0 && !restless.always;
 
@@ -388,6 +426,7 @@ bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t e
         return slid;
     }
     bool delaysLeft = false;
+    restless.glassy = ~std::uint64_t(0);  // a delay may run out unmarked
     for (std::size_t i = pieces.size(); i-- > 0;) {
         Piece& g = pieces[i];
         if (g.restDelay >= 1) {
@@ -427,11 +466,13 @@ bool World::Slide(std::size_t at, std::array<bool, kColumns>& moving) {
     restless.delayed |= std::uint64_t(1) << (g.y * kColumns + nx);
     g.rested = 0;
     g.glassWait = 180;
+    restless.glassy |= std::uint64_t(1) << (g.y * kColumns + nx);
     return true;
 }
 
 bool World::CountDelays(std::uint64_t& wasDelayed) {
     if (!restless.mapped || !MapPieces()) {
+        restless.glassy = ~std::uint64_t(0);  // a delay may run out unmarked
         bool left = false;
         for (Piece& g : pieces) {
             if (g.restDelay >= 1) --g.restDelay;
@@ -439,16 +480,25 @@ bool World::CountDelays(std::uint64_t& wasDelayed) {
         }
         return left;
     }
-    std::uint64_t keep = 0, was = 0;
-    for (std::uint64_t c = restless.delayed & restless.occupied; c != 0; c &= c - 1) {
+    // The cells marked whose glorbits have no delay (any more) are rare: they are gathered
+    // apart so that the count of the others stays short.
+    const std::uint64_t marked = restless.delayed & restless.occupied;
+    std::uint64_t keep = 0, none = 0;
+    for (std::uint64_t c = marked; c != 0; c &= c - 1) {
         const int cell = std::countr_zero(c);
         Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
-        if (g.restDelay < 1) continue;
-        was |= std::uint64_t(1) << cell;
-        if (--g.restDelay >= 1) keep |= std::uint64_t(1) << cell;
+        const std::int32_t delay = g.restDelay;
+        if (delay < 1) {
+            none |= std::uint64_t(1) << cell;
+            continue;
+        }
+        g.restDelay = delay - 1;
+        keep |= std::uint64_t(delay > 1) << cell;
     }
-    wasDelayed = was;
+    wasDelayed = marked & ~none;
     restless.delayed = keep;
+    // A glorbit whose delay ran out may grow its glass back from the next settle on.
+    restless.glassy |= wasDelayed & ~keep;
     return keep != 0;
 }
 
