@@ -94,7 +94,8 @@ struct Restless {
     // its glorbit's cell, and each count clears the cells whose delays are over.
     std::uint64_t delayed = ~std::uint64_t(0);
     // Some glorbit may be behind glass: set by each one added with glass, found again by each
-    // step of the glass that passes every glorbit (a settle without the map).
+    // step of the glass that looks at every glorbit. While it is false no glass is stepped
+    // and the marks below mean nothing.
     bool glass = true;
     // The cells whose glorbits' glass may have to grow, wait or melt on the next settle: each
     // change of a glorbit's rest, or its move into another cell, marks its cell, as does the
@@ -102,6 +103,22 @@ struct Restless {
     // yet where it is going. A glorbit whose glass waits on its rest delay is left out until
     // the delay runs out, so that a busy board steps only the glass that moves or counts.
     std::uint64_t glassy = ~std::uint64_t(0);
+    // Of those, the cells whose glorbits do nothing but count down the wait before their glass
+    // grows back (glassWait above 0, the rest delay over): a tick counts these down and looks at
+    // nothing else. Kept exact, and never sharing a cell with glassy: marking a cell takes it
+    // out, so that any change of such a glorbit, its move or its clearing brings it back to
+    // the full step.
+    std::uint64_t waiting = 0;
+    // Marks the cells for the next step of the glass.
+    void MarkGlass(std::uint64_t cells) {
+        glassy |= cells;
+        waiting &= ~cells;
+    }
+    // The next step of the glass looks at every glorbit's (a change the marks may have missed).
+    void LookAtAllGlass() {
+        glassy = ~std::uint64_t(0);
+        waiting = 0;
+    }
     // Per cell, the index in pieces of the glorbit that belongs there (-1 none), and the cells
     // that hold one (the last entry is spare), so that the settle goes straight to the awake
     // glorbits and a touch to its glorbit. Valid while mapped and the count of glorbits is the

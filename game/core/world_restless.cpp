@@ -41,7 +41,7 @@ void World::Stir(std::int32_t x, std::int32_t y) {
 
 void World::MarkGlass(std::int32_t x, std::int32_t y) {
     if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
-    restless.glassy |= std::uint64_t(1) << (y * kColumns + x);
+    restless.MarkGlass(std::uint64_t(1) << (y * kColumns + x));
 }
 
 bool World::MapPieces() {

@@ -51,7 +51,8 @@ bool OneColourLeft(const std::vector<Piece>& pieces) {
 enum class GlassStep {
     kDone,     // where it is going (or there is none)
     kHeld,     // to grow back once the rest delay is over; nothing changed
-    kChanging  // melting, waiting or growing
+    kWaiting,  // to grow back once its wait, counted down and not yet over, is over
+    kChanging  // melting or growing, or its wait just over
 };
 
 // One tick of a glorbit's glass: it grows back over a glorbit that rests where it belongs,
@@ -65,8 +66,7 @@ enum class GlassStep {
     } else if (g.restDelay != 0) {
         return GlassStep::kHeld;
     } else if (g.glassWait > 0) {
-        --g.glassWait;
-        return GlassStep::kChanging;
+        return --g.glassWait > 0 ? GlassStep::kWaiting : GlassStep::kChanging;
     } else {
         g.glassLevel = MoveTowards(g.glassLevel, target, 5);
     }
@@ -74,16 +74,33 @@ enum class GlassStep {
 }
 
 // Steps the glass of the glorbits in the marked cells (see Restless::glassy), a mapped
-// board's, and keeps the cells of those whose glass is still changing. A cleared glorbit's
-// glass is never stepped.
+// board's: the waits alone first, then the others, keeping the cells of those whose glass is
+// still changing. A wait over on this tick grows the glass from the next one on. A cleared
+// glorbit's glass is never stepped.
 void StepMarkedGlass(std::vector<Piece>& pieces, Restless& restless) {
-    std::uint64_t keep = 0;
-    for (std::uint64_t c = restless.glassy & restless.occupied; c != 0; c &= c - 1) {
+    std::uint64_t over = 0;
+    for (std::uint64_t c = restless.waiting & restless.occupied; c != 0; c &= c - 1) {
+        const int cell = std::countr_zero(c);
+        if (--pieces[std::size_t(restless.at[std::size_t(cell)])].glassWait == 0) over |= std::uint64_t(1) << cell;
+    }
+    std::uint64_t keep = 0, waiting = restless.waiting & ~over;
+    const std::uint64_t marked = restless.glassy & restless.occupied;
+    bool seen = false;
+    for (std::uint64_t c = marked; c != 0; c &= c - 1) {
         const int cell = std::countr_zero(c);
         Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
-        if (g.dying == 0 && StepGlass(g) == GlassStep::kChanging) keep |= std::uint64_t(1) << cell;
+        if (g.dying != 0 || !g.glass) continue;
+        seen = true;
+        const GlassStep step = StepGlass(g);
+        if (step == GlassStep::kWaiting)
+            waiting |= std::uint64_t(1) << cell;
+        else if (step == GlassStep::kChanging)
+            keep |= std::uint64_t(1) << cell;
     }
-    restless.glassy = keep;
+    restless.glassy = keep | over;
+    restless.waiting = waiting;
+    // Having looked at every glorbit, it knows whether any is behind glass (see Restless::glass).
+    if (marked == restless.occupied) restless.glass = seen;
 }
 
 // Counts down the explosions of the cleared glorbits in the awake cells, a mapped board's,
@@ -208,7 +225,7 @@ void World::Settle() {
         glassGrowing |= StepGlass(g) != GlassStep::kDone;
     };
     if (mapped) {
-        StepMarkedGlass(pieces, restless);
+        if (restless.glass) StepMarkedGlass(pieces, restless);
         next = CountDownExplosions(pieces, restless);
     }
     // Counts down: a board without glorbits may hold no storage to point before.
@@ -259,7 +276,7 @@ void World::Settle() {
                 if (!g.sliding) {
                     cell.piece = std::uint32_t(g.id);
                     g.rested = 1;
-                    restless.glassy |= bit;
+                    restless.MarkGlass(bit);
                 }
             }
         } else if (g.sliding) {
@@ -268,7 +285,7 @@ void World::Settle() {
                 g.sliding = false;
                 cell.piece = std::uint32_t(g.id);
                 g.rested = 1;
-                restless.glassy |= bit;
+                restless.MarkGlass(bit);
             }
         }
         if (g.falling || g.sliding) {
@@ -299,7 +316,7 @@ void World::Settle() {
             restless.delayed |= std::uint64_t(1) << (v * kColumns + x);
             g.rested = 0;
             g.glassWait = 180;
-            restless.glassy |= std::uint64_t(1) << (v * kColumns + x);
+            restless.MarkGlass(bit | std::uint64_t(1) << (v * kColumns + x));
             fell = true;
             moving[std::size_t(x)] = true;
         } else if (colour == kBomb) {
@@ -312,7 +329,7 @@ void World::Settle() {
     if (glassy) restless.glass = glassSeen;
     // A settle without the map marks no cells: the next one with it looks at every glorbit's
     // glass again.
-    if (walk && !mapped) restless.glassy = ~std::uint64_t(0);
+    if (walk && !mapped) restless.LookAtAllGlass();
     const auto movingColumns = std::count(moving.begin(), moving.end(), true);
 
     if (logicWin) Decide(1, "");
@@ -338,7 +355,9 @@ void World::Settle() {
     // stays still unless the sideways step stirred it.)
     // With the map, the glass still to change is in the marked cells (one whose rest delay ran
     // out in the sideways step is marked there).
-    if (mapped) glassGrowing = !restless.mapped || (restless.glassy & restless.occupied) != 0;
+    if (mapped)
+        glassGrowing = !restless.mapped ||
+                       (restless.glass && ((restless.glassy | restless.waiting) & restless.occupied) != 0);
     if (walk)
         restless.still = !restless.delays && !glassGrowing && (restless.awake & occupied) == 0 && !restless.always;
 
@@ -426,7 +445,7 @@ bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t e
         return slid;
     }
     bool delaysLeft = false;
-    restless.glassy = ~std::uint64_t(0);  // a delay may run out unmarked
+    restless.LookAtAllGlass();  // a delay may run out unmarked
     for (std::size_t i = pieces.size(); i-- > 0;) {
         Piece& g = pieces[i];
         if (g.restDelay >= 1) {
@@ -466,13 +485,13 @@ bool World::Slide(std::size_t at, std::array<bool, kColumns>& moving) {
     restless.delayed |= std::uint64_t(1) << (g.y * kColumns + nx);
     g.rested = 0;
     g.glassWait = 180;
-    restless.glassy |= std::uint64_t(1) << (g.y * kColumns + nx);
+    restless.MarkGlass(std::uint64_t(1) << (g.y * kColumns + x) | std::uint64_t(1) << (g.y * kColumns + nx));
     return true;
 }
 
 bool World::CountDelays(std::uint64_t& wasDelayed) {
     if (!restless.mapped || !MapPieces()) {
-        restless.glassy = ~std::uint64_t(0);  // a delay may run out unmarked
+        restless.LookAtAllGlass();  // a delay may run out unmarked
         bool left = false;
         for (Piece& g : pieces) {
             if (g.restDelay >= 1) --g.restDelay;
@@ -498,7 +517,7 @@ bool World::CountDelays(std::uint64_t& wasDelayed) {
     wasDelayed = marked & ~none;
     restless.delayed = keep;
     // A glorbit whose delay ran out may grow its glass back from the next settle on.
-    restless.glassy |= wasDelayed & ~keep;
+    restless.MarkGlass(wasDelayed & ~keep);
     return keep != 0;
 }
 
