@@ -81,7 +81,8 @@ void StepMarkedGlass(std::vector<Piece>& pieces, Restless& restless) {
     std::uint64_t over = 0;
     for (std::uint64_t c = restless.waiting & restless.occupied; c != 0; c &= c - 1) {
         const int cell = std::countr_zero(c);
-        if (--pieces[std::size_t(restless.at[std::size_t(cell)])].glassWait == 0) over |= std::uint64_t(1) << cell;
+        if (--pieces[std::size_t(restless.at[std::size_t(cell)])].glassWait == 0) [[unlikely]]
+            over |= std::uint64_t(1) << cell;
     }
     std::uint64_t keep = 0, waiting = restless.waiting & ~over;
     const std::uint64_t marked = restless.glassy & restless.occupied;
@@ -502,23 +503,24 @@ bool World::CountDelays(std::uint64_t& wasDelayed) {
     // The cells marked whose glorbits have no delay (any more) are rare: they are gathered
     // apart so that the count of the others stays short.
     const std::uint64_t marked = restless.delayed & restless.occupied;
-    std::uint64_t keep = 0, none = 0;
+    std::uint64_t none = 0, ended = 0;
     for (std::uint64_t c = marked; c != 0; c &= c - 1) {
         const int cell = std::countr_zero(c);
         Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
         const std::int32_t delay = g.restDelay;
         if (delay < 1) {
             none |= std::uint64_t(1) << cell;
-            continue;
+        } else {
+            g.restDelay = delay - 1;
+            if (delay == 1) [[unlikely]]
+                ended |= std::uint64_t(1) << cell;
         }
-        g.restDelay = delay - 1;
-        keep |= std::uint64_t(delay > 1) << cell;
     }
     wasDelayed = marked & ~none;
-    restless.delayed = keep;
+    restless.delayed = wasDelayed & ~ended;
     // A glorbit whose delay ran out may grow its glass back from the next settle on.
-    restless.MarkGlass(wasDelayed & ~keep);
-    return keep != 0;
+    restless.MarkGlass(ended);
+    return restless.delayed != 0;
 }
 
 bool World::ClearRuns(Piece& g, bool across, bool live) {
