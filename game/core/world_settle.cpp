@@ -232,9 +232,10 @@ void World::Settle() {
     // Counts down: a board without glorbits may hold no storage to point before.
     for (std::size_t at = walk ? pieces.size() : 0;;) {
         if (jump) {
-            if (restless.awake != seen) {
+            // Only a cell woken anew adds a glorbit (one that fell asleep is not looked at again).
+            if ((restless.awake & ~seen) != 0) [[unlikely]] {
                 const std::uint64_t woken = restless.awake & ~seen & restless.occupied;
-                seen = restless.awake;
+                seen |= restless.awake;
                 next |= IndexesIn(restless, woken) & ((std::uint64_t(1) << at) - 1);
             }
             if (next == 0) break;
