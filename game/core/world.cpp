@@ -79,7 +79,7 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
     p.restDelay = 15;
     restless.delays = true;
     p.glassWait = 180;
-    cells[y][x].content = colour;
+    SetContent(x, y, colour);
     Stir(x, y);
     pieces.push_back(p);
     if (restless.idsCount + 1 == pieces.size()) {

@@ -128,6 +128,11 @@ struct Restless {
     std::uint64_t occupied = 0;
     std::size_t count = 0;
     bool mapped = false;
+    // The empty cells (content 0), one bit a cell. While known, every change the world makes
+    // to a cell's content keeps it so, and the sideways step reads its rows from here rather
+    // than from the cells; otherwise that step finds it anew.
+    std::uint64_t empty = 0;
+    bool emptyKnown = false;
     // Whether the ids in pieces strictly grow, as last found when there were idsCount
     // glorbits: a glorbit added takes the next id and one erased keeps the order, so the
     // answer holds until the count changes some other way.
@@ -257,6 +262,12 @@ private:
     // Marks the cell for the next step of the glass (see Restless::glassy): called by
     // everything that changes a glorbit's rest or moves it into another cell.
     void MarkGlass(std::int32_t x, std::int32_t y);
+    // Changes a cell's content, keeping the empty cells known (see Restless::empty).
+    void SetContent(std::int32_t x, std::int32_t y, std::int32_t content) {
+        cells[y][x].content = content;
+        const std::uint64_t bit = std::uint64_t(1) << (y * kColumns + x);
+        restless.empty = content == 0 ? restless.empty | bit : restless.empty & ~bit;
+    }
     // Whether the ids are unique and below nextId, each glorbit sits alone in its cell, and
     // each cell's named glorbit sits there: what the world's own changes keep, and what lets
     // a settle leave sleeping cells alone.

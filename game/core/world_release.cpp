@@ -62,7 +62,7 @@ void World::Cycle(std::int32_t x, std::int32_t y) {
     if (cell.content < 1 || cell.content > kColours) return;
     std::int32_t colour = cell.content + 1;
     if (colour > logicHigh) colour = logicLow;
-    cell.content = colour;
+    SetContent(x, y, colour);
     Stir(x, y);
     if (Piece* p = PieceAt(x, y)) p->colour = colour;
 }
@@ -130,6 +130,8 @@ std::string World::PlayPair() {
     Cell& ca = cells[a->y][a->x];
     Cell& cb = cells[b->y][b->x];
     std::swap(ca.content, cb.content);
+    SetContent(a->x, a->y, ca.content);
+    SetContent(b->x, b->y, cb.content);
     ca.piece = 0;
     cb.piece = 0;
     Stir(a->x, a->y);

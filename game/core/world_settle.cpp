@@ -145,16 +145,24 @@ constexpr std::uint64_t kFirstColumn = [] {
 // Of the rows asked for, those below the top one with an empty cell, one bit a row, and
 // their empty cells: a glorbit may slide only into one of these. A slide leaves its row as
 // many empty cells as it found, so the rows stay so all through the sideways step.
-std::uint32_t RowsWithRoom(const std::array<std::array<Cell, kColumns>, kRows>& cells, std::uint32_t asked,
-                           std::uint64_t& empty) {
+std::uint32_t RowsWithRoom(const std::array<std::array<Cell, kColumns>, kRows>& cells, Restless& restless,
+                           std::uint32_t asked, std::uint64_t& empty) {
+    if (!restless.emptyKnown) {
+        std::uint64_t found = 0;
+        for (std::int32_t y = 0; y < kRows; ++y)
+            for (std::int32_t x = 0; x < kColumns; ++x)
+                found |= std::uint64_t(cells[y][x].content == 0) << (y * kColumns + x);
+        restless.empty = found;
+        restless.emptyKnown = true;
+    }
+    constexpr std::uint64_t kRow = (std::uint64_t(1) << kColumns) - 1;
     std::uint32_t rows = 0;
     empty = 0;
     for (std::uint32_t rest = asked & ((std::uint32_t(1) << kRows) - 2); rest != 0; rest &= rest - 1) {
         const int y = std::countr_zero(rest);
-        std::uint64_t row = 0;
-        for (std::int32_t x = 0; x < kColumns; ++x) row |= std::uint64_t(cells[y][x].content == 0) << x;
+        const std::uint64_t row = restless.empty & kRow << (y * kColumns);
         rows |= std::uint32_t(row != 0) << y;
-        empty |= row << (y * kColumns);
+        empty |= row;
     }
     return rows;
 }
@@ -260,7 +268,7 @@ void World::Settle() {
         if (g.dying > 0) {
             if (--g.dying == 0) {
                 const std::int32_t x = g.x, y = g.y;
-                cells[y][x].content = 0;
+                SetContent(x, y, 0);
                 Stir(x, y);
                 pieces.erase(pieces.begin() + std::ptrdiff_t(at));
                 MapErase(at, x, y);
@@ -305,8 +313,8 @@ void World::Settle() {
         std::int32_t v = y;
         while (v + 1 < kRows && cells[v + 1][x].content == 0) ++v;
         if (v != y) {
-            cells[v][x].content = cell.content;
-            cell.content = 0;
+            SetContent(x, v, cell.content);
+            SetContent(x, y, 0);
             cell.piece = 0;
             Stir(x, y);
             Stir(x, v);
@@ -342,7 +350,7 @@ void World::Settle() {
     // with no delay to count and no win it has nothing to do.
     if (movingColumns < kColumns && !vanished && !pieces.empty()) {
         std::uint64_t empty = 0;
-        const std::uint32_t rowsWithRoom = RowsWithRoom(cells, restless.roomRows, empty);
+        const std::uint32_t rowsWithRoom = RowsWithRoom(cells, restless, restless.roomRows, empty);
         restless.roomRows = rowsWithRoom;
         if (logicWin || rowsWithRoom != 0) {
             slid = SlideStep(logicWin, rowsWithRoom, empty, moving, clearedAny);
@@ -472,8 +480,8 @@ bool World::Slide(std::size_t at, std::array<bool, kColumns>& moving) {
     if (nx < 0 || nx >= kColumns || moving[nx] || cells[g.y][nx].content != 0) return false;
     if (g.y == 1 && cells[0][nx].content >= 1) return false;
     Cell& from = cells[g.y][g.x];
-    cells[g.y][nx].content = from.content;
-    from.content = 0;
+    SetContent(nx, g.y, from.content);
+    SetContent(g.x, g.y, 0);
     from.piece = 0;
     Stir(g.x, g.y);
     Stir(nx, g.y);
