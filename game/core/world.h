@@ -284,6 +284,17 @@ private:
     // Counts the rest delays down, of the marked cells' glorbits only when the cells are
     // mapped; true when some delay is left. wasDelayed: the cells whose glorbits had one.
     bool CountDelays(std::uint64_t& wasDelayed);
+    // What a settle's walk through the awake glorbits did.
+    struct Walked {
+        bool vanished = false, fell = false, clearedAny = false;
+        bool glassGrowing = false;  // some glass stepped on the way is not where it is going
+        std::array<bool, kColumns> moving{};
+        std::uint64_t occupied = 0;  // the cells it found a glorbit in
+    };
+    // The walk of a settle, with the cells mapped (straight from one awake glorbit to the
+    // next) or without (past every glorbit). live: no decision was pending when it began.
+    template <bool kMapped>
+    void Walk(bool live, Walked& walked);
     // Whether the ids in pieces strictly grow, so that lookups by id may halve the search;
     // found again only when the count of glorbits changed some other way than by adding or
     // erasing one.

@@ -197,49 +197,27 @@ void World::Refill() {
     restless.refill = unfilled;
 }
 
-void World::Settle() {
-    const bool live = ending == 0;
-    const std::int32_t comboAtStart = combo;
-    Refill();
-
-    bool vanished = false, fell = false, clearedAny = false;
-    std::array<bool, kColumns> moving{};
-    bombsDown = 0;
-    if (restless.always) Unsettle();
-    // On a still board the walk below would change nothing, and a logic level's colours are
-    // those the last walk saw (a win found then has decided the level already).
-    const bool walk = !restless.still;
-    const bool logicWin = walk && logic && live && OneColourLeft(pieces);
-    std::uint64_t occupied = 0;  // the cells the walk found a glorbit in
-    // A sleeping cell holds a glorbit at rest that neither falls nor clears: its cell and
-    // neighbours are as they were when it was last looked at. (Whatever sets it moving, or
-    // brings another glorbit into its cell, wakes the cell.) It is drawn where it stands and
-    // has no explosion running, so only its glass may have something to do, stepped below.
-    // The walk goes down by index. With the cells mapped, it goes straight from one awake
-    // glorbit to the next (a change wakes those below the one that made it as the walk goes);
-    // without, it passes every glorbit and looks at its cell. Erasing a glorbit moves only
-    // those after it, which the walk down has passed.
-    const bool mapped = walk && MapPieces();
-    const bool jump = mapped;
+template <bool kMapped>
+void World::Walk(bool live, Walked& walked) {
     std::uint64_t seen = restless.awake, next = 0;
-    if (mapped) occupied = restless.occupied;
-    // Glass changes on a glorbit alone, asleep or awake, from what it was before the walk: with
-    // the cells mapped, the marked cells' glass is stepped first; without, a walk that passes
-    // every glorbit steps it on the way.
-    bool glassGrowing = false, glassSeen = false;
-    const bool glassy = walk && !mapped && restless.glass;
+    // Glass and a clearing glorbit's count down change a glorbit alone, asleep or awake, from
+    // what it was before the walk: with the cells mapped, both come first, the glass of the
+    // marked cells only; without, the walk steps them on the way.
+    bool glassSeen = false;
+    const bool glassy = !kMapped && restless.glass;
     const auto stepGlass = [&](Piece& g) {
         if (!g.glass) return;
         glassSeen = true;
-        glassGrowing |= StepGlass(g) != GlassStep::kDone;
+        walked.glassGrowing |= StepGlass(g) != GlassStep::kDone;
     };
-    if (mapped) {
+    if constexpr (kMapped) {
+        walked.occupied = restless.occupied;
         if (restless.glass) StepMarkedGlass(pieces, restless);
         next = CountDownExplosions(pieces, restless);
     }
     // Counts down: a board without glorbits may hold no storage to point before.
-    for (std::size_t at = walk ? pieces.size() : 0;;) {
-        if (jump) {
+    for (std::size_t at = pieces.size();;) {
+        if constexpr (kMapped) {
             // Only a cell woken anew adds a glorbit (one that fell asleep is not looked at again).
             if ((restless.awake & ~seen) != 0) [[unlikely]] {
                 const std::uint64_t woken = restless.awake & ~seen & restless.occupied;
@@ -254,8 +232,8 @@ void World::Settle() {
         }
         Piece& g = pieces[at];
         const std::uint64_t bit = std::uint64_t(1) << (g.y * kColumns + g.x);
-        if (!jump) {
-            occupied |= bit;
+        if constexpr (!kMapped) {
+            walked.occupied |= bit;
             if (!(restless.awake & bit)) {
                 if (glassy) stepGlass(g);
                 continue;
@@ -273,11 +251,11 @@ void World::Settle() {
                 pieces.erase(pieces.begin() + std::ptrdiff_t(at));
                 MapErase(at, x, y);
                 if (restless.idsCount == pieces.size() + 1) restless.idsCount = pieces.size();
-                vanished = true;
+                walked.vanished = true;
             }
             continue;
         }
-        if (glassy && !jump) stepGlass(g);
+        if (glassy) stepGlass(g);
         Cell& cell = cells[g.y][g.x];
         if (g.falling) {
             g.py = MoveTowards(g.py, std::int64_t(g.y) * 256, 154);
@@ -299,7 +277,7 @@ void World::Settle() {
             }
         }
         if (g.falling || g.sliding) {
-            moving[std::size_t(g.x)] = true;
+            walked.moving[std::size_t(g.x)] = true;
             continue;
         }
         if (g.marked) continue;
@@ -327,20 +305,46 @@ void World::Settle() {
             g.rested = 0;
             g.glassWait = 180;
             restless.MarkGlass(bit | std::uint64_t(1) << (v * kColumns + x));
-            fell = true;
-            moving[std::size_t(x)] = true;
+            walked.fell = true;
+            walked.moving[std::size_t(x)] = true;
         } else if (colour == kBomb) {
             if (y == kRows - 1) AddTo(bombsDown, 1);
         } else if (!logic) {
-            if (MayRun<true>(cells, x, y, colour) && ClearRuns(g, true, live)) clearedAny = true;
-            if (MayRun<false>(cells, x, y, colour) && ClearRuns(g, false, live)) clearedAny = true;
+            if (MayRun<true>(cells, x, y, colour) && ClearRuns(g, true, live)) walked.clearedAny = true;
+            if (MayRun<false>(cells, x, y, colour) && ClearRuns(g, false, live)) walked.clearedAny = true;
         }
     }
-    if (glassy) restless.glass = glassSeen;
-    // A settle without the map marks no cells: the next one with it looks at every glorbit's
-    // glass again.
-    if (walk && !mapped) restless.LookAtAllGlass();
-    const auto movingColumns = std::count(moving.begin(), moving.end(), true);
+    if constexpr (!kMapped) {
+        if (glassy) restless.glass = glassSeen;
+        // A walk without the map marks no cells: the next one with it looks at every
+        // glorbit's glass again.
+        restless.LookAtAllGlass();
+    }
+}
+
+void World::Settle() {
+    const bool live = ending == 0;
+    const std::int32_t comboAtStart = combo;
+    Refill();
+
+    bombsDown = 0;
+    if (restless.always) Unsettle();
+    // On a still board the walk would change nothing, and a logic level's colours are those
+    // the last walk saw (a win found then has decided the level already).
+    const bool walk = !restless.still;
+    const bool logicWin = walk && logic && live && OneColourLeft(pieces);
+    // A sleeping cell holds a glorbit at rest that neither falls nor clears: its cell and
+    // neighbours are as they were when it was last looked at. (Whatever sets it moving, or
+    // brings another glorbit into its cell, wakes the cell.) It is drawn where it stands and
+    // has no explosion running, so only its glass may have something to do. The walk goes
+    // down by index; erasing a glorbit moves only those after it, which the walk has passed.
+    Walked walked;
+    const bool mapped = walk && MapPieces();
+    if (mapped)
+        Walk<true>(live, walked);
+    else if (walk)
+        Walk<false>(live, walked);
+    const auto movingColumns = std::count(walked.moving.begin(), walked.moving.end(), true);
 
     if (logicWin) Decide(1, "");
 
@@ -348,12 +352,12 @@ void World::Settle() {
     // Glorbits slide only into empty cells below row 0; on a board without one, the sideways
     // step only counts the rest delays down (and clears the board after a logic win), and
     // with no delay to count and no win it has nothing to do.
-    if (movingColumns < kColumns && !vanished && !pieces.empty()) {
+    if (movingColumns < kColumns && !walked.vanished && !pieces.empty()) {
         std::uint64_t empty = 0;
         const std::uint32_t rowsWithRoom = RowsWithRoom(cells, restless, restless.roomRows, empty);
         restless.roomRows = rowsWithRoom;
         if (logicWin || rowsWithRoom != 0) {
-            slid = SlideStep(logicWin, rowsWithRoom, empty, moving, clearedAny);
+            slid = SlideStep(logicWin, rowsWithRoom, empty, walked.moving, walked.clearedAny);
         } else if (restless.delays) {
             std::uint64_t wasDelayed = 0;
             restless.delays = CountDelays(wasDelayed);
@@ -362,22 +366,24 @@ void World::Settle() {
 
     // A bomb, a glorbit in the line and one whose cell holds another colour keep their cells
     // awake; so does any change of this settle near a glorbit. (Without a walk, the board
-    // stays still unless the sideways step stirred it.)
-    // With the map, the glass still to change is in the marked cells (one whose rest delay ran
-    // out in the sideways step is marked there).
-    if (mapped)
-        glassGrowing = !restless.mapped ||
-                       (restless.glass && ((restless.glassy | restless.waiting) & restless.occupied) != 0);
+    // stays still unless the sideways step stirred it.) With the map, the glass still to
+    // change is in the marked cells (one whose rest delay ran out in the sideways step is
+    // marked there).
+    const bool glassGrowing =
+        mapped ? !restless.mapped ||
+                     (restless.glass && ((restless.glassy | restless.waiting) & restless.occupied) != 0)
+               : walked.glassGrowing;
     if (walk)
-        restless.still = !restless.delays && !glassGrowing && (restless.awake & occupied) == 0 && !restless.always;
+        restless.still =
+            !restless.delays && !glassGrowing && (restless.awake & walked.occupied) == 0 && !restless.always;
 
     if (combo != comboAtStart && combo > 0) {
         if (live) AddTo(score, std::int64_t(combo) * 10);
         Emit("combo", combo);
     }
     if (slid || movingColumns == 0) balance = !balance;
-    if (clearedAny) Emit("explode", {});
-    if (fell) Emit("fall", {});
+    if (walked.clearedAny) Emit("explode", {});
+    if (walked.fell) Emit("fall", {});
     if (!live) return;
 
     if (clock >= 1) {
