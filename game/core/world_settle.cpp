@@ -23,14 +23,16 @@ std::int32_t MoveTowards(std::int32_t from, std::int64_t to, std::int64_t step) 
 template <bool across>
 inline bool MayRun(const std::array<std::array<Cell, kColumns>, kRows>& cells, std::int32_t x, std::int32_t y,
                    std::int32_t colour) {
+    // (x, y) is on the board, so a cell before it needs only the first edge looked at, and
+    // one after it only the last.
     auto same = [&](std::int32_t i) {
-        if constexpr (across) return i >= 0 && i < kColumns && cells[y][i].content == colour;
-        return i >= 0 && i < kRows && cells[i][x].content == colour;
+        if constexpr (across) return cells[y][i].content == colour;
+        return cells[i][x].content == colour;
     };
-    const std::int32_t a = across ? x : y;
-    const bool before = same(a - 1), after = same(a + 1);
+    const std::int32_t a = across ? x : y, last = (across ? kColumns : kRows) - 1;
+    const bool before = a >= 1 && same(a - 1), after = a < last && same(a + 1);
     if (!before && !after) return false;
-    return (before && after) || (before && same(a - 2)) || (after && same(a + 2));
+    return (before && after) || (before && a >= 2 && same(a - 2)) || (after && a + 1 < last && same(a + 2));
 }
 
 // Whether every glorbit that is not dying, bombs aside, shows one colour (and there is one):
@@ -215,15 +217,19 @@ void World::Walk(bool live, Walked& walked) {
         if (restless.glass) StepMarkedGlass(pieces, restless);
         next = CountDownExplosions(pieces, restless);
     }
+    // Whether the glorbit last looked at may have woken cells: one that vanished, fell or
+    // cleared (nothing else a glorbit does on the walk wakes a cell).
+    bool stirred = false;
     // Counts down: a board without glorbits may hold no storage to point before.
     for (std::size_t at = pieces.size();;) {
         if constexpr (kMapped) {
             // Only a cell woken anew adds a glorbit (one that fell asleep is not looked at again).
-            if ((restless.awake & ~seen) != 0) [[unlikely]] {
+            if (stirred && (restless.awake & ~seen) != 0) {
                 const std::uint64_t woken = restless.awake & ~seen & restless.occupied;
                 seen |= restless.awake;
                 next |= IndexesIn(restless, woken) & ((std::uint64_t(1) << at) - 1);
             }
+            stirred = false;
             if (next == 0) break;
             at = Highest(next);
             next &= ~(std::uint64_t(1) << at);
@@ -252,6 +258,7 @@ void World::Walk(bool live, Walked& walked) {
                 MapErase(at, x, y);
                 if (restless.idsCount == pieces.size() + 1) restless.idsCount = pieces.size();
                 walked.vanished = true;
+                stirred = true;
             }
             continue;
         }
@@ -286,7 +293,8 @@ void World::Walk(bool live, Walked& walked) {
         const std::int32_t x = g.x, y = g.y, colour = g.colour;
         // Looked at now: it sleeps until a change near it wakes its cell again (one that has
         // just landed once it is drawn where it stands).
-        if (cell.content == colour && colour != kBomb && !restless.always && g.lastPx == g.px && g.lastPy == g.py)
+        if (cell.content == colour && colour != kBomb && (kMapped || !restless.always) && g.lastPx == g.px &&
+            g.lastPy == g.py)
             restless.awake &= ~bit;
         std::int32_t v = y;
         while (v + 1 < kRows && cells[v + 1][x].content == 0) ++v;
@@ -307,11 +315,12 @@ void World::Walk(bool live, Walked& walked) {
             restless.MarkGlass(bit | std::uint64_t(1) << (v * kColumns + x));
             walked.fell = true;
             walked.moving[std::size_t(x)] = true;
+            stirred = true;
         } else if (colour == kBomb) {
             if (y == kRows - 1) AddTo(bombsDown, 1);
         } else if (!logic) {
-            if (MayRun<true>(cells, x, y, colour) && ClearRuns(g, true, live)) walked.clearedAny = true;
-            if (MayRun<false>(cells, x, y, colour) && ClearRuns(g, false, live)) walked.clearedAny = true;
+            if (MayRun<true>(cells, x, y, colour) && ClearRuns(g, true, live)) walked.clearedAny = stirred = true;
+            if (MayRun<false>(cells, x, y, colour) && ClearRuns(g, false, live)) walked.clearedAny = stirred = true;
         }
     }
     if constexpr (!kMapped) {
