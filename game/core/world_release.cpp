@@ -129,9 +129,9 @@ std::string World::PlayPair() {
     Emit("swap", a->x, a->y, b->x, b->y);
     Cell& ca = cells[a->y][a->x];
     Cell& cb = cells[b->y][b->x];
-    std::swap(ca.content, cb.content);
-    SetContent(a->x, a->y, ca.content);
-    SetContent(b->x, b->y, cb.content);
+    const std::int32_t contentA = ca.content;
+    SetContent(a->x, a->y, cb.content);
+    SetContent(b->x, b->y, contentA);
     ca.piece = 0;
     cb.piece = 0;
     Stir(a->x, a->y);
