@@ -263,13 +263,12 @@ void World::Walk(bool live, Walked& walked) {
             continue;
         }
         if (glassy) stepGlass(g);
-        Cell& cell = cells[g.y][g.x];
         if (g.falling) {
             g.py = MoveTowards(g.py, std::int64_t(g.y) * 256, 154);
             if (g.py == std::int64_t(g.y) * 256) {
                 g.falling = false;
                 if (!g.sliding) {
-                    cell.piece = std::uint32_t(g.id);
+                    cells[g.y][g.x].piece = std::uint32_t(g.id);
                     g.rested = 1;
                     restless.MarkGlass(bit);
                 }
@@ -278,7 +277,7 @@ void World::Walk(bool live, Walked& walked) {
             g.px = MoveTowards(g.px, std::int64_t(g.x) * 256, 128);
             if (g.px == std::int64_t(g.x) * 256) {
                 g.sliding = false;
-                cell.piece = std::uint32_t(g.id);
+                cells[g.y][g.x].piece = std::uint32_t(g.id);
                 g.rested = 1;
                 restless.MarkGlass(bit);
             }
@@ -291,6 +290,7 @@ void World::Walk(bool live, Walked& walked) {
         // At rest where it belongs and out of the line: it falls into an empty cell below, or
         // clears with a run through it.
         const std::int32_t x = g.x, y = g.y, colour = g.colour;
+        Cell& cell = cells[y][x];
         // Looked at now: it sleeps until a change near it wakes its cell again (one that has
         // just landed once it is drawn where it stands).
         if (cell.content == colour && colour != kBomb && (kMapped || !restless.always) && g.lastPx == g.px &&
