@@ -339,13 +339,31 @@ TEST(SettleShortcut, AGlorbitSlidesIntoTheCellItsNeighbourLeftOnTheSameTick) {
     EXPECT_EQ(play.worlds[1].CellAt(0, 8).content, 0);
 }
 
+// Three colours, so that the refill forms runs of its own: plain, and under glass, left alone
+// (the glass of the glorbits that come to rest grows back) and played at random (grown glass
+// melts as lines clear and glorbits fall and slide, and glorbits clear under it).
 TEST(SettleShortcut, RefillThatFormsRunsMatchesTheFullSettle) {
-    Level level = MakeLevel({".......", ".......", ".......", ".......", ".......", ".......", ".......",
-                             ".......", "......."});
-    level.rudarera = {0, 0, 0, -1, -1, -1};  // three colours: the refill forms runs often
-    SideBySide play(level, 9);
-    for (int t = 0; t < 600; ++t) ASSERT_EQ(play.Tick(true), 0u) << "tick " << t + 1;
-    EXPECT_TRUE(Saw("run")(play.worlds[1]));
+    const std::vector<std::tuple<const char*, std::uint8_t, bool>> cases = {
+        {"plain", kNormal, false},
+        {"under glass", kShield, false},
+        {"under glass, played", kShield, true},
+    };
+    for (const auto& [name, type, played] : cases) {
+        Level level = MakeLevel({".......", ".......", ".......", ".......", ".......", ".......", ".......",
+                                 ".......", "......."});
+        level.type = type;
+        level.rudarera = {0, 0, 0, -1, -1, -1};
+        SideBySide play(level, 9);
+        RandomPlayer player(9);
+        bool grown = false;
+        for (int t = 0; t < 600; ++t) {
+            if (played) play.Play(player);
+            ASSERT_EQ(play.Tick(true), 0u) << name << " tick " << t + 1;
+            for (const Piece& p : play.worlds[1].pieces) grown |= p.glassLevel == 256;
+        }
+        EXPECT_TRUE(Saw("run")(play.worlds[1])) << name;
+        EXPECT_EQ(grown, type == kShield) << name;
+    }
 }
 
 // A world copied mid-game (a rewind snapshot) and one read back from its saved form go on
