@@ -106,11 +106,13 @@ void StepMarkedGlass(std::vector<Piece>& pieces, Restless& restless) {
     if (marked == restless.occupied) restless.glass = seen;
 }
 
-// Counts down the explosions of the cleared glorbits in the awake cells, a mapped board's,
-// that go on past this tick, and gives the indexes of the other awake glorbits, one bit an
-// index: those the walk looks at. A count down touches its own glorbit alone, so it may come
-// before the walk; the walk meets only the glorbits that vanish.
-std::uint64_t CountDownExplosions(std::vector<Piece>& pieces, const Restless& restless) {
+// Steps first the awake glorbits, a mapped board's, whose tick changes only themselves: a
+// cleared one whose explosion goes on past this tick, and one falling or sliding that does not
+// arrive. They touch no cell and no other glorbit, and no other glorbit's step looks at them,
+// so they may come before the walk. Gives the indexes of the other awake glorbits, one bit an
+// index: those the walk looks at.
+std::uint64_t StepLoneGlorbits(std::vector<Piece>& pieces, const Restless& restless,
+                               std::array<bool, kColumns>& moving) {
     std::uint64_t walk = 0;
     for (std::uint64_t c = restless.awake & restless.occupied; c != 0; c &= c - 1) {
         const std::int8_t at = restless.at[std::size_t(std::countr_zero(c))];
@@ -119,9 +121,30 @@ std::uint64_t CountDownExplosions(std::vector<Piece>& pieces, const Restless& re
             g.lastPx = g.px;
             g.lastPy = g.py;
             --g.dying;
-        } else {
-            walk |= std::uint64_t(1) << at;
+            continue;
         }
+        if (g.dying <= 0 && g.falling) {
+            const std::int64_t to = std::int64_t(g.y) * 256;
+            const std::int32_t py = MoveTowards(g.py, to, 154);
+            if (py != to) {
+                g.lastPx = g.px;
+                g.lastPy = g.py;
+                g.py = py;
+                moving[std::size_t(g.x)] = true;
+                continue;
+            }
+        } else if (g.dying <= 0 && g.sliding) {
+            const std::int64_t to = std::int64_t(g.x) * 256;
+            const std::int32_t px = MoveTowards(g.px, to, 128);
+            if (px != to) {
+                g.lastPx = g.px;
+                g.lastPy = g.py;
+                g.px = px;
+                moving[std::size_t(g.x)] = true;
+                continue;
+            }
+        }
+        walk |= std::uint64_t(1) << at;
     }
     return walk;
 }
@@ -202,9 +225,9 @@ void World::Refill() {
 template <bool kMapped>
 void World::Walk(bool live, Walked& walked) {
     std::uint64_t seen = restless.awake, next = 0;
-    // Glass and a clearing glorbit's count down change a glorbit alone, asleep or awake, from
-    // what it was before the walk: with the cells mapped, both come first, the glass of the
-    // marked cells only; without, the walk steps them on the way.
+    // Glass, a clearing glorbit's count down and a move that does not arrive change a glorbit
+    // alone, asleep or awake, from what it was before the walk: with the cells mapped, they
+    // come first, the glass of the marked cells only; without, the walk steps them on the way.
     bool glassSeen = false;
     const bool glassy = !kMapped && restless.glass;
     const auto stepGlass = [&](Piece& g) {
@@ -215,7 +238,7 @@ void World::Walk(bool live, Walked& walked) {
     if constexpr (kMapped) {
         walked.occupied = restless.occupied;
         if (restless.glass) StepMarkedGlass(pieces, restless);
-        next = CountDownExplosions(pieces, restless);
+        next = StepLoneGlorbits(pieces, restless, walked.moving);
     }
     // Whether the glorbit last looked at may have woken cells: one that vanished, fell or
     // cleared (nothing else a glorbit does on the walk wakes a cell).
