@@ -79,7 +79,7 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
     p.restDelay = 15;
     restless.delays = true;
     p.glassWait = 180;
-    cells[y][x].content = colour;
+    SetContent(x, y, colour);
     Stir(x, y);
     pieces.push_back(p);
     if (restless.idsCount + 1 == pieces.size()) {
@@ -89,6 +89,7 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
     const int cell = y * kColumns + x;
     restless.delayed |= std::uint64_t(1) << cell;
     restless.glass |= p.glass;
+    restless.waiting &= ~(std::uint64_t(1) << cell);  // its glass, none yet, is where it is going
     // A glorbit put into a cell that holds one already leaves the map to be built anew.
     if (restless.mapped && restless.count + 1 == pieces.size() && restless.at[std::size_t(cell)] < 0) {
         MapMove(pieces.size() - 1, x, y);
@@ -171,6 +172,7 @@ void World::ClearPiece(Piece& g) {
         }
         cell.piece = 0;
         Stir(g.x, g.y);
+        MarkGlass(g.x, g.y);  // its glass is gone
     }
     g.dying = 20;
     g.marked = false;

@@ -94,8 +94,31 @@ struct Restless {
     // its glorbit's cell, and each count clears the cells whose delays are over.
     std::uint64_t delayed = ~std::uint64_t(0);
     // Some glorbit may be behind glass: set by each one added with glass, found again by each
-    // step of the glass.
+    // step of the glass that looks at every glorbit. While it is false no glass is stepped
+    // and the marks below mean nothing.
     bool glass = true;
+    // The cells whose glorbits' glass may have to grow, wait or melt on the next settle: each
+    // change of a glorbit's rest, or its move into another cell, marks its cell, as does the
+    // end of its rest delay; each step of the glass keeps only the cells whose glass is not
+    // yet where it is going. A glorbit whose glass waits on its rest delay is left out until
+    // the delay runs out, so that a busy board steps only the glass that moves or counts.
+    std::uint64_t glassy = ~std::uint64_t(0);
+    // Of those, the cells whose glorbits do nothing but count down the wait before their glass
+    // grows back (glassWait above 0, the rest delay over): a tick counts these down and looks at
+    // nothing else. Kept exact, and never sharing a cell with glassy: marking a cell takes it
+    // out, so that any change of such a glorbit, its move or its clearing brings it back to
+    // the full step.
+    std::uint64_t waiting = 0;
+    // Marks the cells for the next step of the glass.
+    void MarkGlass(std::uint64_t cells) {
+        glassy |= cells;
+        waiting &= ~cells;
+    }
+    // The next step of the glass looks at every glorbit's (a change the marks may have missed).
+    void LookAtAllGlass() {
+        glassy = ~std::uint64_t(0);
+        waiting = 0;
+    }
     // Per cell, the index in pieces of the glorbit that belongs there (-1 none), and the cells
     // that hold one (the last entry is spare), so that the settle goes straight to the awake
     // glorbits and a touch to its glorbit. Valid while mapped and the count of glorbits is the
@@ -105,6 +128,11 @@ struct Restless {
     std::uint64_t occupied = 0;
     std::size_t count = 0;
     bool mapped = false;
+    // The empty cells (content 0), one bit a cell. While known, every change the world makes
+    // to a cell's content keeps it so, and the sideways step reads its rows from here rather
+    // than from the cells; otherwise that step finds it anew.
+    std::uint64_t empty = 0;
+    bool emptyKnown = false;
     // Whether the ids in pieces strictly grow, as last found when there were idsCount
     // glorbits: a glorbit added takes the next id and one erased keeps the order, so the
     // answer holds until the count changes some other way.
@@ -231,6 +259,15 @@ private:
     // called by everything that changes a cell's content, takes its glorbit away or lets it
     // out of the line.
     void Stir(std::int32_t x, std::int32_t y);
+    // Marks the cell for the next step of the glass (see Restless::glassy): called by
+    // everything that changes a glorbit's rest or moves it into another cell.
+    void MarkGlass(std::int32_t x, std::int32_t y);
+    // Changes a cell's content, keeping the empty cells known (see Restless::empty).
+    void SetContent(std::int32_t x, std::int32_t y, std::int32_t content) {
+        cells[y][x].content = content;
+        const std::uint64_t bit = std::uint64_t(1) << (y * kColumns + x);
+        restless.empty = content == 0 ? restless.empty | bit : restless.empty & ~bit;
+    }
     // Whether the ids are unique and below nextId, each glorbit sits alone in its cell, and
     // each cell's named glorbit sits there: what the world's own changes keep, and what lets
     // a settle leave sleeping cells alone.
@@ -247,6 +284,17 @@ private:
     // Counts the rest delays down, of the marked cells' glorbits only when the cells are
     // mapped; true when some delay is left. wasDelayed: the cells whose glorbits had one.
     bool CountDelays(std::uint64_t& wasDelayed);
+    // What a settle's walk through the awake glorbits did.
+    struct Walked {
+        bool vanished = false, fell = false, clearedAny = false;
+        bool glassGrowing = false;  // some glass stepped on the way is not where it is going
+        std::array<bool, kColumns> moving{};
+        std::uint64_t occupied = 0;  // the cells it found a glorbit in
+    };
+    // The walk of a settle, with the cells mapped (straight from one awake glorbit to the
+    // next) or without (past every glorbit). live: no decision was pending when it began.
+    template <bool kMapped>
+    void Walk(bool live, Walked& walked);
     // Whether the ids in pieces strictly grow, so that lookups by id may halve the search;
     // found again only when the count of glorbits changed some other way than by adding or
     // erasing one.

@@ -128,6 +128,7 @@ std::string World::Touch(std::int32_t x, std::int32_t y) {
         g->marked = true;
         g->rested = 0;
         g->glassWait = 180;
+        MarkGlass(g->x, g->y);
         restless.still = false;  // its glass, if any, melts from the next settle on
         line.push_back(g->id);
         Emit("pick", g->x, g->y, g->colour, std::int32_t(line.size()), smashed);
@@ -140,6 +141,7 @@ std::string World::Touch(std::int32_t x, std::int32_t y) {
             p->marked = false;
             Stir(p->x, p->y);
             p->rested = 1;
+            MarkGlass(p->x, p->y);
         }
     }
     line.resize(at + 1);

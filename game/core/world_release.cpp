@@ -47,6 +47,7 @@ std::string World::Release(std::int32_t x, std::int32_t y) {
         p.marked = false;
         p.rested = 1;
         Stir(p.x, p.y);
+        MarkGlass(p.x, p.y);
     }
     if (cleared) {
         combo = 0;
@@ -61,7 +62,7 @@ void World::Cycle(std::int32_t x, std::int32_t y) {
     if (cell.content < 1 || cell.content > kColours) return;
     std::int32_t colour = cell.content + 1;
     if (colour > logicHigh) colour = logicLow;
-    cell.content = colour;
+    SetContent(x, y, colour);
     Stir(x, y);
     if (Piece* p = PieceAt(x, y)) p->colour = colour;
 }
@@ -128,7 +129,9 @@ std::string World::PlayPair() {
     Emit("swap", a->x, a->y, b->x, b->y);
     Cell& ca = cells[a->y][a->x];
     Cell& cb = cells[b->y][b->x];
-    std::swap(ca.content, cb.content);
+    const std::int32_t contentA = ca.content;
+    SetContent(a->x, a->y, cb.content);
+    SetContent(b->x, b->y, contentA);
     ca.piece = 0;
     cb.piece = 0;
     Stir(a->x, a->y);
@@ -141,6 +144,7 @@ std::string World::PlayPair() {
         p->restDelay = 15;
         restless.delays = true;
         restless.delayed |= std::uint64_t(1) << (p->y * kColumns + p->x);
+        MarkGlass(p->x, p->y);  // its glass, melting or waiting, goes with it
         p->sliding = std::int64_t(p->x) * 256 != p->px;
         p->falling = std::int64_t(p->y) * 256 != p->py;
     }

@@ -39,6 +39,11 @@ void World::Stir(std::int32_t x, std::int32_t y) {
     restless.still = false;
 }
 
+void World::MarkGlass(std::int32_t x, std::int32_t y) {
+    if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
+    restless.MarkGlass(std::uint64_t(1) << (y * kColumns + x));
+}
+
 bool World::MapPieces() {
     Restless& r = restless;
     if (r.always) return false;

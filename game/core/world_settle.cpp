@@ -23,14 +23,16 @@ std::int32_t MoveTowards(std::int32_t from, std::int64_t to, std::int64_t step) 
 template <bool across>
 inline bool MayRun(const std::array<std::array<Cell, kColumns>, kRows>& cells, std::int32_t x, std::int32_t y,
                    std::int32_t colour) {
+    // (x, y) is on the board, so a cell before it needs only the first edge looked at, and
+    // one after it only the last.
     auto same = [&](std::int32_t i) {
-        if constexpr (across) return i >= 0 && i < kColumns && cells[y][i].content == colour;
-        return i >= 0 && i < kRows && cells[i][x].content == colour;
+        if constexpr (across) return cells[y][i].content == colour;
+        return cells[i][x].content == colour;
     };
-    const std::int32_t a = across ? x : y;
-    const bool before = same(a - 1), after = same(a + 1);
+    const std::int32_t a = across ? x : y, last = (across ? kColumns : kRows) - 1;
+    const bool before = a >= 1 && same(a - 1), after = a < last && same(a + 1);
     if (!before && !after) return false;
-    return (before && after) || (before && same(a - 2)) || (after && same(a + 2));
+    return (before && after) || (before && a >= 2 && same(a - 2)) || (after && a + 1 < last && same(a + 2));
 }
 
 // Whether every glorbit that is not dying, bombs aside, shows one colour (and there is one):
@@ -47,24 +49,104 @@ bool OneColourLeft(const std::vector<Piece>& pieces) {
     return first != nullptr;
 }
 
+// Where a glorbit's glass stands after a tick of it.
+enum class GlassStep {
+    kDone,     // where it is going (or there is none)
+    kHeld,     // to grow back once the rest delay is over; nothing changed
+    kWaiting,  // to grow back once its wait, counted down and not yet over, is over
+    kChanging  // melting or growing, or its wait just over
+};
+
 // One tick of a glorbit's glass: it grows back over a glorbit that rests where it belongs,
-// once its rest delay and its wait are over, and melts fast when it does not. True once the
-// glass is where it is going (or there is none).
-bool StepGlass(Piece& g) {
-    if (!g.glass) return true;
+// once its rest delay and its wait are over, and melts fast when it does not.
+[[gnu::always_inline]] inline GlassStep StepGlass(Piece& g) {
+    if (!g.glass) return GlassStep::kDone;
     const std::int64_t target = std::clamp<std::int64_t>(std::int64_t(g.rested) * 256, INT32_MIN, INT32_MAX);
-    if (g.glassLevel == target) return true;
+    if (g.glassLevel == target) return GlassStep::kDone;
     if (g.glassLevel > target) {
         g.glassLevel = MoveTowards(g.glassLevel, target, 51);
     } else if (g.restDelay != 0) {
-        return false;
+        return GlassStep::kHeld;
     } else if (g.glassWait > 0) {
-        --g.glassWait;
-        return false;
+        return --g.glassWait > 0 ? GlassStep::kWaiting : GlassStep::kChanging;
     } else {
         g.glassLevel = MoveTowards(g.glassLevel, target, 5);
     }
-    return g.glassLevel == target;
+    return g.glassLevel == target ? GlassStep::kDone : GlassStep::kChanging;
+}
+
+// Steps the glass of the glorbits in the marked cells (see Restless::glassy), a mapped
+// board's: the waits alone first, then the others, keeping the cells of those whose glass is
+// still changing. A wait over on this tick grows the glass from the next one on. A cleared
+// glorbit's glass is never stepped.
+void StepMarkedGlass(std::vector<Piece>& pieces, Restless& restless) {
+    std::uint64_t over = 0;
+    for (std::uint64_t c = restless.waiting & restless.occupied; c != 0; c &= c - 1) {
+        const int cell = std::countr_zero(c);
+        if (--pieces[std::size_t(restless.at[std::size_t(cell)])].glassWait == 0) [[unlikely]]
+            over |= std::uint64_t(1) << cell;
+    }
+    std::uint64_t keep = 0, waiting = restless.waiting & ~over;
+    const std::uint64_t marked = restless.glassy & restless.occupied;
+    bool seen = false;
+    for (std::uint64_t c = marked; c != 0; c &= c - 1) {
+        const int cell = std::countr_zero(c);
+        Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
+        if (g.dying != 0 || !g.glass) continue;
+        seen = true;
+        const GlassStep step = StepGlass(g);
+        if (step == GlassStep::kWaiting)
+            waiting |= std::uint64_t(1) << cell;
+        else if (step == GlassStep::kChanging)
+            keep |= std::uint64_t(1) << cell;
+    }
+    restless.glassy = keep | over;
+    restless.waiting = waiting;
+    // Having looked at every glorbit, it knows whether any is behind glass (see Restless::glass).
+    if (marked == restless.occupied) restless.glass = seen;
+}
+
+// Steps first the awake glorbits, a mapped board's, whose tick changes only themselves: a
+// cleared one whose explosion goes on past this tick, and one falling or sliding that does not
+// arrive. They touch no cell and no other glorbit, and no other glorbit's step looks at them,
+// so they may come before the walk. Gives the indexes of the other awake glorbits, one bit an
+// index: those the walk looks at.
+std::uint64_t StepLoneGlorbits(std::vector<Piece>& pieces, const Restless& restless,
+                               std::array<bool, kColumns>& moving) {
+    std::uint64_t walk = 0;
+    for (std::uint64_t c = restless.awake & restless.occupied; c != 0; c &= c - 1) {
+        const std::int8_t at = restless.at[std::size_t(std::countr_zero(c))];
+        Piece& g = pieces[std::size_t(at)];
+        if (g.dying > 1) {
+            g.lastPx = g.px;
+            g.lastPy = g.py;
+            --g.dying;
+            continue;
+        }
+        if (g.dying <= 0 && g.falling) {
+            const std::int64_t to = std::int64_t(g.y) * 256;
+            const std::int32_t py = MoveTowards(g.py, to, 154);
+            if (py != to) {
+                g.lastPx = g.px;
+                g.lastPy = g.py;
+                g.py = py;
+                moving[std::size_t(g.x)] = true;
+                continue;
+            }
+        } else if (g.dying <= 0 && g.sliding) {
+            const std::int64_t to = std::int64_t(g.x) * 256;
+            const std::int32_t px = MoveTowards(g.px, to, 128);
+            if (px != to) {
+                g.lastPx = g.px;
+                g.lastPy = g.py;
+                g.px = px;
+                moving[std::size_t(g.x)] = true;
+                continue;
+            }
+        }
+        walk |= std::uint64_t(1) << at;
+    }
+    return walk;
 }
 
 // The indexes of the glorbits in the cells asked for, one bit an index.
@@ -88,16 +170,24 @@ constexpr std::uint64_t kFirstColumn = [] {
 // Of the rows asked for, those below the top one with an empty cell, one bit a row, and
 // their empty cells: a glorbit may slide only into one of these. A slide leaves its row as
 // many empty cells as it found, so the rows stay so all through the sideways step.
-std::uint32_t RowsWithRoom(const std::array<std::array<Cell, kColumns>, kRows>& cells, std::uint32_t asked,
-                           std::uint64_t& empty) {
+std::uint32_t RowsWithRoom(const std::array<std::array<Cell, kColumns>, kRows>& cells, Restless& restless,
+                           std::uint32_t asked, std::uint64_t& empty) {
+    if (!restless.emptyKnown) {
+        std::uint64_t found = 0;
+        for (std::int32_t y = 0; y < kRows; ++y)
+            for (std::int32_t x = 0; x < kColumns; ++x)
+                found |= std::uint64_t(cells[y][x].content == 0) << (y * kColumns + x);
+        restless.empty = found;
+        restless.emptyKnown = true;
+    }
+    constexpr std::uint64_t kRow = (std::uint64_t(1) << kColumns) - 1;
     std::uint32_t rows = 0;
     empty = 0;
-    for (std::int32_t y = 1; y < kRows; ++y) {
-        if (!(asked >> y & 1)) continue;
-        std::uint64_t row = 0;
-        for (std::int32_t x = 0; x < kColumns; ++x) row |= std::uint64_t(cells[y][x].content == 0) << x;
+    for (std::uint32_t rest = asked & ((std::uint32_t(1) << kRows) - 2); rest != 0; rest &= rest - 1) {
+        const int y = std::countr_zero(rest);
+        const std::uint64_t row = restless.empty & kRow << (y * kColumns);
         rows |= std::uint32_t(row != 0) << y;
-        empty |= row << (y * kColumns);
+        empty |= row;
     }
     return rows;
 }
@@ -132,66 +222,37 @@ void World::Refill() {
     restless.refill = unfilled;
 }
 
-void World::Settle() {
-    const bool live = ending == 0;
-    const std::int32_t comboAtStart = combo;
-    Refill();
-
-    bool vanished = false, fell = false, clearedAny = false;
-    std::array<bool, kColumns> moving{};
-    bombsDown = 0;
-    if (restless.always) Unsettle();
-    // On a still board the walk below would change nothing, and a logic level's colours are
-    // those the last walk saw (a win found then has decided the level already).
-    const bool walk = !restless.still;
-    const bool logicWin = walk && logic && live && OneColourLeft(pieces);
-    std::uint64_t occupied = 0;  // the cells the walk found a glorbit in
-    bool glassGrowing = false, glassSeen = false;
+template <bool kMapped>
+void World::Walk(bool live, Walked& walked) {
+    std::uint64_t seen = restless.awake, next = 0;
+    // Glass, a clearing glorbit's count down and a move that does not arrive change a glorbit
+    // alone, asleep or awake, from what it was before the walk: with the cells mapped, they
+    // come first, the glass of the marked cells only; without, the walk steps them on the way.
+    bool glassSeen = false;
+    const bool glassy = !kMapped && restless.glass;
     const auto stepGlass = [&](Piece& g) {
         if (!g.glass) return;
         glassSeen = true;
-        glassGrowing |= !StepGlass(g);
+        walked.glassGrowing |= StepGlass(g) != GlassStep::kDone;
     };
-    // A sleeping cell holds a glorbit at rest that neither falls nor clears: its cell and
-    // neighbours are as they were when it was last looked at. (Whatever sets it moving, or
-    // brings another glorbit into its cell, wakes the cell.) It is drawn where it stands and
-    // has no explosion running, so only its glass may have something to do, grown above.
-    // The walk goes down by index. With the cells mapped and fewer than half of the glorbits
-    // awake, it goes straight from one awake glorbit to the next (a change wakes those below
-    // the one that made it as the walk goes); otherwise passing every glorbit and looking at
-    // its cell costs less. Erasing a glorbit moves only those after it, which the walk down
-    // has passed.
-    const bool mapped = walk && MapPieces();
-    const bool jump = mapped && std::popcount(restless.awake & restless.occupied) * 2 < int(pieces.size());
-    std::uint64_t seen = restless.awake, next = 0;
-    if (mapped) occupied = restless.occupied;
-    if (jump) next = IndexesIn(restless, seen & occupied);
-    // Glass changes on a glorbit alone, asleep or awake, from what it was before the walk: a
-    // walk that passes every glorbit grows it on the way, one that jumps grows it first. A
-    // clearing glorbit's count down, too, is its own (its cell is awake until it vanishes):
-    // on the way, all but the last tick are counted here, and the walk meets only the
-    // glorbits that vanish.
-    const bool glassy = walk && restless.glass;
-    if (glassy && jump)
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            Piece& g = pieces[i];
-            if (g.dying == 0) {
-                stepGlass(g);
-            } else if (g.dying > 1 && (next >> i & 1)) {
-                g.lastPx = g.px;
-                g.lastPy = g.py;
-                --g.dying;
-                next &= ~(std::uint64_t(1) << i);
-            }
-        }
+    if constexpr (kMapped) {
+        walked.occupied = restless.occupied;
+        if (restless.glass) StepMarkedGlass(pieces, restless);
+        next = StepLoneGlorbits(pieces, restless, walked.moving);
+    }
+    // Whether the glorbit last looked at may have woken cells: one that vanished, fell or
+    // cleared (nothing else a glorbit does on the walk wakes a cell).
+    bool stirred = false;
     // Counts down: a board without glorbits may hold no storage to point before.
-    for (std::size_t at = walk ? pieces.size() : 0;;) {
-        if (jump) {
-            if (restless.awake != seen) {
+    for (std::size_t at = pieces.size();;) {
+        if constexpr (kMapped) {
+            // Only a cell woken anew adds a glorbit (one that fell asleep is not looked at again).
+            if (stirred && (restless.awake & ~seen) != 0) {
                 const std::uint64_t woken = restless.awake & ~seen & restless.occupied;
-                seen = restless.awake;
+                seen |= restless.awake;
                 next |= IndexesIn(restless, woken) & ((std::uint64_t(1) << at) - 1);
             }
+            stirred = false;
             if (next == 0) break;
             at = Highest(next);
             next &= ~(std::uint64_t(1) << at);
@@ -200,8 +261,8 @@ void World::Settle() {
         }
         Piece& g = pieces[at];
         const std::uint64_t bit = std::uint64_t(1) << (g.y * kColumns + g.x);
-        if (!jump) {
-            occupied |= bit;
+        if constexpr (!kMapped) {
+            walked.occupied |= bit;
             if (!(restless.awake & bit)) {
                 if (glassy) stepGlass(g);
                 continue;
@@ -214,71 +275,108 @@ void World::Settle() {
         if (g.dying > 0) {
             if (--g.dying == 0) {
                 const std::int32_t x = g.x, y = g.y;
-                cells[y][x].content = 0;
+                SetContent(x, y, 0);
                 Stir(x, y);
                 pieces.erase(pieces.begin() + std::ptrdiff_t(at));
                 MapErase(at, x, y);
                 if (restless.idsCount == pieces.size() + 1) restless.idsCount = pieces.size();
-                vanished = true;
+                walked.vanished = true;
+                stirred = true;
             }
             continue;
         }
-        if (glassy && !jump) stepGlass(g);
-        Cell& cell = cells[g.y][g.x];
+        if (glassy) stepGlass(g);
         if (g.falling) {
             g.py = MoveTowards(g.py, std::int64_t(g.y) * 256, 154);
             if (g.py == std::int64_t(g.y) * 256) {
                 g.falling = false;
                 if (!g.sliding) {
-                    cell.piece = std::uint32_t(g.id);
+                    cells[g.y][g.x].piece = std::uint32_t(g.id);
                     g.rested = 1;
+                    restless.MarkGlass(bit);
                 }
             }
         } else if (g.sliding) {
             g.px = MoveTowards(g.px, std::int64_t(g.x) * 256, 128);
             if (g.px == std::int64_t(g.x) * 256) {
                 g.sliding = false;
-                cell.piece = std::uint32_t(g.id);
+                cells[g.y][g.x].piece = std::uint32_t(g.id);
                 g.rested = 1;
+                restless.MarkGlass(bit);
             }
         }
-        if (!g.falling && !g.sliding && !g.marked) {
-            // Looked at now: it sleeps until a change near it wakes its cell again (one that
-            // has just landed once it is drawn where it stands).
-            if (cell.content == g.colour && g.colour != kBomb && !restless.always && g.lastPx == g.px &&
-                g.lastPy == g.py)
-                restless.awake &= ~bit;
-            std::int32_t v = g.y;
-            while (v + 1 < kRows && cells[v + 1][g.x].content == 0) ++v;
-            if (v != g.y) {
-                cells[v][g.x].content = cell.content;
-                cell.content = 0;
-                cell.piece = 0;
-                Stir(g.x, g.y);
-                Stir(g.x, v);
-                const std::int32_t from = g.y;
-                g.y = v;
-                MapMove(at, g.x, from);
-                g.falling = true;
-                g.restDelay = 15;
-                restless.delays = true;
-                restless.delayed |= std::uint64_t(1) << (v * kColumns + g.x);
-                g.rested = 0;
-                g.glassWait = 180;
-                fell = true;
-            } else if (g.colour == kBomb && g.y == kRows - 1) {
-                AddTo(bombsDown, 1);
-            }
+        if (g.falling || g.sliding) {
+            walked.moving[std::size_t(g.x)] = true;
+            continue;
         }
-        if (!logic && !g.sliding && !g.falling && !g.marked && g.colour != kBomb) {
-            if (MayRun<true>(cells, g.x, g.y, g.colour) && ClearRuns(g, true, live)) clearedAny = true;
-            if (MayRun<false>(cells, g.x, g.y, g.colour) && ClearRuns(g, false, live))
-                clearedAny = true;
+        if (g.marked) continue;
+        // At rest where it belongs and out of the line: it falls into an empty cell below, or
+        // clears with a run through it.
+        const std::int32_t x = g.x, y = g.y, colour = g.colour;
+        Cell& cell = cells[y][x];
+        // Looked at now: it sleeps until a change near it wakes its cell again (one that has
+        // just landed once it is drawn where it stands).
+        if (cell.content == colour && colour != kBomb && (kMapped || !restless.always) && g.lastPx == g.px &&
+            g.lastPy == g.py)
+            restless.awake &= ~bit;
+        std::int32_t v = y;
+        while (v + 1 < kRows && cells[v + 1][x].content == 0) ++v;
+        if (v != y) {
+            SetContent(x, v, cell.content);
+            SetContent(x, y, 0);
+            cell.piece = 0;
+            Stir(x, y);
+            Stir(x, v);
+            g.y = v;
+            MapMove(at, x, y);
+            g.falling = true;
+            g.restDelay = 15;
+            restless.delays = true;
+            restless.delayed |= std::uint64_t(1) << (v * kColumns + x);
+            g.rested = 0;
+            g.glassWait = 180;
+            restless.MarkGlass(bit | std::uint64_t(1) << (v * kColumns + x));
+            walked.fell = true;
+            walked.moving[std::size_t(x)] = true;
+            stirred = true;
+        } else if (colour == kBomb) {
+            if (y == kRows - 1) AddTo(bombsDown, 1);
+        } else if (!logic) {
+            if (MayRun<true>(cells, x, y, colour) && ClearRuns(g, true, live)) walked.clearedAny = stirred = true;
+            if (MayRun<false>(cells, x, y, colour) && ClearRuns(g, false, live)) walked.clearedAny = stirred = true;
         }
-        if (g.sliding || g.falling) moving[g.x] = true;
     }
-    if (glassy) restless.glass = glassSeen;
-    const auto movingColumns = std::count(moving.begin(), moving.end(), true);
+    if constexpr (!kMapped) {
+        if (glassy) restless.glass = glassSeen;
+        // A walk without the map marks no cells: the next one with it looks at every
+        // glorbit's glass again.
+        restless.LookAtAllGlass();
+    }
+}
+
+void World::Settle() {
+    const bool live = ending == 0;
+    const std::int32_t comboAtStart = combo;
+    Refill();
+
+    bombsDown = 0;
+    if (restless.always) Unsettle();
+    // On a still board the walk would change nothing, and a logic level's colours are those
+    // the last walk saw (a win found then has decided the level already).
+    const bool walk = !restless.still;
+    const bool logicWin = walk && logic && live && OneColourLeft(pieces);
+    // A sleeping cell holds a glorbit at rest that neither falls nor clears: its cell and
+    // neighbours are as they were when it was last looked at. (Whatever sets it moving, or
+    // brings another glorbit into its cell, wakes the cell.) It is drawn where it stands and
+    // has no explosion running, so only its glass may have something to do. The walk goes
+    // down by index; erasing a glorbit moves only those after it, which the walk has passed.
+    Walked walked;
+    const bool mapped = walk && MapPieces();
+    if (mapped)
+        Walk<true>(live, walked);
+    else if (walk)
+        Walk<false>(live, walked);
+    const auto movingColumns = std::count(walked.moving.begin(), walked.moving.end(), true);
 
     if (logicWin) Decide(1, "");
 
@@ -286,12 +384,12 @@ void World::Settle() {
     // Glorbits slide only into empty cells below row 0; on a board without one, the sideways
     // step only counts the rest delays down (and clears the board after a logic win), and
     // with no delay to count and no win it has nothing to do.
-    if (movingColumns < kColumns && !vanished && !pieces.empty()) {
+    if (movingColumns < kColumns && !walked.vanished && !pieces.empty()) {
         std::uint64_t empty = 0;
-        const std::uint32_t rowsWithRoom = RowsWithRoom(cells, restless.roomRows, empty);
+        const std::uint32_t rowsWithRoom = RowsWithRoom(cells, restless, restless.roomRows, empty);
         restless.roomRows = rowsWithRoom;
         if (logicWin || rowsWithRoom != 0) {
-            slid = SlideStep(logicWin, rowsWithRoom, empty, moving, clearedAny);
+            slid = SlideStep(logicWin, rowsWithRoom, empty, walked.moving, walked.clearedAny);
         } else if (restless.delays) {
             std::uint64_t wasDelayed = 0;
             restless.delays = CountDelays(wasDelayed);
@@ -300,17 +398,24 @@ void World::Settle() {
 
     // A bomb, a glorbit in the line and one whose cell holds another colour keep their cells
     // awake; so does any change of this settle near a glorbit. (Without a walk, the board
-    // stays still unless the sideways step stirred it.)
+    // stays still unless the sideways step stirred it.) With the map, the glass still to
+    // change is in the marked cells (one whose rest delay ran out in the sideways step is
+    // marked there).
+    const bool glassGrowing =
+        mapped ? !restless.mapped ||
+                     (restless.glass && ((restless.glassy | restless.waiting) & restless.occupied) != 0)
+               : walked.glassGrowing;
     if (walk)
-        restless.still = !restless.delays && !glassGrowing && (restless.awake & occupied) == 0 && !restless.always;
+        restless.still =
+            !restless.delays && !glassGrowing && (restless.awake & walked.occupied) == 0 && !restless.always;
 
     if (combo != comboAtStart && combo > 0) {
         if (live) AddTo(score, std::int64_t(combo) * 10);
         Emit("combo", combo);
     }
     if (slid || movingColumns == 0) balance = !balance;
-    if (clearedAny) Emit("explode", {});
-    if (fell) Emit("fall", {});
+    if (walked.clearedAny) Emit("explode", {});
+    if (walked.fell) Emit("fall", {});
     if (!live) return;
 
     if (clock >= 1) {
@@ -388,6 +493,7 @@ bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t e
         return slid;
     }
     bool delaysLeft = false;
+    restless.LookAtAllGlass();  // a delay may run out unmarked
     for (std::size_t i = pieces.size(); i-- > 0;) {
         Piece& g = pieces[i];
         if (g.restDelay >= 1) {
@@ -412,8 +518,8 @@ bool World::Slide(std::size_t at, std::array<bool, kColumns>& moving) {
     if (nx < 0 || nx >= kColumns || moving[nx] || cells[g.y][nx].content != 0) return false;
     if (g.y == 1 && cells[0][nx].content >= 1) return false;
     Cell& from = cells[g.y][g.x];
-    cells[g.y][nx].content = from.content;
-    from.content = 0;
+    SetContent(nx, g.y, from.content);
+    SetContent(g.x, g.y, 0);
     from.piece = 0;
     Stir(g.x, g.y);
     Stir(nx, g.y);
@@ -427,11 +533,13 @@ bool World::Slide(std::size_t at, std::array<bool, kColumns>& moving) {
     restless.delayed |= std::uint64_t(1) << (g.y * kColumns + nx);
     g.rested = 0;
     g.glassWait = 180;
+    restless.MarkGlass(std::uint64_t(1) << (g.y * kColumns + x) | std::uint64_t(1) << (g.y * kColumns + nx));
     return true;
 }
 
 bool World::CountDelays(std::uint64_t& wasDelayed) {
     if (!restless.mapped || !MapPieces()) {
+        restless.LookAtAllGlass();  // a delay may run out unmarked
         bool left = false;
         for (Piece& g : pieces) {
             if (g.restDelay >= 1) --g.restDelay;
@@ -439,17 +547,27 @@ bool World::CountDelays(std::uint64_t& wasDelayed) {
         }
         return left;
     }
-    std::uint64_t keep = 0, was = 0;
-    for (std::uint64_t c = restless.delayed & restless.occupied; c != 0; c &= c - 1) {
+    // The cells marked whose glorbits have no delay (any more) are rare: they are gathered
+    // apart so that the count of the others stays short.
+    const std::uint64_t marked = restless.delayed & restless.occupied;
+    std::uint64_t none = 0, ended = 0;
+    for (std::uint64_t c = marked; c != 0; c &= c - 1) {
         const int cell = std::countr_zero(c);
         Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
-        if (g.restDelay < 1) continue;
-        was |= std::uint64_t(1) << cell;
-        if (--g.restDelay >= 1) keep |= std::uint64_t(1) << cell;
+        const std::int32_t delay = g.restDelay;
+        if (delay < 1) {
+            none |= std::uint64_t(1) << cell;
+        } else {
+            g.restDelay = delay - 1;
+            if (delay == 1) [[unlikely]]
+                ended |= std::uint64_t(1) << cell;
+        }
     }
-    wasDelayed = was;
-    restless.delayed = keep;
-    return keep != 0;
+    wasDelayed = marked & ~none;
+    restless.delayed = wasDelayed & ~ended;
+    // A glorbit whose delay ran out may grow its glass back from the next settle on.
+    restless.MarkGlass(ended);
+    return restless.delayed != 0;
 }
 
 bool World::ClearRuns(Piece& g, bool across, bool live) {

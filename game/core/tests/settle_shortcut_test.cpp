@@ -254,6 +254,43 @@ TEST(SettleShortcut, MatchesTheFullSettleOnTrickyBoards) {
          {},
          // Nothing falls into (0,6) or (1,6): only a slide fills them.
          [](const World& world) { return world.CellAt(0, 6).content > 0 || world.CellAt(1, 6).content > 0; }},
+        // Glass: it waits some 180 ticks after a glorbit comes to rest, then grows back over it
+        // in some 50 more, and melts at once when the glorbit moves or is drawn through.
+        {"glass grows back over glorbits at rest", fallIntoRun, kShield, {}, {}, {}, [](const World& world) {
+             return std::all_of(world.pieces.begin(), world.pieces.end(),
+                                [](const Piece& p) { return p.glassLevel == 256; });
+         }},
+        {"a run clears under glass still waiting to grow",
+         fallIntoRun,
+         kShield,
+         {{100, {{2, 7}, {2, 8}, {3, 8}}}},
+         {},
+         {},
+         Saw("run")},
+        {"glorbits slide under grown glass, which melts as they go",
+         {"#######", "#######", "#######", "#######", "#######", "#######", "2131415", "1516121", "3452616"},
+         kShield,
+         {{280, {{0, 7}, {1, 6}, {2, 7}}}},
+         {},
+         {},
+         [](const World& world) { return world.CellAt(0, 6).content > 0 || world.CellAt(1, 6).content > 0; }},
+        {"a swap under glass waiting to grow forms a run",
+         {"#######", "#######", "#######", "#######", "#######", "#######", "#######", "#######", "1121###"},
+         kShield,
+         {{100, {{2, 8}, {3, 8}}}},
+         {},
+         {},
+         Saw("run", "swap")},
+        {"a line held under grown glass melts it, and letting go grows it back",
+         fallIntoRun,
+         kShield,
+         {},
+         {{260, {{0, 8}, {1, 8}}}},
+         {{280, {1, 8}}},
+         [](const World& world) {
+             const Piece* held = world.FindPiece(world.CellAt(0, 8).piece);
+             return held && held->glassLevel > 0 && held->glassLevel < 256;
+         }},
         {"logic taps turn glorbits",
          {"#######", "#######", "#######", "#######", "#######", "#######", "2323###", "3232###", "2323###"},
          kLogic,
@@ -302,13 +339,31 @@ TEST(SettleShortcut, AGlorbitSlidesIntoTheCellItsNeighbourLeftOnTheSameTick) {
     EXPECT_EQ(play.worlds[1].CellAt(0, 8).content, 0);
 }
 
+// Three colours, so that the refill forms runs of its own: plain, and under glass, left alone
+// (the glass of the glorbits that come to rest grows back) and played at random (grown glass
+// melts as lines clear and glorbits fall and slide, and glorbits clear under it).
 TEST(SettleShortcut, RefillThatFormsRunsMatchesTheFullSettle) {
-    Level level = MakeLevel({".......", ".......", ".......", ".......", ".......", ".......", ".......",
-                             ".......", "......."});
-    level.rudarera = {0, 0, 0, -1, -1, -1};  // three colours: the refill forms runs often
-    SideBySide play(level, 9);
-    for (int t = 0; t < 600; ++t) ASSERT_EQ(play.Tick(true), 0u) << "tick " << t + 1;
-    EXPECT_TRUE(Saw("run")(play.worlds[1]));
+    const std::vector<std::tuple<const char*, std::uint8_t, bool>> cases = {
+        {"plain", kNormal, false},
+        {"under glass", kShield, false},
+        {"under glass, played", kShield, true},
+    };
+    for (const auto& [name, type, played] : cases) {
+        Level level = MakeLevel({".......", ".......", ".......", ".......", ".......", ".......", ".......",
+                                 ".......", "......."});
+        level.type = type;
+        level.rudarera = {0, 0, 0, -1, -1, -1};
+        SideBySide play(level, 9);
+        RandomPlayer player(9);
+        bool grown = false;
+        for (int t = 0; t < 600; ++t) {
+            if (played) play.Play(player);
+            ASSERT_EQ(play.Tick(true), 0u) << name << " tick " << t + 1;
+            for (const Piece& p : play.worlds[1].pieces) grown |= p.glassLevel == 256;
+        }
+        EXPECT_TRUE(Saw("run")(play.worlds[1])) << name;
+        EXPECT_EQ(grown, type == kShield) << name;
+    }
 }
 
 // A world copied mid-game (a rewind snapshot) and one read back from its saved form go on
