@@ -1,6 +1,7 @@
 #include "engine/foundation/picture_file.h"
 
 #include <spng.h>
+#include <zlib.h>
 
 #include <memory>
 
@@ -23,6 +24,26 @@ std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | std::uint8_t(bytes[at + i]);
     return value;
+}
+
+// Whether every whole critical chunk (the header, the palette, the pixels and the end) after
+// the signature carries the CRC-32 of its type and data. A chunk cut short by the file's end
+// is left to the decoder, which refuses it, and a damaged extra chunk (a lower-case first
+// letter: text, colour profiles) to the decoder, which leaves it out.
+bool CriticalChunksIntact(std::string_view bytes) {
+    std::size_t at = kPngSignature.size();
+    while (at + 12 <= bytes.size()) {
+        const std::uint32_t length = BigEndian32(bytes, at);
+        if (length > bytes.size() - at - 12) return true;
+        const bool critical = (std::uint8_t(bytes[at + 4]) & 0x20) == 0;
+        const auto* typeAndData = reinterpret_cast<const Bytef*>(bytes.data() + at + 4);
+        if (critical &&
+            std::uint32_t(crc32_z(0, typeAndData, std::size_t(length) + 4)) != BigEndian32(bytes, at + 8 + length)) {
+            return false;
+        }
+        at += 12 + std::size_t(length);
+    }
+    return true;
 }
 
 struct ContextFree {
@@ -59,7 +80,14 @@ bool DecodePicture(std::string_view bytes, std::uint32_t maxSide, int& width, in
                    std::vector<std::uint8_t>& pixels, std::string& error) {
     std::uint32_t w = 0, h = 0;
     if (!CheckPictureHeader(bytes, maxSide, w, h, error)) return false;
-    const std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(0));
+    // Every chunk's CRC-32, checked here, guards each byte of the compressed pixels; the
+    // compressed stream's own Adler-32 over the decoded bytes would check them a second time
+    // at a quarter of the whole decoding's cost, so the decoder is told to skip it.
+    if (!CriticalChunksIntact(bytes)) {
+        error = "a damaged chunk (its checksum is wrong)";
+        return false;
+    }
+    const std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
     if (!context) {
         error = "out of memory";
         return false;

@@ -42,6 +42,20 @@ std::string Png(int width, int height) {
     return png;
 }
 
+// The PNG with one byte of its IDAT chunk's data changed, `fromEnd` bytes before the data's
+// end; with `fixCrc` the chunk's CRC is written again to match.
+std::string ChangeIdat(std::string png, std::size_t fromEnd, bool fixCrc) {
+    const std::size_t type = png.find("IDAT");
+    const std::size_t length = std::size_t(std::uint8_t(png[type - 2])) << 8 | std::uint8_t(png[type - 1]);
+    const std::size_t end = type + 4 + length;
+    png[end - fromEnd] = char(png[end - fromEnd] ^ 0x5A);
+    if (fixCrc) {
+        const auto crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + type), uInt(4 + length)));
+        png.replace(end, 4, BigEndian(crc));
+    }
+    return png;
+}
+
 // A BMP file header and info header for a picture 0 pixels wide.
 std::string ZeroWideBmp() {
     std::string bmp = "BM" + std::string(52, '\0');
@@ -119,6 +133,38 @@ TEST_F(PictureFileTest, DecodesPicturesUpToTheLimit) {
     // The same picture is within the game art's limit too.
     ASSERT_TRUE(LoadImage(dir_ / "player.png", width, height, pixels, error)) << error;
     EXPECT_EQ(width, 512);
+}
+
+TEST_F(PictureFileTest, ChunkChecksumsGuardThePixels) {
+    // The compressed stream ends with its own checksum (Adler-32) of the decoded bytes; the
+    // chunk's CRC-32 covers those bytes and the stream's too, so a damaged chunk is refused by
+    // it, and the stream's checksum is not computed a second time: a stream checksum that is
+    // wrong in a chunk whose CRC matches decodes.
+    const std::string good = Png(6, 4);
+    struct Case {
+        const char* file;
+        std::string bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"good.png", good, true},
+        {"stream-checksum.png", ChangeIdat(good, 1, true), true},
+        {"damaged-chunk.png", ChangeIdat(good, 1, false), false},
+        {"damaged-pixels.png", ChangeIdat(good, 6, false), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> pixels;
+        std::string error;
+        EXPECT_EQ(LoadImage(Put(c.file, c.bytes), width, height, pixels, error), c.decodes) << error;
+        if (c.decodes) {
+            ASSERT_EQ(pixels.size(), 6u * 4u * 4u);
+            EXPECT_EQ(pixels[0], 128);
+        } else {
+            EXPECT_EQ(error, std::string(c.file) + ": a damaged chunk (its checksum is wrong)");
+        }
+    }
 }
 
 }  // namespace
