@@ -134,6 +134,8 @@ void App::Boot() {
     for (const std::string& refused : vesk::app::LoadFonts((root / "fonts").string())) startup.FileProblem(refused);
     if (renderer.device) vesk::gpu::UploadFontAtlas(*renderer.device, fontTexture);
     artLoader.LoadSplash();
+    // The first loading frame already draws the splash's layer once, to be pasted after.
+    if (renderer.device) front.splashStill.HandOver(*renderer.device);
 
     // Opening the output device can take a while: sound starts on a task of its own while the
     // first frames show.
@@ -195,7 +197,7 @@ void App::FinishStartup() {
     } else if (!renderer.message.empty()) {
         Notice(std::string("Using ") + renderer.ApiName() + ": " + renderer.message);
     }
-    fadeLeft = front.splashPicture.Loaded() || front.logo.Loaded() ? 1.2 : 0;
+    about.StartSplashFade(front.splashPicture.Loaded() || front.logo.Loaded() ? 1.2 : 0);
     startup.loading = false;
     startup.startingUp = false;
     startup.loadingFramesAllowed = false;
