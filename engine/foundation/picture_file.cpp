@@ -101,7 +101,21 @@ bool DecodePicture(std::string_view bytes, std::uint32_t maxSide, int& width, in
     if (code == 0) code = spng_decoded_image_size(png, SPNG_FMT_RGBA8, &size);
     std::vector<std::uint8_t> decoded;
     if (code == 0 && size != std::size_t(w) * std::size_t(h) * 4) code = SPNG_EINTERNAL;
-    if (code == 0) {
+    spng_ihdr header{};
+    if (code == 0) code = spng_get_ihdr(png, &header);
+    if (code == 0 && header.interlace_method == SPNG_INTERLACE_NONE) {
+        // Row by row, each appended once decoded: the picture's memory is written once, not
+        // first cleared and then written again.
+        decoded.reserve(size);
+        std::vector<std::uint8_t> row(std::size_t(w) * 4);
+        code = spng_decode_image(png, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+        while (code == 0) {
+            code = spng_decode_row(png, row.data(), row.size());
+            if (code == 0 || code == SPNG_EOI) decoded.insert(decoded.end(), row.begin(), row.end());
+        }
+        if (code == SPNG_EOI) code = decoded.size() == size ? 0 : SPNG_EINTERNAL;
+    } else if (code == 0) {
+        // An interlaced picture's passes each fill rows all over it.
         decoded.resize(size);
         code = spng_decode_image(png, decoded.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
     }

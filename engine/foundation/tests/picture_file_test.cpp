@@ -42,6 +42,36 @@ std::string Png(int width, int height) {
     return png;
 }
 
+// A PNG chunk: its length, type, data and CRC-32.
+std::string Chunk(const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    const auto crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+    return BigEndian(std::uint32_t(data.size())) + body + BigEndian(crc);
+}
+
+// A PNG of one RGBA pixel with Adam7 interlacing (the first pass holds the only pixel).
+std::string InterlacedPixel(const std::string& rgba) {
+    const std::string header = BigEndian(1) + BigEndian(1) + std::string("\x08\x06\x00\x00\x01", 5);
+    const std::string row = std::string(1, '\0') + rgba;  // no filter, then the pixel
+    std::string deflated(compressBound(uLong(row.size())), '\0');
+    uLongf length = uLongf(deflated.size());
+    compress(reinterpret_cast<Bytef*>(deflated.data()), &length, reinterpret_cast<const Bytef*>(row.data()),
+             uLong(row.size()));
+    deflated.resize(length);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", deflated) + Chunk("IEND", "");
+}
+
+// A PNG of RGBA pixels, rows in order, not interlaced.
+std::string RgbaPng(int width, int height, const std::vector<unsigned char>& pixels) {
+    std::string png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data), std::size_t(size));
+        },
+        &png, width, height, 4, pixels.data(), width * 4);
+    return png;
+}
+
 // The PNG with one byte of its IDAT chunk's data changed, `fromEnd` bytes before the data's
 // end; with `fixCrc` the chunk's CRC is written again to match.
 std::string ChangeIdat(std::string png, std::size_t fromEnd, bool fixCrc) {
@@ -164,6 +194,33 @@ TEST_F(PictureFileTest, ChunkChecksumsGuardThePixels) {
         } else {
             EXPECT_EQ(error, std::string(c.file) + ": a damaged chunk (its checksum is wrong)");
         }
+    }
+}
+
+// Every pixel comes out where it belongs, in a picture read row by row and in one whose
+// rows come in interlaced passes.
+TEST_F(PictureFileTest, EveryPixelArrivesInItsPlace) {
+    const std::vector<unsigned char> rows = {1,  2,  3,  255, 4,  5,  6,  128, 7,  8,  9,  0,
+                                             10, 11, 12, 255, 13, 14, 15, 64,  16, 17, 18, 255};
+    struct Case {
+        const char* file;
+        std::string bytes;
+        int width, height;
+        std::vector<std::uint8_t> pixels;
+    };
+    const Case cases[] = {
+        {"rows.png", RgbaPng(3, 2, rows), 3, 2, {rows.begin(), rows.end()}},
+        {"interlaced.png", InterlacedPixel("\x21\x42\x63\x84"), 1, 1, {0x21, 0x42, 0x63, 0x84}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> pixels;
+        std::string error;
+        ASSERT_TRUE(LoadImage(Put(c.file, c.bytes), width, height, pixels, error)) << error;
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(pixels, c.pixels);
     }
 }
 
