@@ -141,7 +141,7 @@ void App::Boot() {
             const vesk::SignalStack signalStack;
             unsigned char* pixels = nullptr;
             int width = 0, height = 0;
-            atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+            atlas->GetTexDataAsAlpha8(&pixels, &width, &height);
         });
     }
     artLoader.LoadSplash();
