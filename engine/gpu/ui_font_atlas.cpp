@@ -1,5 +1,7 @@
 #include "engine/gpu/ui_font_atlas.h"
 
+#include <cstring>
+
 namespace vesk::gpu {
 
 bool UploadFontAtlas(Device& device, UiTextureData& font) {
@@ -21,8 +23,8 @@ bool UploadFontAtlas(Device& device, UiTextureData& font) {
         font.pixels.resize(texels * 4);
         uint8_t* texel = font.pixels.data();
         for (size_t i = 0; i < texels; ++i, texel += 4) {
-            texel[0] = texel[1] = texel[2] = 255;
-            texel[3] = coverage[i];
+            const ImU32 colour = IM_COL32(255, 255, 255, coverage[i]);
+            std::memcpy(texel, &colour, sizeof colour);
         }
     }
     font.width = width;
