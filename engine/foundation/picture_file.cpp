@@ -3,6 +3,8 @@
 #include <spng.h>
 #include <zlib.h>
 
+#include <bit>
+#include <cstring>
 #include <memory>
 
 #include "engine/foundation/files.h"
@@ -44,6 +46,28 @@ bool CriticalChunksIntact(std::string_view bytes) {
         at += 12 + std::size_t(length);
     }
     return true;
+}
+
+// Gives each of the row's `pixels` RGB pixels its full alpha, as RGBA. Four at a time in words
+// where the processor keeps a word's first byte lowest (three words in, four out).
+void WidenRow(const std::uint8_t* rgb, std::uint8_t* rgba, std::size_t pixels) {
+    std::size_t done = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint32_t kAlpha = 0xFF000000u;
+        for (; done + 4 <= pixels; done += 4, rgb += 12, rgba += 16) {
+            std::uint32_t in[3];
+            std::memcpy(in, rgb, sizeof in);
+            const std::uint32_t out[4] = {(in[0] & 0xFFFFFFu) | kAlpha, (in[0] >> 24) | (in[1] << 8) | kAlpha,
+                                          (in[1] >> 16) | (in[2] << 16) | kAlpha, (in[2] >> 8) | kAlpha};
+            std::memcpy(rgba, out, sizeof out);
+        }
+    }
+    for (; done < pixels; ++done, rgb += 3, rgba += 4) {
+        rgba[0] = rgb[0];
+        rgba[1] = rgb[1];
+        rgba[2] = rgb[2];
+        rgba[3] = 255;
+    }
 }
 
 struct ContextFree {
@@ -105,13 +129,26 @@ bool DecodePicture(std::string_view bytes, std::uint32_t maxSide, int& width, in
     if (code == 0) code = spng_get_ihdr(png, &header);
     if (code == 0 && header.interlace_method == SPNG_INTERLACE_NONE) {
         // Row by row, each appended once decoded: the picture's memory is written once, not
-        // first cleared and then written again.
+        // first cleared and then written again. The rows of a picture without alpha (8-bit
+        // colour and no transparent colour) are taken as they are stored and given their
+        // alpha here, in a fraction of the time the decoder's own widening takes.
+        spng_trns transparent{};
+        const bool opaqueRgb = header.color_type == SPNG_COLOR_TYPE_TRUECOLOR && header.bit_depth == 8 &&
+                               spng_get_trns(png, &transparent) == SPNG_ECHUNKAVAIL;
         decoded.reserve(size);
-        std::vector<std::uint8_t> row(std::size_t(w) * 4);
-        code = spng_decode_image(png, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+        std::vector<std::uint8_t> row(std::size_t(w) * (opaqueRgb ? 3 : 4));
+        std::vector<std::uint8_t> widened(opaqueRgb ? std::size_t(w) * 4 : 0);
+        code = spng_decode_image(png, nullptr, 0, opaqueRgb ? SPNG_FMT_RGB8 : SPNG_FMT_RGBA8,
+                                 SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
         while (code == 0) {
             code = spng_decode_row(png, row.data(), row.size());
-            if (code == 0 || code == SPNG_EOI) decoded.insert(decoded.end(), row.begin(), row.end());
+            if (code != 0 && code != SPNG_EOI) break;
+            if (!opaqueRgb) {
+                decoded.insert(decoded.end(), row.begin(), row.end());
+                continue;
+            }
+            WidenRow(row.data(), widened.data(), w);
+            decoded.insert(decoded.end(), widened.begin(), widened.end());
         }
         if (code == SPNG_EOI) code = decoded.size() == size ? 0 : SPNG_EINTERNAL;
     } else if (code == 0) {

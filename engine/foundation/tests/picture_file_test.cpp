@@ -49,26 +49,29 @@ std::string Chunk(const std::string& type, const std::string& data) {
     return BigEndian(std::uint32_t(data.size())) + body + BigEndian(crc);
 }
 
-// A PNG of one RGBA pixel with Adam7 interlacing (the first pass holds the only pixel).
-std::string InterlacedPixel(const std::string& rgba) {
-    const std::string header = BigEndian(1) + BigEndian(1) + std::string("\x08\x06\x00\x00\x01", 5);
-    const std::string row = std::string(1, '\0') + rgba;  // no filter, then the pixel
-    std::string deflated(compressBound(uLong(row.size())), '\0');
+// A PNG of 8-bit pixels of the colour type (2 RGB, 6 RGBA) from its raw rows (each with its
+// filter byte), interlaced or not, with the extra chunks given before the pixels.
+std::string HandMadePng(std::uint32_t width, std::uint32_t height, char colourType, char interlace,
+                        const std::string& rows, const std::string& extra = {}) {
+    const std::string header =
+        BigEndian(width) + BigEndian(height) + std::string{'\x08', colourType, '\0', '\0', interlace};
+    std::string deflated(compressBound(uLong(rows.size())), '\0');
     uLongf length = uLongf(deflated.size());
-    compress(reinterpret_cast<Bytef*>(deflated.data()), &length, reinterpret_cast<const Bytef*>(row.data()),
-             uLong(row.size()));
+    compress(reinterpret_cast<Bytef*>(deflated.data()), &length, reinterpret_cast<const Bytef*>(rows.data()),
+             uLong(rows.size()));
     deflated.resize(length);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", deflated) + Chunk("IEND", "");
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + extra + Chunk("IDAT", deflated) +
+           Chunk("IEND", "");
 }
 
-// A PNG of RGBA pixels, rows in order, not interlaced.
-std::string RgbaPng(int width, int height, const std::vector<unsigned char>& pixels) {
+// A PNG of pixels of `channels` bytes (3 RGB, 4 RGBA), rows in order, not interlaced.
+std::string PixelsPng(int width, int height, int channels, const std::vector<unsigned char>& pixels) {
     std::string png;
     stbi_write_png_to_func(
         [](void* context, void* data, int size) {
             static_cast<std::string*>(context)->append(static_cast<const char*>(data), std::size_t(size));
         },
-        &png, width, height, 4, pixels.data(), width * 4);
+        &png, width, height, channels, pixels.data(), width * channels);
     return png;
 }
 
@@ -198,10 +201,20 @@ TEST_F(PictureFileTest, ChunkChecksumsGuardThePixels) {
 }
 
 // Every pixel comes out where it belongs, in a picture read row by row and in one whose
-// rows come in interlaced passes.
+// rows come in interlaced passes; a picture without alpha has every pixel opaque, but for
+// the colour its transparency chunk names.
 TEST_F(PictureFileTest, EveryPixelArrivesInItsPlace) {
     const std::vector<unsigned char> rows = {1,  2,  3,  255, 4,  5,  6,  128, 7,  8,  9,  0,
                                              10, 11, 12, 255, 13, 14, 15, 64,  16, 17, 18, 255};
+    // Five pixels a row: four widened at a time, the last one alone.
+    std::vector<unsigned char> colours, opaque;
+    for (unsigned char n = 1; n <= 30; ++n) {
+        colours.push_back(n);
+        opaque.push_back(n);
+        if (n % 3 == 0) opaque.push_back(255);
+    }
+    // The colour 40, 50, 60 (16 bits a channel) is the see-through one.
+    const std::string transparent = Chunk("tRNS", std::string{0, 40, 0, 50, 0, 60});
     struct Case {
         const char* file;
         std::string bytes;
@@ -209,8 +222,11 @@ TEST_F(PictureFileTest, EveryPixelArrivesInItsPlace) {
         std::vector<std::uint8_t> pixels;
     };
     const Case cases[] = {
-        {"rows.png", RgbaPng(3, 2, rows), 3, 2, {rows.begin(), rows.end()}},
-        {"interlaced.png", InterlacedPixel("\x21\x42\x63\x84"), 1, 1, {0x21, 0x42, 0x63, 0x84}},
+        {"rows.png", PixelsPng(3, 2, 4, rows), 3, 2, {rows.begin(), rows.end()}},
+        {"interlaced.png", HandMadePng(1, 1, 6, 1, std::string("\0\x21\x42\x63\x84", 5)), 1, 1, {0x21, 0x42, 0x63, 0x84}},
+        {"colours.png", PixelsPng(5, 2, 3, colours), 5, 2, opaque},
+        {"colour-key.png", HandMadePng(2, 1, 2, 0, std::string{0, 10, 20, 30, 40, 50, 60}, transparent), 2, 1,
+         {10, 20, 30, 255, 40, 50, 60, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
