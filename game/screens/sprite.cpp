@@ -49,14 +49,15 @@ bool AllOpaque(const std::vector<std::uint8_t>& pixels) {
     return true;
 }
 
-Sprite DeviceSprite(vesk::gpu::Device* device, int width, int height, const std::vector<std::uint8_t>& pixels) {
+Sprite DeviceSprite(vesk::gpu::Device* device, int width, int height, const std::vector<std::uint8_t>& pixels,
+                    std::optional<bool> opaque) {
     vesk::PictureTexture picture;
     Sprite sprite;
     if (!vesk::MakePictureTexture(device, width, height, pixels, picture) || !picture.texture) return sprite;
     sprite.texture = picture.texture;
     sprite.width = picture.width;
     sprite.height = picture.height;
-    sprite.opaque = AllOpaque(pixels);
+    sprite.opaque = opaque ? *opaque : AllOpaque(pixels);
     return sprite;
 }
 
