@@ -130,20 +130,36 @@ void DrawLogo(ImDrawList* list, const SplashScreen& splash, const SplashLogoInfo
                    ImVec2(centre.x + size.x / 2, centre.y + size.y / 2), ImVec2(0, 0), ImVec2(1, 1), colour);
 }
 
+ImDrawList* SplashScreen::BeginLayer(ImDrawList& list, int alpha) const {
+    if (backdrop == nullptr || alpha < 255) return &list;
+    ImDrawList* still = backdrop->Begin(list);
+    return still != nullptr ? still : &list;
+}
+
+void SplashScreen::EndLayer(ImDrawList& list, const ImDrawList* layer) const {
+    if (layer == &list) return;
+    // The layer covers the window without holes: the plain backdrop where it shows, else the
+    // opaque picture (with the bands beside it filled).
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    backdrop->Paste(list, viewport->Pos, ImVec2(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y));
+}
+
 void SplashScreen::Draw(float progress, const char* status, float scale) const {
     const float s = scale;
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImDrawList* list = ImGui::GetForegroundDrawList();
     const BrandingInfo& brand = Branding();
     const ImVec2 pos = viewport->Pos, end(pos.x + viewport->Size.x, pos.y + viewport->Size.y);
-    if (BackdropShows(255)) list->AddRectFilled(pos, end, Colour(brand.background, 255));
+    ImDrawList* layer = BeginLayer(*list, 255);
+    if (BackdropShows(255)) layer->AddRectFilled(pos, end, Colour(brand.background, 255));
     float bottom = end.y;
     if (HasPicture()) {
         ImVec2 drawnPos, drawnSize;
-        DrawPicture(list, pos, viewport->Size, IM_COL32_WHITE, &drawnPos, &drawnSize);
+        DrawPicture(layer, pos, viewport->Size, IM_COL32_WHITE, &drawnPos, &drawnSize);
         bottom = std::min(bottom, drawnPos.y + drawnSize.y * footerTop);
     }
-    DrawLogo(list, *this, SplashLogo(), viewport, s, IM_COL32_WHITE);
+    DrawLogo(layer, *this, SplashLogo(), viewport, s, IM_COL32_WHITE);
+    EndLayer(*list, layer);
 
     const float barWidth = std::min(560 * s, viewport->Size.x / 2);
     const ImVec2 barMin(pos.x + (viewport->Size.x - barWidth) / 2, bottom - 96 * s);
@@ -165,18 +181,21 @@ void SplashScreen::Draw(float progress, const char* status, float scale) const {
     DrawFooter(list, viewport, s);
 }
 
-void SplashScreen::DrawFadeOut(float& remaining, float dt) const {
+void SplashScreen::DrawFadeOut(float& remaining, float dt, const std::function<void(ImDrawList&)>& over) const {
     if (remaining <= 0 || !HasPicture()) return;
     remaining = FadeRemaining(remaining, dt, PlayerInput());
     const float alpha = std::clamp(remaining, 0.0f, 1.0f);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImDrawList* list = ImGui::GetForegroundDrawList();
     const int a = int(std::lround(alpha * 255));
+    ImDrawList* layer = BeginLayer(*list, a);
     if (BackdropShows(a)) {
-        list->AddRectFilled(viewport->Pos, ImVec2(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y),
-                            Colour(Branding().background, a));
+        layer->AddRectFilled(viewport->Pos, ImVec2(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y),
+                             Colour(Branding().background, a));
     }
-    DrawPicture(list, viewport->Pos, viewport->Size, IM_COL32(255, 255, 255, a), nullptr, nullptr);
+    DrawPicture(layer, viewport->Pos, viewport->Size, IM_COL32(255, 255, 255, a), nullptr, nullptr);
+    if (over) over(*layer);
+    EndLayer(*list, layer);
 }
 
 float ReadSplashFooterTop(const std::filesystem::path& folder) {

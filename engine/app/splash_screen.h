@@ -4,10 +4,13 @@
 // the interface's foreground list; and its fade-out over the first frames of the game.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include <imgui.h>
+
+#include "engine/app/ui_backdrop.h"
 
 namespace vesk::app {
 
@@ -18,6 +21,12 @@ struct SplashScreen {
     float footerTop = 1;  // fraction of the picture's height where its footer band begins
     bool framed = false;  // a framed artwork carrying its own logo
     bool opaque = false;  // the picture has no pixel that shows what is under it
+    // Where the picture's layer (the backdrop, the picture and the logo over it) is drawn
+    // once and pasted into every frame while it stays the same, at full alpha; null: it is
+    // drawn in every frame. On a software renderer the layer costs a pass over every pixel
+    // of the window, a paste only a copy, so that the loading frames after the first and
+    // the fade's first frames draw little more than the bar and the text.
+    UiBackdrop* backdrop = nullptr;
 
     bool HasPicture() const { return width > 0 && height > 0 && texture != nullptr; }
     // Whether the plain backdrop under the picture can be seen when the picture is drawn
@@ -27,11 +36,19 @@ struct SplashScreen {
     // The whole screen: progress 0 to 1 (held there), status (may be empty or null).
     void Draw(float progress, const char* status, float scale) const;
     // The picture alone fading out over the last second of `remaining` (seconds, changed in
-    // place); a click or typing cuts what is left to 0.4 s at most.
-    void DrawFadeOut(float& remaining, float dt) const;
+    // place); a click or typing cuts what is left to 0.4 s at most. `over` (may be empty)
+    // draws what goes over the picture, at the same depth, into the list it is given.
+    void DrawFadeOut(float& remaining, float dt, const std::function<void(ImDrawList&)>& over = {}) const;
     // The picture fitted into the rectangle (see PlaceSplashPicture) in the colour; reports
     // where the picture itself went.
     void DrawPicture(ImDrawList* list, ImVec2 pos, ImVec2 size, ImU32 colour, ImVec2* drawnPos, ImVec2* drawnSize) const;
+
+private:
+    // The list the picture's layer goes into at this alpha: the backdrop's at full alpha
+    // when there is one that the device can paste, else `list` itself.
+    ImDrawList* BeginLayer(ImDrawList& list, int alpha) const;
+    // Pastes the layer over the whole window into `list` when it went to the backdrop.
+    void EndLayer(ImDrawList& list, const ImDrawList* layer) const;
 };
 
 // The logo over the loading screen (filled by the game when it loads "logo.png").

@@ -70,9 +70,18 @@ void UiBackdrop::Paste(ImDrawList& target, ImVec2 min, ImVec2 max) {
     // pixels. The hole is a quarter pixel smaller on each side, so that no rounding of its
     // edges back into pixels can leave a line between it and what is drawn around it.
     auto back = [](int32_t pixel, float inwards, float o, float s) { return (float(pixel) + inwards) / s + o; };
-    const ImVec4 hole(back(next_.x0, 0.25f, origin.x, scale.x), back(next_.y0, 0.25f, origin.y, scale.y),
-                      back(next_.x1, -0.25f, origin.x, scale.x), back(next_.y1, -0.25f, origin.y, scale.y));
-    ClipAround(target, target.CmdBuffer.Size - 2, hole);
+    hole_ = ImVec4(back(next_.x0, 0.25f, origin.x, scale.x), back(next_.y0, 0.25f, origin.y, scale.y),
+                   back(next_.x1, -0.25f, origin.x, scale.x), back(next_.y1, -0.25f, origin.y, scale.y));
+    ClipAround(target, target.CmdBuffer.Size - 2, hole_);
+    pastedInto_ = &target;
+    pasteFrame_ = ImGui::GetFrameCount();
+}
+
+void UiBackdrop::HideUnderPaste(ImDrawData& data) const {
+    if (pastedInto_ == nullptr || pasteFrame_ != ImGui::GetFrameCount()) return;
+    for (int i = 0; i < data.CmdListsCount && data.CmdLists[i] != pastedInto_; ++i) {
+        ClipAround(*data.CmdLists[i], data.CmdLists[i]->CmdBuffer.Size, hole_);
+    }
 }
 
 ImDrawData UiBackdrop::StillPart() {

@@ -27,6 +27,10 @@ public:
     // before): the pixels whose centres lie in min..max and in target's clip rectangle,
     // which the still part must cover without holes.
     void Paste(ImDrawList& target, ImVec2 min, ImVec2 max);
+    // After the interface's Render: the commands of the lists drawn before the one this
+    // frame's paste went into are drawn only outside the paste too, since inside it the paste
+    // overwrites them. Nothing when this frame pasted nothing.
+    void HideUnderPaste(ImDrawData& data) const;
     // Whether this frame's still part differs from the one the texture holds: the frame
     // must be drawn even if nothing else changed.
     bool Changed();
@@ -52,6 +56,9 @@ private:
     ImDrawCallback paste_ = nullptr;
     gpu::UiPaste shown_;          // what the frame being drawn pastes
     gpu::UiPaste next_;           // what this frame will paste
+    const ImDrawList* pastedInto_ = nullptr;  // the list the paste went into, in frame pasteFrame_
+    int pasteFrame_ = -1;
+    ImVec4 hole_;                 // the paste's place, as the commands under it are clipped around
 };
 
 }  // namespace vesk::app

@@ -1,7 +1,10 @@
 #include "engine/foundation/picture_file.h"
 
 #include <spng.h>
+#include <zlib.h>
 
+#include <bit>
+#include <cstring>
 #include <memory>
 
 #include "engine/foundation/files.h"
@@ -23,6 +26,48 @@ std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | std::uint8_t(bytes[at + i]);
     return value;
+}
+
+// Whether every whole critical chunk (the header, the palette, the pixels and the end) after
+// the signature carries the CRC-32 of its type and data. A chunk cut short by the file's end
+// is left to the decoder, which refuses it, and a damaged extra chunk (a lower-case first
+// letter: text, colour profiles) to the decoder, which leaves it out.
+bool CriticalChunksIntact(std::string_view bytes) {
+    std::size_t at = kPngSignature.size();
+    while (at + 12 <= bytes.size()) {
+        const std::uint32_t length = BigEndian32(bytes, at);
+        if (length > bytes.size() - at - 12) return true;
+        const bool critical = (std::uint8_t(bytes[at + 4]) & 0x20) == 0;
+        const auto* typeAndData = reinterpret_cast<const Bytef*>(bytes.data() + at + 4);
+        if (critical &&
+            std::uint32_t(crc32_z(0, typeAndData, std::size_t(length) + 4)) != BigEndian32(bytes, at + 8 + length)) {
+            return false;
+        }
+        at += 12 + std::size_t(length);
+    }
+    return true;
+}
+
+// Gives each of the row's `pixels` RGB pixels its full alpha, as RGBA. Four at a time in words
+// where the processor keeps a word's first byte lowest (three words in, four out).
+void WidenRow(const std::uint8_t* rgb, std::uint8_t* rgba, std::size_t pixels) {
+    std::size_t done = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint32_t kAlpha = 0xFF000000u;
+        for (; done + 4 <= pixels; done += 4, rgb += 12, rgba += 16) {
+            std::uint32_t in[3];
+            std::memcpy(in, rgb, sizeof in);
+            const std::uint32_t out[4] = {(in[0] & 0xFFFFFFu) | kAlpha, (in[0] >> 24) | (in[1] << 8) | kAlpha,
+                                          (in[1] >> 16) | (in[2] << 16) | kAlpha, (in[2] >> 8) | kAlpha};
+            std::memcpy(rgba, out, sizeof out);
+        }
+    }
+    for (; done < pixels; ++done, rgb += 3, rgba += 4) {
+        rgba[0] = rgb[0];
+        rgba[1] = rgb[1];
+        rgba[2] = rgb[2];
+        rgba[3] = 255;
+    }
 }
 
 struct ContextFree {
@@ -59,7 +104,14 @@ bool DecodePicture(std::string_view bytes, std::uint32_t maxSide, int& width, in
                    std::vector<std::uint8_t>& pixels, std::string& error) {
     std::uint32_t w = 0, h = 0;
     if (!CheckPictureHeader(bytes, maxSide, w, h, error)) return false;
-    const std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(0));
+    // Every chunk's CRC-32, checked here, guards each byte of the compressed pixels; the
+    // compressed stream's own Adler-32 over the decoded bytes would check them a second time
+    // at a quarter of the whole decoding's cost, so the decoder is told to skip it.
+    if (!CriticalChunksIntact(bytes)) {
+        error = "a damaged chunk (its checksum is wrong)";
+        return false;
+    }
+    const std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
     if (!context) {
         error = "out of memory";
         return false;
@@ -73,7 +125,34 @@ bool DecodePicture(std::string_view bytes, std::uint32_t maxSide, int& width, in
     if (code == 0) code = spng_decoded_image_size(png, SPNG_FMT_RGBA8, &size);
     std::vector<std::uint8_t> decoded;
     if (code == 0 && size != std::size_t(w) * std::size_t(h) * 4) code = SPNG_EINTERNAL;
-    if (code == 0) {
+    spng_ihdr header{};
+    if (code == 0) code = spng_get_ihdr(png, &header);
+    if (code == 0 && header.interlace_method == SPNG_INTERLACE_NONE) {
+        // Row by row, each appended once decoded: the picture's memory is written once, not
+        // first cleared and then written again. The rows of a picture without alpha (8-bit
+        // colour and no transparent colour) are taken as they are stored and given their
+        // alpha here, in a fraction of the time the decoder's own widening takes.
+        spng_trns transparent{};
+        const bool opaqueRgb = header.color_type == SPNG_COLOR_TYPE_TRUECOLOR && header.bit_depth == 8 &&
+                               spng_get_trns(png, &transparent) == SPNG_ECHUNKAVAIL;
+        decoded.reserve(size);
+        std::vector<std::uint8_t> row(std::size_t(w) * (opaqueRgb ? 3 : 4));
+        std::vector<std::uint8_t> widened(opaqueRgb ? std::size_t(w) * 4 : 0);
+        code = spng_decode_image(png, nullptr, 0, opaqueRgb ? SPNG_FMT_RGB8 : SPNG_FMT_RGBA8,
+                                 SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+        while (code == 0) {
+            code = spng_decode_row(png, row.data(), row.size());
+            if (code != 0 && code != SPNG_EOI) break;
+            if (!opaqueRgb) {
+                decoded.insert(decoded.end(), row.begin(), row.end());
+                continue;
+            }
+            WidenRow(row.data(), widened.data(), w);
+            decoded.insert(decoded.end(), widened.begin(), widened.end());
+        }
+        if (code == SPNG_EOI) code = decoded.size() == size ? 0 : SPNG_EINTERNAL;
+    } else if (code == 0) {
+        // An interlaced picture's passes each fill rows all over it.
         decoded.resize(size);
         code = spng_decode_image(png, decoded.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
     }

@@ -14,6 +14,7 @@ PicturesAhead::Picture DecodeFile(const std::filesystem::path& path) {
     // Kept for the main thread, which tells it when the sprite is asked for.
     picture.ok = DecodeArtFile(path, picture.width, picture.height, picture.pixels,
                                [&picture](const std::string& sentence) { picture.refused = sentence; });
+    picture.opaque = picture.ok && AllOpaque(picture.pixels);
     return picture;
 }
 
@@ -74,7 +75,7 @@ SpriteLoader PicturesAhead::Loader(vesk::gpu::Device* device, PictureRefused ref
         }
         if (!picture.refused.empty() && refused) refused(picture.refused);
         if (!picture.ok) return Sprite();
-        return DeviceSprite(device, picture.width, picture.height, picture.pixels);
+        return DeviceSprite(device, picture.width, picture.height, picture.pixels, picture.opaque);
     };
 }
 

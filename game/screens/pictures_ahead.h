@@ -55,6 +55,7 @@ public:
         bool ok = false;
         int width = 0, height = 0;
         std::vector<std::uint8_t> pixels;
+        bool opaque = false;  // no pixel is see-through (looked at on the worker, not the main thread)
         std::string refused;  // the sentence naming a file that is there and was refused
     };
 

@@ -1,5 +1,7 @@
 #include "game/screens/sprite.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "engine/foundation/picture_file.h"
@@ -25,20 +27,37 @@ SpriteLoader DeviceSpriteLoader(vesk::gpu::Device* device, PictureRefused refuse
 }
 
 bool AllOpaque(const std::vector<std::uint8_t>& pixels) {
-    for (std::size_t alpha = 3; alpha < pixels.size(); alpha += 4) {
+    // A block's bytes are ANDed together a lane each (the compiler makes that a few vector
+    // instructions), and the alpha lanes are looked at once a block: a byte at a time this
+    // took a sixth of the time a large picture takes to decode.
+    constexpr std::size_t kLanes = 16;
+    constexpr std::size_t kBlock = 64 * kLanes;
+    std::size_t at = 0;
+    for (; at + kBlock <= pixels.size(); at += kBlock) {
+        std::uint8_t lanes[kLanes];
+        std::fill(std::begin(lanes), std::end(lanes), std::uint8_t(255));
+        for (std::size_t i = at; i < at + kBlock; i += kLanes) {
+            for (std::size_t lane = 0; lane < kLanes; ++lane) lanes[lane] &= pixels[i + lane];
+        }
+        for (std::size_t alpha = 3; alpha < kLanes; alpha += 4) {
+            if (lanes[alpha] != 255) return false;
+        }
+    }
+    for (std::size_t alpha = at + 3; alpha < pixels.size(); alpha += 4) {
         if (pixels[alpha] != 255) return false;
     }
     return true;
 }
 
-Sprite DeviceSprite(vesk::gpu::Device* device, int width, int height, const std::vector<std::uint8_t>& pixels) {
+Sprite DeviceSprite(vesk::gpu::Device* device, int width, int height, const std::vector<std::uint8_t>& pixels,
+                    std::optional<bool> opaque) {
     vesk::PictureTexture picture;
     Sprite sprite;
     if (!vesk::MakePictureTexture(device, width, height, pixels, picture) || !picture.texture) return sprite;
     sprite.texture = picture.texture;
     sprite.width = picture.width;
     sprite.height = picture.height;
-    sprite.opaque = AllOpaque(pixels);
+    sprite.opaque = opaque ? *opaque : AllOpaque(pixels);
     return sprite;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,9 @@ SpriteLoader DeviceSpriteLoader(vesk::gpu::Device* device, PictureRefused refuse
 bool AllOpaque(const std::vector<std::uint8_t>& pixels);
 
 // A sprite from RGBA pixels already decoded (width x height x 4 bytes, rows top to bottom),
-// made on the device, opaque when AllOpaque says so; an empty sprite without a device or
-// when the device refuses.
-Sprite DeviceSprite(vesk::gpu::Device* device, int width, int height, const std::vector<std::uint8_t>& pixels);
+// made on the device, opaque when AllOpaque says so (or as `opaque` says, when the caller
+// has looked already); an empty sprite without a device or when the device refuses.
+Sprite DeviceSprite(vesk::gpu::Device* device, int width, int height, const std::vector<std::uint8_t>& pixels,
+                    std::optional<bool> opaque = std::nullopt);
 
 }  // namespace qz

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/app/splash_screen.h"
 #include "engine/app/tests/test_home.h"
+#include "engine/app/tests/ui_context.h"
+#include "engine/gpu/tests/recording_device.h"
 
 namespace vesk::app {
 namespace {
@@ -112,6 +119,70 @@ TEST(SplashBackdrop, ShowsUnlessAnOpaquePictureAtFullAlphaHidesIt) {
         splash.opaque = c.opaque;
         EXPECT_EQ(splash.BackdropShows(c.alpha), c.shows) << c.picture << c.opaque << " " << c.alpha;
     }
+}
+
+void PasteHere(const ImDrawList*, const ImDrawCmd*) {}
+
+// With a backdrop the picture and the logo are drawn once into it and pasted: the loading
+// frames after the first and the fade's frames at full alpha draw only what changes over
+// them; below full alpha the fade draws the picture itself.
+TEST(SplashLayer, ThePictureAndTheLogoAreDrawnOnceAndPastedWhileTheyStayTheSame) {
+    testing::UiContext context(1440, 900);
+    const auto journal = std::make_shared<std::vector<std::string>>();
+    gpu::testing::RecordingDevice device(journal, "Vulkan", gpu::Api::Vulkan, true);
+    device.makesTextures = true;
+    device.pasteCallback = PasteHere;
+    UiBackdrop backdrop;
+    backdrop.HandOver(device);
+    int picture = 0, logo = 0;
+    SplashScreen splash;
+    splash.texture = &picture;
+    splash.width = 1920;
+    splash.height = 1080;
+    splash.opaque = true;
+    splash.backdrop = &backdrop;
+    const SplashLogoInfo logoInfo{&logo, 1380, 690};
+    SplashLogo() = logoInfo;
+    const auto drawLogo = [&](ImDrawList& list) {
+        DrawLogo(&list, splash, logoInfo, ImGui::GetMainViewport(), 1, IM_COL32_WHITE);
+    };
+    const auto fade = [&](float remaining) {
+        return [&, remaining] {
+            float left = remaining;
+            splash.DrawFadeOut(left, 0, drawLogo);
+        };
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> draw;
+        bool pasted;
+        int layerDrawings;  // the layer drawn into the backdrop so far
+    };
+    const Step steps[] = {
+        {"the first loading frame", [&] { splash.Draw(0.05f, "Starting", 1); }, true, 1},
+        {"a later loading frame", [&] { splash.Draw(0.45f, "Loading the art", 1); }, true, 1},
+        {"the fade at full alpha, the logo over the picture", fade(1.2f), true, 1},
+        {"the fade below full alpha", fade(0.5f), false, 1},
+        {"the loading screen again", [&] { splash.Draw(0.92f, "Nearly there", 1); }, true, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ImGui::NewFrame();
+        step.draw();
+        ImGui::Render();
+        backdrop.HandOver(device);
+        backdrop.Render(device);
+        const ImDrawList& foreground = *ImGui::GetForegroundDrawList();
+        const bool pasted = std::any_of(foreground.CmdBuffer.begin(), foreground.CmdBuffer.end(),
+                                        [](const ImDrawCmd& cmd) { return cmd.UserCallback == PasteHere; });
+        EXPECT_EQ(pasted, step.pasted);
+        // Drawn into the foreground list itself, the picture is a command of its own.
+        const bool pictureDrawn = std::any_of(foreground.CmdBuffer.begin(), foreground.CmdBuffer.end(),
+                                              [&](const ImDrawCmd& cmd) { return cmd.TextureId == &picture; });
+        EXPECT_EQ(pictureDrawn, !step.pasted);
+        EXPECT_EQ(std::count(journal->begin(), journal->end(), "Vulkan RenderUi"), step.layerDrawings);
+    }
+    SplashLogo() = SplashLogoInfo();
 }
 
 }  // namespace

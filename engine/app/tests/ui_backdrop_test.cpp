@@ -104,5 +104,45 @@ TEST_F(Backdrop, TheStillPartIsDrawnAgainOnlyWhenItChanges) {
     }
 }
 
+// What a window drew before the list a paste went into is drawn only around the paste, as
+// the paste's own list is: inside it the paste's copy overwrites it. A frame that pasted
+// nothing leaves every list as it is, whatever an earlier frame pasted.
+TEST_F(Backdrop, WhatEarlierListsDrewUnderThePasteIsLeftOut) {
+    backdrop_.HandOver(device_);
+    struct Case {
+        const char* what;
+        bool paste;
+        ImVec2 min, max;
+        int windowCommands;  // the window's commands with something to draw, after
+    };
+    const Case cases[] = {
+        {"a paste over the whole window", true, {0, 0}, {640, 480}, 0},
+        {"a paste over a part", true, {100, 100}, {200, 200}, 4},
+        {"no paste", false, {0, 0}, {640, 480}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(640, 480));
+        ImGui::Begin("Under", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+        const ImDrawList* window = ImGui::GetWindowDrawList();
+        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(640, 480), IM_COL32(9, 9, 9, 255));
+        ImGui::End();
+        ImDrawList& target = *ImGui::GetForegroundDrawList();
+        if (ImDrawList* still = c.paste ? backdrop_.Begin(target) : nullptr) {
+            still->AddRectFilled(c.min, c.max, IM_COL32(200, 0, 0, 255));
+            backdrop_.Paste(target, c.min, c.max);
+        }
+        ImGui::Render();
+        ImDrawData& data = *ImGui::GetDrawData();
+        backdrop_.HideUnderPaste(data);
+        int drawing = 0;
+        for (const ImDrawCmd& cmd : window->CmdBuffer) drawing += cmd.ElemCount > 0 && cmd.UserCallback == nullptr;
+        EXPECT_EQ(drawing, c.windowCommands);
+        backdrop_.HandOver(device_);
+    }
+}
+
 }  // namespace
 }  // namespace vesk::app

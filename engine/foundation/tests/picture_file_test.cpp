@@ -42,6 +42,53 @@ std::string Png(int width, int height) {
     return png;
 }
 
+// A PNG chunk: its length, type, data and CRC-32.
+std::string Chunk(const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    const auto crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+    return BigEndian(std::uint32_t(data.size())) + body + BigEndian(crc);
+}
+
+// A PNG of 8-bit pixels of the colour type (2 RGB, 6 RGBA) from its raw rows (each with its
+// filter byte), interlaced or not, with the extra chunks given before the pixels.
+std::string HandMadePng(std::uint32_t width, std::uint32_t height, char colourType, char interlace,
+                        const std::string& rows, const std::string& extra = {}) {
+    const std::string header =
+        BigEndian(width) + BigEndian(height) + std::string{'\x08', colourType, '\0', '\0', interlace};
+    std::string deflated(compressBound(uLong(rows.size())), '\0');
+    uLongf length = uLongf(deflated.size());
+    compress(reinterpret_cast<Bytef*>(deflated.data()), &length, reinterpret_cast<const Bytef*>(rows.data()),
+             uLong(rows.size()));
+    deflated.resize(length);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + extra + Chunk("IDAT", deflated) +
+           Chunk("IEND", "");
+}
+
+// A PNG of pixels of `channels` bytes (3 RGB, 4 RGBA), rows in order, not interlaced.
+std::string PixelsPng(int width, int height, int channels, const std::vector<unsigned char>& pixels) {
+    std::string png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data), std::size_t(size));
+        },
+        &png, width, height, channels, pixels.data(), width * channels);
+    return png;
+}
+
+// The PNG with one byte of its IDAT chunk's data changed, `fromEnd` bytes before the data's
+// end; with `fixCrc` the chunk's CRC is written again to match.
+std::string ChangeIdat(std::string png, std::size_t fromEnd, bool fixCrc) {
+    const std::size_t type = png.find("IDAT");
+    const std::size_t length = std::size_t(std::uint8_t(png[type - 2])) << 8 | std::uint8_t(png[type - 1]);
+    const std::size_t end = type + 4 + length;
+    png[end - fromEnd] = char(png[end - fromEnd] ^ 0x5A);
+    if (fixCrc) {
+        const auto crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + type), uInt(4 + length)));
+        png.replace(end, 4, BigEndian(crc));
+    }
+    return png;
+}
+
 // A BMP file header and info header for a picture 0 pixels wide.
 std::string ZeroWideBmp() {
     std::string bmp = "BM" + std::string(52, '\0');
@@ -119,6 +166,78 @@ TEST_F(PictureFileTest, DecodesPicturesUpToTheLimit) {
     // The same picture is within the game art's limit too.
     ASSERT_TRUE(LoadImage(dir_ / "player.png", width, height, pixels, error)) << error;
     EXPECT_EQ(width, 512);
+}
+
+TEST_F(PictureFileTest, ChunkChecksumsGuardThePixels) {
+    // The compressed stream ends with its own checksum (Adler-32) of the decoded bytes; the
+    // chunk's CRC-32 covers those bytes and the stream's too, so a damaged chunk is refused by
+    // it, and the stream's checksum is not computed a second time: a stream checksum that is
+    // wrong in a chunk whose CRC matches decodes.
+    const std::string good = Png(6, 4);
+    struct Case {
+        const char* file;
+        std::string bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"good.png", good, true},
+        {"stream-checksum.png", ChangeIdat(good, 1, true), true},
+        {"damaged-chunk.png", ChangeIdat(good, 1, false), false},
+        {"damaged-pixels.png", ChangeIdat(good, 6, false), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> pixels;
+        std::string error;
+        EXPECT_EQ(LoadImage(Put(c.file, c.bytes), width, height, pixels, error), c.decodes) << error;
+        if (c.decodes) {
+            ASSERT_EQ(pixels.size(), 6u * 4u * 4u);
+            EXPECT_EQ(pixels[0], 128);
+        } else {
+            EXPECT_EQ(error, std::string(c.file) + ": a damaged chunk (its checksum is wrong)");
+        }
+    }
+}
+
+// Every pixel comes out where it belongs, in a picture read row by row and in one whose
+// rows come in interlaced passes; a picture without alpha has every pixel opaque, but for
+// the colour its transparency chunk names.
+TEST_F(PictureFileTest, EveryPixelArrivesInItsPlace) {
+    const std::vector<unsigned char> rows = {1,  2,  3,  255, 4,  5,  6,  128, 7,  8,  9,  0,
+                                             10, 11, 12, 255, 13, 14, 15, 64,  16, 17, 18, 255};
+    // Five pixels a row: four widened at a time, the last one alone.
+    std::vector<unsigned char> colours, opaque;
+    for (unsigned char n = 1; n <= 30; ++n) {
+        colours.push_back(n);
+        opaque.push_back(n);
+        if (n % 3 == 0) opaque.push_back(255);
+    }
+    // The colour 40, 50, 60 (16 bits a channel) is the see-through one.
+    const std::string transparent = Chunk("tRNS", std::string{0, 40, 0, 50, 0, 60});
+    struct Case {
+        const char* file;
+        std::string bytes;
+        int width, height;
+        std::vector<std::uint8_t> pixels;
+    };
+    const Case cases[] = {
+        {"rows.png", PixelsPng(3, 2, 4, rows), 3, 2, {rows.begin(), rows.end()}},
+        {"interlaced.png", HandMadePng(1, 1, 6, 1, std::string("\0\x21\x42\x63\x84", 5)), 1, 1, {0x21, 0x42, 0x63, 0x84}},
+        {"colours.png", PixelsPng(5, 2, 3, colours), 5, 2, opaque},
+        {"colour-key.png", HandMadePng(2, 1, 2, 0, std::string{0, 10, 20, 30, 40, 50, 60}, transparent), 2, 1,
+         {10, 20, 30, 255, 40, 50, 60, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> pixels;
+        std::string error;
+        ASSERT_TRUE(LoadImage(Put(c.file, c.bytes), width, height, pixels, error)) << error;
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(pixels, c.pixels);
+    }
 }
 
 }  // namespace

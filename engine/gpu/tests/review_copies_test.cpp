@@ -53,5 +53,39 @@ TEST_F(VulkanCopies, RegionCopiesBeyondEitherTextureAreNotMade) {
     EXPECT_EQ(CountMessagesStartingWith("validation ERROR"), 0);
 }
 
+// A texture made with its texels holds them exactly, whatever the pitch of the rows given.
+// A software chip takes them straight into the image's own memory (a linear image the
+// processor writes), a chip of its own through a staging buffer; either way the chip's
+// validation finds nothing wrong.
+TEST_F(VulkanCopies, ATextureMadeWithItsTexelsHoldsThemWhateverTheirPitch) {
+    setenv("VESK_VULKAN_VALIDATION", "1", 1);
+    Start();
+    constexpr int32_t kWidth = 5, kHeight = 3;
+    for (const uint32_t pitch : {uint32_t(kWidth * 4), uint32_t(kWidth * 4 + 12)}) {
+        SCOPED_TRACE(pitch);
+        std::vector<uint8_t> given(std::size_t(pitch) * kHeight, 0xEE);
+        std::vector<uint8_t> want;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth * 4; ++x) {
+                given[std::size_t(y) * pitch + std::size_t(x)] = uint8_t(y * 40 + x);
+                want.push_back(uint8_t(y * 40 + x));
+            }
+        }
+        TextureDesc desc;
+        desc.width = kWidth;
+        desc.height = kHeight;
+        TextureRef texture = device_->CreateTexture(desc, given.data(), pitch);
+        ASSERT_TRUE(texture);
+        device_->BeginFrame(testing::kBlue);
+        std::vector<uint8_t> texels;
+        ASSERT_TRUE(device_->ReadPixels(texture, kWidth, kHeight, texels));
+        device_->Present(true);
+        EXPECT_EQ(texels, want);
+    }
+    device_.reset();
+    unsetenv("VESK_VULKAN_VALIDATION");
+    EXPECT_EQ(CountMessagesStartingWith("validation ERROR"), 0);
+}
+
 }  // namespace
 }  // namespace vesk::gpu

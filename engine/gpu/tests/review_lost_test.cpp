@@ -71,12 +71,11 @@ TEST_F(VulkanLost, AFailedStepKeepsTheUploadsItCarriedForTheChip) {
     Frame();
     unsetenv("VESK_VULKAN_STEP");
     if (CountMessagesStartingWith("  step: ") == 0) GTEST_SKIP() << "stepping is read once per process";
-    TextureDesc desc;
-    desc.width = 4;
-    desc.height = 4;
-    const std::vector<uint8_t> texels(4 * 4 * 4, 0x33);
-    TextureRef texture = device_->CreateTexture(desc, texels.data(), 0);
-    ASSERT_TRUE(texture);
+    // A buffer's first contents go to the chip through a staging buffer. (A software chip's
+    // textures take their texels straight into their own memory, with nothing staged.)
+    const std::vector<uint8_t> vertices(256, 0x33);
+    BufferRef buffer = device_->CreateBuffer(BufferKind::Vertex, vertices.size(), vertices.data(), false);
+    ASSERT_TRUE(buffer);
     InjectFaults();
     faults_.holdSubmissions = true;  // the chip has finished nothing it was sent
     device_->WaitCalls().waitIdle = [](VkQueue) { return VK_ERROR_DEVICE_LOST; };

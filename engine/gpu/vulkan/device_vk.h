@@ -284,6 +284,11 @@ private:
     bool CreateMapped(uint64_t size, VkBufferUsageFlags usage, Mapped& out);
     void DestroyUploadPool(UploadPool& pool);
     bool WriteUiSet(TextureVk& texture);
+    // Whether a picture of this image's kind can live in a linear image the processor writes
+    // itself: on a software device only, where every image is in the processor's memory.
+    bool WritesDirectly(const VkImageCreateInfo& image) const;
+    // Writes the rows into a linear image's memory (mapped for this).
+    bool WriteRows(const TextureVk& texture, const uint8_t* rows, uint64_t rowBytes, uint64_t pitch);
     // The interface pipelines for the targets rendering is open on.
     const std::array<VkPipeline, 3>* UiPipelines();
 

@@ -285,14 +285,28 @@ TextureRef DeviceVk::CreateTexture(const TextureDesc& desc, const void* texels, 
         image.usage |= t.isDepth ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     }
     image.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    image.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    // On a software device a picture given with the texture is written straight into the
+    // image's memory, laid out in rows: through a staging buffer it would be copied twice
+    // more, into fresh memory each time.
+    const uint64_t texel = static_cast<uint64_t>(BytesPerPixel(t.format));
+    image.tiling = VK_IMAGE_TILING_LINEAR;
+    image.initialLayout = VK_IMAGE_LAYOUT_PREINITIALIZED;
+    const bool direct =
+        texels && !t.isDepth && !t.renderTarget && samples == 1 && !many && texel > 0 && WritesDirectly(image);
+    if (!direct) {
+        image.tiling = VK_IMAGE_TILING_OPTIMAL;
+        image.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    }
     if (vkCreateImage(device_, &image, nullptr, &t.image) != VK_SUCCESS) {
         t.image = VK_NULL_HANDLE;
         return nullptr;
     }
     VkMemoryRequirements needs{};
     vkGetImageMemoryRequirements(device_, t.image, &needs);
-    if (!AllocateMemory(needs, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, t.memory)) {
+    const VkMemoryPropertyFlags wanted =
+        direct ? VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT
+               : VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT;
+    if (!AllocateMemory(needs, wanted, t.memory)) {
         t.memory = VK_NULL_HANDLE;
         vkDestroyImage(device_, t.image, nullptr);
         t.image = VK_NULL_HANDLE;
@@ -318,11 +332,15 @@ TextureRef DeviceVk::CreateTexture(const TextureDesc& desc, const void* texels, 
         std::lock_guard lock(uploadMutex_);
         VkCommandBuffer commands = UploadCommands();
         if (!commands) return nullptr;
-        const uint64_t texel = static_cast<uint64_t>(BytesPerPixel(t.format));
-        // Texels of a format whose size is unknown would not match the image: ignored.
-        if (texels && !t.isDepth && samples == 1 && texel > 0) {
+        const uint64_t rowBytes = texel * static_cast<uint64_t>(t.width);
+        if (direct) {
+            if (!WriteRows(t, static_cast<const uint8_t*>(texels), rowBytes, rowPitch ? rowPitch : rowBytes)) {
+                return nullptr;
+            }
+            Barrier(commands, t.image, false, VK_IMAGE_LAYOUT_PREINITIALIZED, t.restingLayout);
+        } else if (texels && !t.isDepth && samples == 1 && texel > 0) {
+            // Texels of a format whose size is unknown would not match the image: ignored.
             Barrier(commands, t.image, false, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-            const uint64_t rowBytes = texel * static_cast<uint64_t>(t.width);
             const uint64_t pitch = rowPitch ? rowPitch : rowBytes;
             const uint64_t rows = static_cast<uint64_t>(t.height) * volumeDepth * layers;
             VkBuffer staging = VK_NULL_HANDLE;
@@ -354,6 +372,35 @@ TextureRef DeviceVk::CreateTexture(const TextureDesc& desc, const void* texels, 
         WriteUiSet(t);
     }
     return texture;
+}
+
+bool DeviceVk::WritesDirectly(const VkImageCreateInfo& image) const {
+    if (!info_.software || image.imageType != VK_IMAGE_TYPE_2D || image.mipLevels != 1 || image.arrayLayers != 1 ||
+        FindMemoryType(~0u, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) < 0) {
+        return false;
+    }
+    VkImageFormatProperties properties{};
+    if (vkGetPhysicalDeviceImageFormatProperties(chip_, image.format, image.imageType, VK_IMAGE_TILING_LINEAR,
+                                                 image.usage, image.flags, &properties) != VK_SUCCESS) {
+        return false;
+    }
+    return image.extent.width <= properties.maxExtent.width && image.extent.height <= properties.maxExtent.height &&
+           (properties.sampleCounts & image.samples) != 0;
+}
+
+bool DeviceVk::WriteRows(const TextureVk& texture, const uint8_t* rows, uint64_t rowBytes, uint64_t pitch) {
+    VkImageSubresource subresource{VK_IMAGE_ASPECT_COLOR_BIT, 0, 0};
+    VkSubresourceLayout layout{};
+    vkGetImageSubresourceLayout(device_, texture.image, &subresource, &layout);
+    void* mapped = nullptr;
+    if (vkMapMemory(device_, texture.memory, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS) return false;
+    auto* target = static_cast<uint8_t*>(mapped) + layout.offset;
+    const uint64_t copied = std::min(pitch, rowBytes);
+    for (int32_t row = 0; row < texture.height; ++row) {
+        std::memcpy(target + static_cast<uint64_t>(row) * layout.rowPitch, rows + static_cast<uint64_t>(row) * pitch, copied);
+    }
+    vkUnmapMemory(device_, texture.memory);
+    return true;
 }
 
 bool DeviceVk::WriteUiSet(TextureVk& texture) {

@@ -141,6 +141,9 @@ public:
     // in a line on screen.
     void PictureRefused(const std::string& sentence);
     bool FrameNeedsDrawing();
+    // Whether the loading frame just built, over this clear colour, would show a picture other
+    // than the one the frame handed over last shows.
+    bool LoadingFrameNeeded(const float clear[4]);
 
     // The commands, triggers, scripts, plugins and AI access joined to the game.
     ScriptingLink scripting{*this, *this, [this] { return GameSummary(); }};
@@ -238,6 +241,7 @@ private:
     // it was shown.
     bool firstFrameHandedOver_ = false;
     bool titleHandedOver_ = false;
+    std::array<float, 4> clearHandedOver_{};  // the clear colour of the frame handed over last
 };
 
 // The one application object, made before the program entry and destroyed after it.

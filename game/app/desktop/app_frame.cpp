@@ -81,12 +81,18 @@ void App::BeginUiFrame() {
 void App::EndUiFrameAndPresent(const float clear[4], bool dropWhileBusy) {
     ImGui::Render();
     if (!renderer.device) return;
+    front.splashStill.HideUnderPaste(*ImGui::GetDrawData());
     // The render worker draws and shows the frame while start-up goes on here. A loading
     // frame that comes while the worker still draws the one before is left out: it could
-    // only be shown after that one, and waiting for it would hold start-up up.
-    if (dropWhileBusy && renderThread.Busy()) return;
+    // only be shown after that one, and waiting for it would hold start-up up. So is one
+    // that would show the picture on screen already (the loading screen while the game's
+    // data is read): drawing it again would only cost the processor.
+    if (dropWhileBusy && (renderThread.Busy() || !LoadingFrameNeeded(clear))) return;
+    std::copy(clear, clear + 4, clearHandedOver_.begin());
     vesk::app::HandOver handOver;
     handOver.clear = clear;
+    handOver.afterWait = [this] { front.splashStill.HandOver(*renderer.device); };
+    handOver.beforeScene = [this] { front.splashStill.Render(*renderer.device); };
     handOver.afterUi = frameDrawn;
     if (!firstFrameHandedOver_) {
         firstFrameHandedOver_ = true;
@@ -217,6 +223,8 @@ void App::Frame() {
     DrawInterface();
     const std::uint64_t renderStart = Counter();
     ImGui::Render();
+    // Under the splash's layer pasted over the whole window nothing else shows.
+    front.splashStill.HideUnderPaste(*ImGui::GetDrawData());
     Smooth(frameTimes.uiRenderMs, Ms(renderStart, Counter(), frequency_));
     SaveLayout(false);
     Smooth(frameTimes.uiMs, Ms(uiStart, Counter(), frequency_));
@@ -236,8 +244,14 @@ void App::Frame() {
         handOver.afterWait = [this, updateStart, uiStart] {
             LogHitches(updateStart, uiStart);
             play.view.backdrop.HandOver(*renderer.device);
+            // Once the fade is over the splash's layer is of no more use.
+            if (fadeLeft <= 0) front.splashStill.Release();
+            front.splashStill.HandOver(*renderer.device);
         };
-        handOver.beforeScene = [this] { play.view.backdrop.Render(*renderer.device); };
+        handOver.beforeScene = [this] {
+            play.view.backdrop.Render(*renderer.device);
+            front.splashStill.Render(*renderer.device);
+        };
         handOver.afterUi = frameDrawn;
         if (screen == 0 && !titleHandedOver_) {
             titleHandedOver_ = true;
@@ -314,6 +328,7 @@ void App::Shutdown() {
     // The pictures go back to the device before it shuts down.
     art = PlayArt();
     play.view.backdrop.Release();
+    front.splashStill.Release();
     uiArt = UiArt();
     mapArt = MapArt();
     artLoader.ReleaseAtlas();

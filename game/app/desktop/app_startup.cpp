@@ -6,6 +6,7 @@
 #include <imgui_impl_sdl.h>
 
 #include <cstdio>
+#include <future>
 #include <system_error>
 
 #include "engine/app/main_window.h"
@@ -132,12 +133,28 @@ void App::Boot() {
     renderThread.Wait();
     // A font that can't be read or fails the check is named; the interface's own takes its place.
     for (const std::string& refused : vesk::app::LoadFonts((root / "fonts").string())) startup.FileProblem(refused);
-    if (renderer.device) vesk::gpu::UploadFontAtlas(*renderer.device, fontTexture);
+    // The fonts' glyphs are drawn into the atlas on a task of its own while the splash art
+    // loads here; nothing else touches the atlas until its texture is made below.
+    std::future<void> fontAtlas;
+    if (renderer.device) {
+        fontAtlas = std::async(std::launch::async, [atlas = ImGui::GetIO().Fonts] {
+            const vesk::SignalStack signalStack;
+            unsigned char* pixels = nullptr;
+            int width = 0, height = 0;
+            atlas->GetTexDataAsAlpha8(&pixels, &width, &height);
+        });
+    }
     artLoader.LoadSplash();
+    // The first loading frame already draws the splash's layer once, to be pasted after.
+    if (renderer.device) front.splashStill.HandOver(*renderer.device);
 
     // Opening the output device can take a while: sound starts on a task of its own while the
     // first frames show.
     sound.Start(root, settings);
+    if (fontAtlas.valid()) {
+        fontAtlas.get();
+        vesk::gpu::UploadFontAtlas(*renderer.device, fontTexture);
+    }
     vesk::app::ApplyTheme(settings.theme, nativeWindow, displayScale * settings.uiScale);
 
     if (vesk::app::MainWindow != nullptr) SDL_ShowWindow(vesk::app::MainWindow);
@@ -195,7 +212,7 @@ void App::FinishStartup() {
     } else if (!renderer.message.empty()) {
         Notice(std::string("Using ") + renderer.ApiName() + ": " + renderer.message);
     }
-    fadeLeft = front.splashPicture.Loaded() || front.logo.Loaded() ? 1.2 : 0;
+    about.StartSplashFade(front.splashPicture.Loaded() || front.logo.Loaded() ? 1.2 : 0);
     startup.loading = false;
     startup.startingUp = false;
     startup.loadingFramesAllowed = false;

@@ -62,12 +62,25 @@ TEST_F(PicturesAheadTest, AFileIsDecodedOnceAndHandedOutOnce) {
 
 // The title's background has no see-through pixel, a button has its rounded corners.
 TEST(SpriteOpacity, OpaqueOnlyWhenEveryPixelHasTheFullAlpha) {
+    // A picture of `count` opaque pixels, with one see-through pixel at `clear` (none past
+    // the end): large pictures are looked at in blocks, their last pixels one by one.
+    const auto picture = [](std::size_t count, std::size_t clear) {
+        std::vector<std::uint8_t> pixels(count * 4, 255);
+        if (clear < count) pixels[clear * 4 + 3] = 254;
+        return pixels;
+    };
     const std::pair<std::vector<std::uint8_t>, bool> cases[] = {
         {{}, true},
         {{0, 0, 0, 255}, true},
         {{9, 9, 9, 255, 1, 2, 3, 255}, true},
         {{9, 9, 9, 255, 1, 2, 3, 254}, false},
         {{255, 255, 255, 0, 1, 2, 3, 255}, false},
+        {picture(1000, 1000), true},
+        {picture(1000, 0), false},
+        {picture(1000, 255), false},
+        {picture(1000, 256), false},
+        {picture(1000, 513), false},
+        {picture(1000, 999), false},
     };
     for (const auto& [pixels, opaque] : cases) EXPECT_EQ(AllOpaque(pixels), opaque) << pixels.size();
     PicturesAhead pictures;

@@ -21,9 +21,10 @@
 
 namespace qz {
 
-vesk::app::SplashScreen SplashOf(const FrontArt& art) {
+vesk::app::SplashScreen SplashOf(FrontArt& art) {
     vesk::app::SplashScreen splash;
     splash.framed = art.splashFramed;
+    splash.backdrop = &art.splashStill;
     if (!art.splashPicture.Loaded()) {
         splash.footerTop = 0.8843f;
         return splash;
@@ -41,18 +42,24 @@ void AboutScreen::DrawSplashFade() {
     const vesk::app::SplashScreen splash = SplashOf(s_.front);
     if (fadeLeft <= 0) return;
     const double before = fadeLeft;
-    const float dt = float(s_.time.smoothed);
-    if (splash.HasPicture()) {
-        float remaining = float(fadeLeft);
-        splash.DrawFadeOut(remaining, dt);
-        fadeLeft = remaining;
-    } else {
-        if (logoInfo.width <= 0 || logoInfo.height <= 0 || logoInfo.texture == nullptr) return;
-        fadeLeft -= dt;
-    }
+    const float dt = fadeStarting_ ? 0.0f : float(s_.time.smoothed);
+    fadeStarting_ = false;
     const int alpha = int(std::clamp(before, 0.0, 1.0) * 255 + 0.5);
-    vesk::app::DrawLogo(ImGui::GetForegroundDrawList(), splash, logoInfo, ImGui::GetMainViewport(), s_.displayScale,
-                        IM_COL32(255, 255, 255, alpha));
+    const auto logo = [&](ImDrawList& list) {
+        vesk::app::DrawLogo(&list, splash, logoInfo, ImGui::GetMainViewport(), s_.displayScale,
+                            IM_COL32(255, 255, 255, alpha));
+    };
+    if (splash.HasPicture()) {
+        // The logo goes over the picture in its layer: at full alpha the two are the loading
+        // screen's still part, pasted again.
+        float remaining = float(fadeLeft);
+        splash.DrawFadeOut(remaining, dt, logo);
+        fadeLeft = remaining;
+        return;
+    }
+    if (logoInfo.width <= 0 || logoInfo.height <= 0 || logoInfo.texture == nullptr) return;
+    fadeLeft -= dt;
+    logo(*ImGui::GetForegroundDrawList());
 }
 
 namespace {

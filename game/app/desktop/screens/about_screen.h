@@ -8,8 +8,9 @@
 
 namespace qz {
 
-// The splash as the loading screen and its fade draw it, from the front's pictures.
-vesk::app::SplashScreen SplashOf(const FrontArt& art);
+// The splash as the loading screen and its fade draw it, from the front's pictures, with its
+// picture's layer drawn once into the front's still part.
+vesk::app::SplashScreen SplashOf(FrontArt& art);
 
 class AboutScreen {
 public:
@@ -19,12 +20,21 @@ public:
     void Draw();
     // The splash and the logo fading out over whatever the first frames show.
     void DrawSplashFade();
+    // Starts the fade over the first screen: `seconds` from the first frame that draws it.
+    // That frame's step, the time since the frame before it (start-up's last loading frame,
+    // however long start-up took since), is not part of the fade, so that the first screen
+    // always begins under the whole picture.
+    void StartSplashFade(double seconds) {
+        fadeLeft = seconds;
+        fadeStarting_ = true;
+    }
 
     double fadeLeft = 0;           // seconds left of the splash fade
     std::string creditsSelection;  // the licence file of the credits row shown
 
 private:
     Services& s_;
+    bool fadeStarting_ = false;  // the next fade frame is the first
 };
 
 }  // namespace qz

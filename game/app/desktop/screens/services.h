@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/app/renderer.h"
+#include "engine/app/ui_backdrop.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/commands/registry.h"
 #include "engine/foundation/settings.h"
@@ -34,6 +35,9 @@ struct FrontArt {
     Sprite aboutBanner;
     float splashFooterTop = 1;
     bool splashFramed = true;
+    // The splash's picture and logo, drawn once and pasted into the loading frames and the
+    // fade's first frames while they stay the same.
+    vesk::app::UiBackdrop splashStill;
 };
 
 struct Services {

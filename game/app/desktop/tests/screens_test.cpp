@@ -1008,5 +1008,33 @@ TEST_F(ScreensTest, TheTitleButtonsTakeThePlayerWhereTheySay) {
     }
 }
 
+// The splash fades over the first screen from its first frame: the step of the frame that
+// finished start-up (the time since the last loading frame, however long start-up took) is
+// not part of the fade, so the first screen begins under the whole picture.
+TEST_F(ScreensTest, TheSplashFadeBeginsWithTheWholePictureWhateverStartUpTook) {
+    App app;
+    Prepare(app);
+    ScreenHarness h(app);
+    app.front.splashPicture.texture = std::make_shared<vesk::gpu::Texture>();
+    app.front.splashPicture.texture->uiTexture = &app;
+    app.front.splashPicture.width = 1920;
+    app.front.splashPicture.height = 1080;
+    app.about.StartSplashFade(1.2);
+    const struct {
+        double step;
+        double left;
+    } frames[] = {{0.25, 1.2}, {0.25, 0.95}, {0.1, 0.85}};
+    for (const auto& frame : frames) {
+        app.time.smoothed = frame.step;
+        h.Frame();
+        EXPECT_NEAR(app.fadeLeft, frame.left, 1e-6) << frame.step;
+    }
+    // Set without starting it (as a shot of the fade does), the fade takes every step.
+    app.fadeLeft = 1.2;
+    h.Frame();
+    EXPECT_NEAR(app.fadeLeft, 1.1, 1e-6);
+    app.front.splashPicture = Sprite();
+}
+
 }  // namespace
 }  // namespace qz

@@ -2,10 +2,14 @@
 // skip drawing it again and wait for the next event; a level in play keeps changing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/render_thread.h"
+#include "engine/gpu/tests/recording_device.h"
 #include "engine/foundation/tests/user_home_fixture.h"
 #include "game/app/desktop/game_registration.h"
 #include "game/app/product_info.h"
@@ -74,6 +78,42 @@ TEST(StillScreens, ALeftAloneScreenDrawsTheSamePictureEveryFrameAndALevelInPlayD
             EXPECT_LT(same, 60) << c.name;
         }
     }
+}
+
+// Start-up's loading frames are drawn only when their picture changes: the loading screen
+// the frame draws again and again while the game's data is read is shown once.
+TEST(StillScreens, ALoadingFrameThatWouldShowThePictureOnScreenIsNotDrawn) {
+    vesk::testing::PrivateHome();
+    RegisterGame();
+    App app;
+    ScreenHarness h(app);
+    const auto journal = std::make_shared<std::vector<std::string>>();
+    app.renderer.device =
+        std::make_unique<vesk::gpu::testing::RecordingDevice>(journal, "Vulkan", vesk::gpu::Api::Vulkan, true);
+    const auto presents = [&journal] { return std::count(journal->begin(), journal->end(), "Vulkan Present"); };
+    struct Step {
+        const char* what;
+        std::function<void()> frame;
+        bool drawn;
+    };
+    const Step steps[] = {
+        {"the first loading frame", [&app] { app.LoadingFrame(0.05f, "Starting"); }, true},
+        {"the same again", [&app] { app.LoadingFrame(0.05f, "Starting"); }, false},
+        {"the loading screen", [&app] { app.LoadingScreen(); }, true},
+        {"the loading screen again", [&app] { app.LoadingScreen(); }, false},
+        {"and again", [&app] { app.LoadingScreen(); }, false},
+        {"further on", [&app] { app.LoadingFrame(0.45f, "Loading the art"); }, true},
+        {"the same text further on", [&app] { app.LoadingFrame(0.92f, "Loading the art"); }, true},
+        {"start-up's own frame of the reading", [&app] { app.LoadingFrame(0.4f, "Reading the game's data"); }, true},
+        // The same drawing over the loading screen's clear colour.
+        {"the loading screen after it", [&app] { app.LoadingScreen(); }, true},
+    };
+    for (const Step& step : steps) {
+        const auto before = presents();
+        step.frame();
+        EXPECT_EQ(presents() - before, step.drawn ? 1 : 0) << step.what;
+    }
+    app.renderer.device.reset();
 }
 
 }  // namespace
