@@ -3,7 +3,7 @@
 // level map left alone, Options and a lost level's result show in a real window, with the
 // frame pacing on and off, and how many frames a second were really drawn; and the same
 // for the title left alone for some minutes, its demos included (QZ_TITLE_MINUTES, 2 when
-// unset). Needs a display.
+// unset), split into what the still title and the demos cost. Needs a display.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -88,6 +88,25 @@ struct Measure {
     }
 };
 
+// The share of a measured stretch spent in one state: CPU per wall second there, the wall
+// seconds it took and the frames drawn in it, with each drawn frame's CPU cost.
+struct Split {
+    double cpu = 0, wall = 0;
+    std::uint64_t drawn = 0;
+
+    void Add(double cpuSeconds, double wallSeconds, std::uint64_t framesDrawn) {
+        cpu += cpuSeconds;
+        wall += wallSeconds;
+        drawn += framesDrawn;
+    }
+    void Report(benchmark::State& state, const std::string& name) const {
+        state.counters[name + "_cpu_per_wall"] = wall > 0 ? cpu / wall : 0;
+        state.counters[name + "_seconds"] = wall;
+        state.counters[name + "_drawn_per_s"] = wall > 0 ? double(drawn) / wall : 0;
+        state.counters[name + "_ms_cpu_per_drawn"] = drawn > 0 ? cpu * 1000 / double(drawn) : 0;
+    }
+};
+
 void StillScreen(benchmark::State& state, Screen screen) {
     qz::App* app = Started();
     if (app == nullptr) {
@@ -140,12 +159,32 @@ void BM_TitleLeftAlone(benchmark::State& state) {
     app->session.world = qz::World();  // a game in progress would keep the demos away
     app->navigator.Show(qz::ScreenId::kTitle);
     app->lastActivity = app->time.clock;
+    // Each turn's CPU and wall time go to the title or to the demo, whichever it began on,
+    // so the figure can be split into what the still title and the demos cost.
     Measure measure;
+    Split title, demo;
     const std::uint64_t drawnBefore = app->still.framesDrawn;
     const std::uint64_t demosBefore = app->nextDemo;
-    for (auto _ : state) measure.Run(*app, double(state.range(0)) * 60);
+    const double cpuStart = CpuSeconds(), wallStart = WallSeconds();
+    for (auto _ : state) {
+        double cpuThen = cpuStart, wallThen = wallStart;
+        while (wallThen - wallStart < double(state.range(0)) * 60) {
+            Split& part = app->demoRunning ? demo : title;
+            const std::uint64_t drawn = app->still.framesDrawn;
+            Turn(*app);
+            const double cpuNow = CpuSeconds(), wallNow = WallSeconds();
+            part.Add(cpuNow - cpuThen, wallNow - wallThen, app->still.framesDrawn - drawn);
+            cpuThen = cpuNow;
+            wallThen = wallNow;
+            ++measure.frames;
+        }
+        measure.cpu = cpuThen - cpuStart;
+        measure.wall = wallThen - wallStart;
+    }
     measure.Report(state, *app, drawnBefore);
     state.counters["demos"] = double(app->nextDemo - demosBefore);
+    title.Report(state, "title");
+    demo.Report(state, "demo");
     state.SetLabel("title left alone " + std::to_string(state.range(0)) + " minutes");
 }
 
