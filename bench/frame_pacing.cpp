@@ -3,7 +3,9 @@
 // level map left alone, Options and a lost level's result show in a real window, with the
 // frame pacing on and off, and how many frames a second were really drawn; and the same
 // for the title left alone for some minutes, its demos included (QZ_TITLE_MINUTES, 2 when
-// unset), split into what the still title and the demos cost. Needs a display.
+// unset), split into what the still title and the demos cost; and what one frame of the
+// title's demo costs, held at one moment of its game (DemoFrame; bench/demo_frame_count.sh
+// runs it under callgrind, where it counts that frame's instructions alone). Needs a display.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS
+#endif
 
 #include "bench/fail.h"
 #include "engine/app/main_window.h"
@@ -188,6 +199,70 @@ void BM_TitleLeftAlone(benchmark::State& state) {
     state.SetLabel("title left alone " + std::to_string(state.range(0)) + " minutes");
 }
 
+// The first demo held at this tick of its game, where explosions and sliding glorbits fill
+// the board, and the frames drawn of it.
+constexpr std::int32_t kDemoTick = 145;
+constexpr int kDemoFrames = 10;
+
+// One frame of the title's demo: the first demo started, held at one tick (the session's
+// speed 0, so the pause banner shows as well) and drawn again each frame, so that every run
+// draws the same picture. Under callgrind only those frames are counted, every thread's.
+void BM_DemoFrame(benchmark::State& state) {
+    qz::App* app = Started();
+    if (app == nullptr || app->demos.empty()) {
+        vesk::bench::Fail(state, "needs a display, a graphics device and the demos");
+        return;
+    }
+    app->pacer.on = true;
+    app->navigator.Close(qz::Panel::kOptions);
+    if (app->pauseMenuOpen) app->ClosePauseMenu();
+    app->session.world = qz::World();
+    app->navigator.Show(qz::ScreenId::kTitle);
+    app->nextDemo -= app->nextDemo % app->demos.size();
+    const std::uint64_t before = app->nextDemo;
+    app->lastActivity = app->time.clock - 60;
+    // The frames run the demo to a little before its tick (a slow frame, as under callgrind,
+    // runs several ticks), and the last ticks are stepped one at a time.
+    for (int turn = 0; turn < 5000 && (!app->demoRunning || app->session.world.tick < kDemoTick - 20); ++turn) {
+        Turn(*app);
+        if (!app->demoRunning && app->nextDemo > before) break;
+    }
+    if (!app->demoRunning || app->session.world.tick > kDemoTick) {
+        vesk::bench::Fail(state, "the demo didn't play to its tick");
+        return;
+    }
+    while (app->session.world.tick < kDemoTick) app->session.Advance(1.0 / 30);
+    app->session.speed = 0;
+    auto frames = [app](int n) {
+        for (int i = 0; i < n; ++i) {
+            app->still.redraw = true;
+            Turn(*app);
+        }
+        app->renderThread.Wait();
+        app->renderer.device->Flush();
+    };
+    frames(3);
+    double cpu = 0;
+    // Run with instrumentation off at the start, callgrind counts these frames alone.
+    CALLGRIND_START_INSTRUMENTATION;
+    frames(1);
+    for (auto _ : state) {
+        CALLGRIND_ZERO_STATS;
+        const double start = CpuSeconds();
+        frames(kDemoFrames);
+        cpu += CpuSeconds() - start;
+        CALLGRIND_DUMP_STATS;
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+    state.counters["frames"] = kDemoFrames;
+    state.counters["tick"] = app->session.world.tick;
+    state.counters["cpu_ms_per_frame"] = cpu * 1000 / double(kDemoFrames * state.iterations());
+    // The player's touch ends the demo on the next frame.
+    app->session.speed = 1;
+    app->lastActivity = app->time.clock;
+    Turn(*app);
+}
+
 void BM_TitleScreen(benchmark::State& state) { StillScreen(state, Screen::kTitle); }
 void BM_PausedPlayScreen(benchmark::State& state) { StillScreen(state, Screen::kPausedPlay); }
 void BM_LevelMapAtRest(benchmark::State& state) { StillScreen(state, Screen::kLevelMap); }
@@ -204,5 +279,6 @@ const int kTitleMinutes = [] {
     return minutes != nullptr && std::atoi(minutes) > 0 ? std::atoi(minutes) : 2;
 }();
 BENCHMARK(BM_TitleLeftAlone)->Arg(kTitleMinutes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DemoFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
