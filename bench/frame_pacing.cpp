@@ -3,7 +3,9 @@
 // level map left alone, Options and a lost level's result show in a real window, with the
 // frame pacing on and off, and how many frames a second were really drawn; and the same
 // for the title left alone for some minutes, its demos included (QZ_TITLE_MINUTES, 2 when
-// unset). Needs a display.
+// unset), split into what the still title and the demos cost; and what one frame of the
+// title's demo costs, held at one moment of its game (DemoFrame; bench/demo_frame_count.sh
+// runs it under callgrind, where it counts that frame's instructions alone). Needs a display.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS
+#endif
 
 #include "bench/fail.h"
 #include "engine/app/main_window.h"
@@ -93,6 +104,25 @@ struct Measure {
     }
 };
 
+// The share of a measured stretch spent in one state: CPU per wall second there, the wall
+// seconds it took and the frames drawn in it, with each drawn frame's CPU cost.
+struct Split {
+    double cpu = 0, wall = 0;
+    std::uint64_t drawn = 0;
+
+    void Add(double cpuSeconds, double wallSeconds, std::uint64_t framesDrawn) {
+        cpu += cpuSeconds;
+        wall += wallSeconds;
+        drawn += framesDrawn;
+    }
+    void Report(benchmark::State& state, const std::string& name) const {
+        state.counters[name + "_cpu_per_wall"] = wall > 0 ? cpu / wall : 0;
+        state.counters[name + "_seconds"] = wall;
+        state.counters[name + "_drawn_per_s"] = wall > 0 ? double(drawn) / wall : 0;
+        state.counters[name + "_ms_cpu_per_drawn"] = drawn > 0 ? cpu * 1000 / double(drawn) : 0;
+    }
+};
+
 void StillScreen(benchmark::State& state, Screen screen) {
     qz::App* app = Started();
     if (app == nullptr) {
@@ -145,13 +175,97 @@ void BM_TitleLeftAlone(benchmark::State& state) {
     app->session.world = qz::World();  // a game in progress would keep the demos away
     app->navigator.Show(qz::ScreenId::kTitle);
     app->lastActivity = app->time.clock;
+    // Each turn's CPU and wall time go to the title or to the demo, whichever it began on,
+    // so the figure can be split into what the still title and the demos cost.
     Measure measure;
+    Split title, demo;
     const std::uint64_t drawnBefore = app->still.framesDrawn;
     const std::uint64_t demosBefore = app->nextDemo;
-    for (auto _ : state) measure.Run(*app, double(state.range(0)) * 60);
+    const double cpuStart = CpuSeconds(), wallStart = WallSeconds();
+    for (auto _ : state) {
+        double cpuThen = cpuStart, wallThen = wallStart;
+        while (wallThen - wallStart < double(state.range(0)) * 60) {
+            Split& part = app->demoRunning ? demo : title;
+            const std::uint64_t drawn = app->still.framesDrawn;
+            Turn(*app);
+            const double cpuNow = CpuSeconds(), wallNow = WallSeconds();
+            part.Add(cpuNow - cpuThen, wallNow - wallThen, app->still.framesDrawn - drawn);
+            cpuThen = cpuNow;
+            wallThen = wallNow;
+            ++measure.frames;
+        }
+        measure.cpu = cpuThen - cpuStart;
+        measure.wall = wallThen - wallStart;
+    }
     measure.Report(state, *app, drawnBefore);
     state.counters["demos"] = double(app->nextDemo - demosBefore);
+    title.Report(state, "title");
+    demo.Report(state, "demo");
     state.SetLabel("title left alone " + std::to_string(state.range(0)) + " minutes");
+}
+
+// The first demo held at this tick of its game, where explosions and sliding glorbits fill
+// the board, and the frames drawn of it.
+constexpr std::int32_t kDemoTick = 145;
+constexpr int kDemoFrames = 10;
+
+// One frame of the title's demo: the first demo started, held at one tick (the session's
+// speed 0, so the pause banner shows as well) and drawn again each frame, so that every run
+// draws the same picture. Under callgrind only those frames are counted, every thread's.
+void BM_DemoFrame(benchmark::State& state) {
+    qz::App* app = Started();
+    if (app == nullptr || app->demos.empty()) {
+        vesk::bench::Fail(state, "needs a display, a graphics device and the demos");
+        return;
+    }
+    app->pacer.on = true;
+    app->navigator.Close(qz::Panel::kOptions);
+    if (app->pauseMenuOpen) app->ClosePauseMenu();
+    app->session.world = qz::World();
+    app->navigator.Show(qz::ScreenId::kTitle);
+    app->nextDemo -= app->nextDemo % app->demos.size();
+    const std::uint64_t before = app->nextDemo;
+    app->lastActivity = app->time.clock - 60;
+    // The frames run the demo to a little before its tick (a slow frame, as under callgrind,
+    // runs several ticks), and the last ticks are stepped one at a time.
+    for (int turn = 0; turn < 5000 && (!app->demoRunning || app->session.world.tick < kDemoTick - 20); ++turn) {
+        Turn(*app);
+        if (!app->demoRunning && app->nextDemo > before) break;
+    }
+    if (!app->demoRunning || app->session.world.tick > kDemoTick) {
+        vesk::bench::Fail(state, "the demo didn't play to its tick");
+        return;
+    }
+    while (app->session.world.tick < kDemoTick) app->session.Advance(1.0 / 30);
+    app->session.speed = 0;
+    auto frames = [app](int n) {
+        for (int i = 0; i < n; ++i) {
+            app->still.redraw = true;
+            Turn(*app);
+        }
+        app->renderThread.Wait();
+        app->renderer.device->Flush();
+    };
+    frames(3);
+    double cpu = 0;
+    // Run with instrumentation off at the start, callgrind counts these frames alone.
+    CALLGRIND_START_INSTRUMENTATION;
+    frames(1);
+    for (auto _ : state) {
+        CALLGRIND_ZERO_STATS;
+        const double start = CpuSeconds();
+        frames(kDemoFrames);
+        cpu += CpuSeconds() - start;
+        CALLGRIND_DUMP_STATS;
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+    state.counters["frames"] = kDemoFrames;
+    state.counters["tick"] = app->session.world.tick;
+    state.counters["cpu_ms_per_frame"] = cpu * 1000 / double(kDemoFrames * state.iterations());
+    // The player's touch ends the demo on the next frame.
+    app->session.speed = 1;
+    app->lastActivity = app->time.clock;
+    Turn(*app);
 }
 
 void BM_TitleScreen(benchmark::State& state) { StillScreen(state, Screen::kTitle); }
@@ -170,6 +284,7 @@ const int kTitleMinutes = [] {
     return minutes != nullptr && std::atoi(minutes) > 0 ? std::atoi(minutes) : 2;
 }();
 BENCHMARK(BM_TitleLeftAlone)->Arg(kTitleMinutes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DemoFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -67,11 +67,13 @@ void UiBackdrop::Paste(ImDrawList& target, ImVec2 min, ImVec2 max) {
     target.AddCallback(paste_, &shown_);
     // What the list drew before (a window's background and border) is now drawn only around
     // the paste: inside it, it would be overwritten anyway, after costing a pass over the
-    // pixels. The hole is a quarter pixel smaller on each side, so that no rounding of its
-    // edges back into pixels can leave a line between it and what is drawn around it.
-    auto back = [](int32_t pixel, float inwards, float o, float s) { return (float(pixel) + inwards) / s + o; };
-    hole_ = ImVec4(back(next_.x0, 0.25f, origin.x, scale.x), back(next_.y0, 0.25f, origin.y, scale.y),
-                   back(next_.x1, -0.25f, origin.x, scale.x), back(next_.y1, -0.25f, origin.y, scale.y));
+    // pixels. Each edge of the hole lies a quarter pixel past the pixel edge it stands for,
+    // so that the clip rectangles around it, cut back to whole pixels as scissors are, end
+    // and start exactly on the paste's edges, whatever the rounding: no line is left between
+    // them, and none of them reaches into the paste (which lets the device paste first).
+    auto back = [](int32_t pixel, float o, float s) { return (float(pixel) + 0.25f) / s + o; };
+    hole_ = ImVec4(back(next_.x0, origin.x, scale.x), back(next_.y0, origin.y, scale.y),
+                   back(next_.x1, origin.x, scale.x), back(next_.y1, origin.y, scale.y));
     ClipAround(target, target.CmdBuffer.Size - 2, hole_);
     pastedInto_ = &target;
     pasteFrame_ = ImGui::GetFrameCount();

@@ -22,6 +22,11 @@ struct UiDraw {
     int32_t baseVertex = 0;
 };
 
+// The scissor rectangle (x0, y0, x1, y1 of draw) a command is drawn with in a width by height
+// target; false when the command draws nothing there (no indices, no texture, or nothing of
+// its clip rectangle inside the target).
+bool UiScissor(const ImDrawData& data, const ImDrawCmd& cmd, float width, float height, UiDraw& draw);
+
 // Copies every list's vertices, then indices, one list after another: TotalVtxCount
 // vertices and TotalIdxCount indices.
 void PackUiGeometry(const ImDrawData& data, void* vertices, void* indices);

@@ -26,6 +26,37 @@ constexpr unsigned kLineColour = 0xE12548;
 
 ImU32 White(float alpha01) { return Rgba(0xFFFFFF, unsigned(std::clamp(alpha01, 0.0f, 1.0f) * 255)); }
 
+// Where a sprite's pixels are all see-through its quad adds nothing to the picture (alpha
+// blending leaves a pixel as it was under a texel of alpha 0), yet a software renderer still
+// works through every pixel the quad covers. Pushes a clip rectangle around the part that
+// has something to draw, widened by a texel each way for the filtering (which reaches half
+// a texel) and by two units more for rounding; the quad itself stays as it was, so every
+// pixel still drawn is drawn the same. False, pushing nothing, when that would leave nothing
+// of the quad out.
+bool ClipToVisiblePart(ImDrawList* list, const Sprite& sprite, ImVec2 c, float w, float h, float cs, float sn) {
+    const PixelBox& v = sprite.visible;
+    if (v.Empty() || sprite.width <= 0 || sprite.height <= 0) return false;
+    auto offset = [](std::int32_t texel, std::int32_t size, float length) {
+        return (float(texel) / float(size) - 0.5f) * length;
+    };
+    const float xs[2] = {offset(v.x0 - 1, sprite.width, w), offset(v.x1 + 1, sprite.width, w)};
+    const float ys[2] = {offset(v.y0 - 1, sprite.height, h), offset(v.y1 + 1, sprite.height, h)};
+    ImVec2 lo(c.x + xs[0] * cs - ys[0] * sn, c.y + xs[0] * sn + ys[0] * cs), hi = lo;
+    for (float ox : xs) {
+        for (float oy : ys) {
+            const ImVec2 at(c.x + ox * cs - oy * sn, c.y + ox * sn + oy * cs);
+            lo = ImVec2(std::min(lo.x, at.x), std::min(lo.y, at.y));
+            hi = ImVec2(std::max(hi.x, at.x), std::max(hi.y, at.y));
+        }
+    }
+    const float halfX = std::fabs(w * 0.5f * cs) + std::fabs(h * 0.5f * sn);
+    const float halfY = std::fabs(w * 0.5f * sn) + std::fabs(h * 0.5f * cs);
+    if (lo.x <= c.x - halfX && lo.y <= c.y - halfY && hi.x >= c.x + halfX && hi.y >= c.y + halfY) return false;
+    list->PushClipRect(ImVec2(std::floor(lo.x) - 2, std::floor(lo.y) - 2),
+                       ImVec2(std::ceil(hi.x) + 2, std::ceil(hi.y) + 2), true);
+    return true;
+}
+
 void Disc(ImDrawList* list, ImVec2 c, float radius, ImU32 colour) {
     // The whole circle of the fast arc, without its repeated last point, filled as one polygon.
     list->PathArcToFast(c, radius, 0, 12);
@@ -141,8 +172,10 @@ void DrawSpriteRotated(ImDrawList* list, const Sprite& sprite, ImVec2 c, float w
     if (!sprite.Loaded()) return;
     const float cs = std::cos(angle), sn = std::sin(angle);
     auto corner = [&](float ox, float oy) { return ImVec2(c.x + ox * cs - oy * sn, c.y + ox * sn + oy * cs); };
+    const bool clipped = ClipToVisiblePart(list, sprite, c, w, h, cs, sn);
     list->AddImageQuad(sprite.Id(), corner(-w / 2, -h / 2), corner(w / 2, -h / 2), corner(w / 2, h / 2),
                        corner(-w / 2, h / 2), ImVec2(0, 0), ImVec2(1, 0), ImVec2(1, 1), ImVec2(0, 1), colour);
+    if (clipped) list->PopClipRect();
 }
 
 ImVec2 DrawnPosition(const PlayPaint& p, const Piece& g) {

@@ -37,7 +37,8 @@ ImU32 Rgba(unsigned rgb, unsigned alpha);
 // The disc colour of a glorbit colour 0 to 7 (clamped), used when its picture is missing.
 ImU32 DiscColour(int colour, unsigned alpha);
 
-// The sprite as a quad of w by h centred on c, turned by angle (radians) and tinted.
+// The sprite as a quad of w by h centred on c, turned by angle (radians) and tinted; drawn
+// with alpha blending, only around the part of the picture that isn't see-through.
 void DrawSpriteRotated(ImDrawList* list, const Sprite& sprite, ImVec2 c, float w, float h, float angle, ImU32 colour);
 // Text with the head-up display's shadow: black at 3/4 of its alpha, a little right and down.
 void ShadowText(ImDrawList* list, ImFont* font, float size, ImVec2 at, ImU32 colour, const char* text);

@@ -49,6 +49,22 @@ bool AllOpaque(const std::vector<std::uint8_t>& pixels) {
     return true;
 }
 
+PixelBox VisiblePart(int width, int height, const std::vector<std::uint8_t>& pixels) {
+    PixelBox box{width, height, 0, 0};
+    if (width <= 0 || height <= 0 || pixels.size() < std::size_t(width) * std::size_t(height) * 4) return {};
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = &pixels[std::size_t(y) * std::size_t(width) * 4];
+        for (int x = 0; x < width; ++x) {
+            if (row[x * 4 + 3] == 0) continue;
+            box.x0 = std::min(box.x0, x);
+            box.y0 = std::min(box.y0, y);
+            box.x1 = std::max(box.x1, x + 1);
+            box.y1 = std::max(box.y1, y + 1);
+        }
+    }
+    return box.Empty() ? PixelBox() : box;
+}
+
 Sprite DeviceSprite(vesk::gpu::Device* device, int width, int height, const std::vector<std::uint8_t>& pixels,
                     std::optional<bool> opaque) {
     vesk::PictureTexture picture;
@@ -58,6 +74,11 @@ Sprite DeviceSprite(vesk::gpu::Device* device, int width, int height, const std:
     sprite.width = picture.width;
     sprite.height = picture.height;
     sprite.opaque = opaque ? *opaque : AllOpaque(pixels);
+    // A picture the device made smaller or larger has its own pixels: its part isn't known.
+    // An opaque one is visible whole, which an empty box says without a look at its pixels.
+    if (!sprite.opaque && picture.width == width && picture.height == height) {
+        sprite.visible = VisiblePart(width, height, pixels);
+    }
     return sprite;
 }
 

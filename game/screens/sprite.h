@@ -14,11 +14,24 @@
 
 namespace qz {
 
+// A rectangle of a picture's pixels: x0, y0 its first column and row, x1, y1 past its last.
+struct PixelBox {
+    std::int32_t x0 = 0;
+    std::int32_t y0 = 0;
+    std::int32_t x1 = 0;
+    std::int32_t y1 = 0;
+
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
 struct Sprite {
     std::shared_ptr<vesk::gpu::Texture> texture;  // empty when the picture did not load
     std::int32_t width = 0;
     std::int32_t height = 0;
     bool opaque = false;  // every pixel fully opaque: nothing drawn under it shows through
+    // The part of the picture that has a pixel not wholly see-through; empty when not known
+    // (the whole picture counts then).
+    PixelBox visible;
 
     bool Loaded() const { return texture != nullptr; }
     ImTextureID Id() const { return texture ? texture->uiTexture : nullptr; }
@@ -43,6 +56,10 @@ SpriteLoader DeviceSpriteLoader(vesk::gpu::Device* device, PictureRefused refuse
 
 // Whether every pixel of RGBA pixels has the full alpha; stops at the first that hasn't.
 bool AllOpaque(const std::vector<std::uint8_t>& pixels);
+
+// The smallest box holding every pixel of the width x height RGBA pixels whose alpha isn't 0;
+// empty when there is none.
+PixelBox VisiblePart(int width, int height, const std::vector<std::uint8_t>& pixels);
 
 // A sprite from RGBA pixels already decoded (width x height x 4 bytes, rows top to bottom),
 // made on the device, opaque when AllOpaque says so (or as `opaque` says, when the caller

@@ -51,7 +51,8 @@ TEST_F(Backdrop, WithoutPastingTheCallerDrawsTheStillPartItself) {
 }
 
 // The paste takes the pixels whose centres the canvas covers, and what the list drew before
-// it is drawn only around them (the hole a quarter pixel smaller, so no line is left).
+// it is drawn only around them: clip rectangles a quarter pixel past the paste's edges, which
+// scissors cut back to them exactly, so no line is left and nothing reaches into the paste.
 TEST_F(Backdrop, ThePasteTakesTheCanvasPixelsAndWhatCameBeforeIsDrawnAroundIt) {
     backdrop_.HandOver(device_);
     const ImDrawList& target = Frame(IM_COL32(200, 0, 0, 255));
@@ -68,8 +69,8 @@ TEST_F(Backdrop, ThePasteTakesTheCanvasPixelsAndWhatCameBeforeIsDrawnAroundIt) {
     EXPECT_EQ(paste->x1, 100);
     EXPECT_EQ(paste->y1, 200);
     EXPECT_TRUE(paste->source);
-    const ImVec4 want[] = {{0, 0, 640, 21.25f}, {0, 199.75f, 640, 480}, {0, 21.25f, 10.25f, 199.75f},
-                           {99.75f, 21.25f, 640, 199.75f}};
+    const ImVec4 want[] = {{0, 0, 640, 21.25f}, {0, 200.25f, 640, 480}, {0, 21.25f, 10.25f, 200.25f},
+                           {100.25f, 21.25f, 640, 200.25f}};
     ASSERT_EQ(clips.size(), std::size(want));
     for (std::size_t i = 0; i < clips.size(); ++i) {
         SCOPED_TRACE(i);

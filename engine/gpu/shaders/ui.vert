@@ -10,8 +10,8 @@ layout(push_constant) uniform Placement {
     vec2 offset;
 } placement;
 
-layout(location = 0) out vec4 outColour;
-layout(location = 1) out vec2 outUv;
+layout(location = 0) noperspective out vec4 outColour;
+layout(location = 1) noperspective out vec2 outUv;
 
 void main() {
     outColour = colour;

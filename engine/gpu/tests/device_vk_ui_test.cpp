@@ -46,6 +46,18 @@ protected:
         return texels;
     }
 
+    // An orange picture pasted into the rectangle given.
+    UiPaste OrangePaste(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        UiPaste picture;
+        picture.source = SquareTarget(kSide);
+        device_->ClearColor(picture.source, testing::kOrange);
+        picture.x0 = x0;
+        picture.y0 = y0;
+        picture.x1 = x1;
+        picture.y1 = y1;
+        return picture;
+    }
+
     static constexpr int kSide = 64;
     UiTextureData font_;
 };
@@ -92,13 +104,7 @@ TEST_F(VulkanInterface, APasteCopiesItsRectangleBetweenTheDrawsAroundIt) {
     StartUi();
     const ImDrawCallback paste = device_->UiPasteCallback();
     ASSERT_TRUE(paste);
-    UiPaste picture;
-    picture.source = SquareTarget(kSide);
-    device_->ClearColor(picture.source, testing::kOrange);
-    picture.x0 = 16;
-    picture.y0 = 16;
-    picture.x1 = 48;
-    picture.y1 = 40;
+    UiPaste picture = OrangePaste(16, 16, 48, 40);
     ImGui::NewFrame();
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     list->AddRectFilled(ImVec2(0, 0), ImVec2(64, 64), IM_COL32(255, 0, 0, 255));
@@ -111,6 +117,55 @@ TEST_F(VulkanInterface, APasteCopiesItsRectangleBetweenTheDrawsAroundIt) {
     ExpectNear(texels, 48, 20, {255, 0, 0, 255});     // past it
     ExpectNear(texels, 32, 32, {127, 64, 128, 255});  // blended over the paste afterwards
     ExpectNear(texels, 32, 48, {127, 0, 128, 255});   // and over what was there before it
+    EXPECT_FALSE(device_->IsLost());
+}
+
+// A paste that nothing drawn before it reaches into is made first, into a target that holds
+// only its pending clear, which then clears the pixels around it alone; the picture is the
+// same as when each part is drawn in its turn.
+TEST_F(VulkanInterface, APasteNothingBeforeReachesIntoSparesTheClearItsPixels) {
+    setenv("VESK_VULKAN_VALIDATION", "1", 1);
+    StartUi();
+    unsetenv("VESK_VULKAN_VALIDATION");
+    const ImDrawCallback paste = device_->UiPasteCallback();
+    ASSERT_TRUE(paste);
+    UiPaste picture = OrangePaste(8, 8, 56, 48);
+    const uint64_t whole = kSide * kSide, around = whole - 48 * 40;
+    const struct {
+        const char* name;
+        ImVec2 before0, before1;  // a red rectangle drawn before the paste, clipped to itself
+        uint64_t cleared;
+        std::array<int, 4> at4x4, at12x12;  // outside the paste, and inside it near its corner
+    } cases[] = {
+        {"drawn before, around the paste", {0, 0}, {8, 64}, around, {255, 0, 0, 255}, {255, 128, 0, 255}},
+        {"drawn before, ending on its edge", {0, 0}, {64, 8}, around, {255, 0, 0, 255}, {255, 128, 0, 255}},
+        {"drawn before, reaching into it", {0, 0}, {16, 16}, whole, {255, 0, 0, 255}, {255, 128, 0, 255}},
+        {"nothing drawn before", {0, 0}, {0, 0}, around, {128, 128, 128, 255}, {255, 128, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImGui::NewFrame();
+        ImDrawList* list = ImGui::GetBackgroundDrawList();
+        if (c.before1.x > c.before0.x) {
+            list->PushClipRect(c.before0, c.before1);
+            list->AddRectFilled(c.before0, c.before1, IM_COL32(255, 0, 0, 255));
+            list->PopClipRect();
+        }
+        list->AddCallback(paste, &picture);
+        list->AddRectFilled(ImVec2(32, 32), ImVec2(64, 64), IM_COL32(0, 0, 255, 128));
+        const uint64_t clearedBefore = device_->ColourPixelsCleared();
+        const std::vector<uint8_t> texels = DrawOverGrey();
+        EXPECT_EQ(device_->ColourPixelsCleared() - clearedBefore, c.cleared);
+        ExpectNear(texels, 4, 4, c.at4x4);
+        ExpectNear(texels, 12, 12, c.at12x12);
+        ExpectNear(texels, 55, 20, {255, 128, 0, 255});   // the paste's last column
+        ExpectNear(texels, 20, 47, {255, 128, 0, 255});   // and its last row
+        ExpectNear(texels, 56, 20, {128, 128, 128, 255});  // the clear, past its last column
+        ExpectNear(texels, 20, 48, {128, 128, 128, 255});  // and below its last row
+        ExpectNear(texels, 40, 40, {127, 64, 128, 255});   // blended over the paste afterwards
+        ExpectNear(texels, 60, 60, {64, 64, 191, 255});    // and over the clear
+    }
+    EXPECT_EQ(testing::CountMessagesStartingWith("validation ERROR"), 0);
     EXPECT_FALSE(device_->IsLost());
 }
 

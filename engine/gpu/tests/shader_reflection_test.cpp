@@ -74,5 +74,31 @@ TEST(ReflectImageKinds, StopsAtABrokenInstruction) {
     EXPECT_EQ(kinds, Kinds{});
 }
 
+// How many of a shader's values are decorated to be interpolated without the perspective
+// division: the walk goes from instruction to instruction after the five-word header.
+int NoPerspectiveValues(ShaderCode code) {
+    constexpr uint32_t kDecorate = 71, kNoPerspective = 13;
+    int count = 0;
+    for (size_t at = 5; at < code.bytes / 4;) {
+        const uint32_t head = code.words[at];
+        const uint32_t words = head >> 16;
+        if (words == 0) break;
+        if ((head & 0xFFFFu) == kDecorate && words >= 3 && code.words[at + 2] == kNoPerspective) ++count;
+        at += words;
+    }
+    return count;
+}
+
+// The interface is flat: its colour and texture position reach every pixel without the
+// perspective division, which costs a software chip a division per pixel for nothing.
+TEST(InterfaceShaders, PassTheirValuesWithoutThePerspectiveDivision) {
+    for (const char* name : {"ui.vert", "ui.frag"}) {
+        SCOPED_TRACE(name);
+        const ShaderCode code = EmbeddedShader(name);
+        ASSERT_TRUE(code.words);
+        EXPECT_EQ(NoPerspectiveValues(code), 2);
+    }
+}
+
 }  // namespace
 }  // namespace vesk::gpu

@@ -173,8 +173,12 @@ public:
     void Transition(const TextureVkRef& texture, VkImageLayout layout);
     void RestoreLayouts(bool all);
     // Copies a paste's rectangle into the current colour target, between two parts of the
-    // interface's drawing.
+    // interface's drawing. Into a target that holds nothing but its pending clear, the copy
+    // comes first and the clear is left to the pixels around the rectangle.
     void PasteUi(const UiPaste& paste);
+    // The part of the current colour target a paste covers (clamped to the target and its
+    // source); false when it covers nothing.
+    bool PasteRectangle(const UiPaste& paste, VkRect2D& rect) const;
     // Copies the rectangle at x, y of one texture to the same place of the other, outside
     // any rendering.
     void CopyRectangle(const TextureVkRef& to, const TextureVkRef& from, int32_t x, int32_t y, int32_t width,
@@ -222,6 +226,9 @@ public:
     uint32_t DrawsSinceSubmit() const { return drawsSinceSubmit_; }
     // Descriptor sets bound for draws since the device started.
     uint64_t DescriptorSetBinds() const { return descriptorSetBinds_; }
+    // Pixels that colour clears have written since the device started: on a software chip
+    // each is a write of memory, and a whole window's worth costs about as much as a copy.
+    uint64_t ColourPixelsCleared() const { return colourPixelsCleared_; }
     VkImageLayout LayoutOf(const TextureRef& texture) const;
     VkFormat WindowFormat() const { return windowFormat_; }
 
@@ -377,6 +384,9 @@ private:
     float blendFactor_ = 1.0f;
     bool rendering_ = false;
     bool pendingColourClear_ = false;
+    // The rectangle a paste has filled since the pending colour clear was asked for, which the
+    // clear leaves alone; empty when there is none.
+    VkRect2D clearSpared_{};
     bool pendingDepthClear_ = false;
     bool pipelineDirty_ = true;
     bool viewportDirty_ = true;
@@ -398,6 +408,7 @@ private:
     VkDescriptorSet boundSet_ = VK_NULL_HANDLE;
     std::array<uint32_t, 6> boundOffsets_{};
     uint64_t descriptorSetBinds_ = 0;
+    uint64_t colourPixelsCleared_ = 0;
     std::array<VkBuffer, 2> vertexBuffers_{};
     std::array<uint64_t, 2> vertexOffsets_{};
     VkBuffer indexBuffer_ = VK_NULL_HANDLE;

@@ -82,14 +82,31 @@ void DeviceVk::ResolveTexture(const TextureRef& destination, const TextureRef& s
                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &resolve);
 }
 
-void DeviceVk::PasteUi(const UiPaste& paste) {
+bool DeviceVk::PasteRectangle(const UiPaste& paste, VkRect2D& rect) const {
     TextureVkRef from = AsVk(paste.source);
-    if (!from || !colourTarget_ || !running_) return;
+    if (!from || !colourTarget_) return false;
     const int32_t x0 = std::max(paste.x0, 0), y0 = std::max(paste.y0, 0);
     const int32_t x1 = std::min({paste.x1, from->width, colourTarget_->width});
     const int32_t y1 = std::min({paste.y1, from->height, colourTarget_->height});
-    if (x1 <= x0 || y1 <= y0) return;
-    CopyRectangle(colourTarget_, from, x0, y0, x1 - x0, y1 - y0);
+    if (x1 <= x0 || y1 <= y0) return false;
+    rect = {{x0, y0}, {static_cast<uint32_t>(x1 - x0), static_cast<uint32_t>(y1 - y0)}};
+    return true;
+}
+
+void DeviceVk::PasteUi(const UiPaste& paste) {
+    VkRect2D rect{};
+    if (!running_ || !PasteRectangle(paste, rect)) return;
+    // Nothing has been drawn since the target's clear was asked for: the copy overwrites its
+    // rectangle whole, so the clear is left to the pixels around it instead of being made
+    // first (on a software chip a pass over every pixel of the window).
+    const bool spare = pendingColourClear_ && !rendering_ && clearSpared_.extent.width == 0;
+    pendingColourClear_ = pendingColourClear_ && !spare;
+    CopyRectangle(colourTarget_, AsVk(paste.source), rect.offset.x, rect.offset.y,
+                  static_cast<int32_t>(rect.extent.width), static_cast<int32_t>(rect.extent.height));
+    if (spare) {
+        pendingColourClear_ = true;
+        clearSpared_ = rect;
+    }
     OpenRendering();
 }
 

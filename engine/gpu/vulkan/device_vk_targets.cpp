@@ -17,6 +17,27 @@ int SampleCount(int32_t samples) {
     return samples == 2 || samples == 4 || samples == 8 ? samples : 1;
 }
 
+uint64_t Area(const VkExtent2D& extent) {
+    return uint64_t(extent.width) * extent.height;
+}
+
+// The parts of a width by height target outside `hole` (which lies inside it): the bands
+// above and below it across the whole width, and those left and right of it. Returns how
+// many of `out` it filled; empty parts are left out.
+uint32_t RectanglesAround(const VkRect2D& hole, uint32_t width, uint32_t height, VkClearRect (&out)[4]) {
+    const uint32_t x0 = uint32_t(hole.offset.x), y0 = uint32_t(hole.offset.y);
+    const uint32_t x1 = x0 + hole.extent.width, y1 = y0 + hole.extent.height;
+    const VkRect2D parts[4] = {{{0, 0}, {width, y0}},
+                               {{0, int32_t(y1)}, {width, height - y1}},
+                               {{0, int32_t(y0)}, {x0, y1 - y0}},
+                               {{int32_t(x1), int32_t(y0)}, {width - x1, y1 - y0}}};
+    uint32_t n = 0;
+    for (const VkRect2D& part : parts) {
+        if (part.extent.width > 0 && part.extent.height > 0) out[n++] = VkClearRect{part, 0, 1};
+    }
+    return n;
+}
+
 }  // namespace
 
 int DeviceVk::FindMemoryType(uint32_t typeBits, VkMemoryPropertyFlags wanted) const {
@@ -129,10 +150,12 @@ bool DeviceVk::OpenRendering() {
     VkRenderingInfo info{VK_STRUCTURE_TYPE_RENDERING_INFO};
     info.renderArea = {{0, 0}, {static_cast<uint32_t>(sized.width), static_cast<uint32_t>(sized.height)}};
     info.layerCount = 1;
+    // A clear that spares a pasted rectangle is made inside the rendering, around it.
+    const bool clearAround = pendingColourClear_ && Area(clearSpared_.extent) > 0;
     if (colourTarget_) {
         colour.imageView = colourTarget_->view;
         colour.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-        colour.loadOp = pendingColourClear_ ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
+        colour.loadOp = pendingColourClear_ && !clearAround ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
         colour.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
         std::memcpy(colour.clearValue.color.float32, clearColour_.data(), sizeof(float) * 4);
         info.colorAttachmentCount = 1;
@@ -147,7 +170,21 @@ bool DeviceVk::OpenRendering() {
         info.pDepthAttachment = &depth;
     }
     vkCmdBeginRendering(recording_, &info);
+    if (colourTarget_ && pendingColourClear_) {
+        if (clearAround) {
+            VkClearAttachment clear{VK_IMAGE_ASPECT_COLOR_BIT, 0, {}};
+            std::memcpy(clear.clearValue.color.float32, clearColour_.data(), sizeof(float) * 4);
+            VkClearRect rects[4];
+            const uint32_t n = RectanglesAround(clearSpared_, info.renderArea.extent.width,
+                                                info.renderArea.extent.height, rects);
+            if (n > 0) vkCmdClearAttachments(recording_, 1, &clear, n, rects);
+            colourPixelsCleared_ += Area(info.renderArea.extent) - Area(clearSpared_.extent);
+        } else {
+            colourPixelsCleared_ += Area(info.renderArea.extent);
+        }
+    }
     pendingColourClear_ = false;
+    clearSpared_ = {};
     pendingDepthClear_ = false;
     rendering_ = true;
     colourFormat_ = colourTarget_ ? colourTarget_->vkFormat : VK_FORMAT_UNDEFINED;
@@ -174,6 +211,7 @@ void DeviceVk::SetRenderTarget(const TextureRef& colour, const TextureRef& depth
     colourTarget_ = AsVk(colour);
     depthTarget_ = AsVk(depth);
     pendingColourClear_ = false;
+    clearSpared_ = {};
     pendingDepthClear_ = false;
     pipelineDirty_ = true;
 }
@@ -189,8 +227,10 @@ void DeviceVk::ClearColor(const TextureRef& texture, const float colour[4]) {
             VkClearRect rect{{{0, 0}, {static_cast<uint32_t>(target->width), static_cast<uint32_t>(target->height)}},
                              0, 1};
             vkCmdClearAttachments(recording_, 1, &clear, 1, &rect);
+            colourPixelsCleared_ += Area(rect.rect.extent);
         } else {
             pendingColourClear_ = true;
+            clearSpared_ = {};
         }
         return;
     }
@@ -200,6 +240,7 @@ void DeviceVk::ClearColor(const TextureRef& texture, const float colour[4]) {
     std::memcpy(value.float32, colour, sizeof(float) * 4);
     VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     vkCmdClearColorImage(recording_, target->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1, &range);
+    colourPixelsCleared_ += uint64_t(target->width) * uint64_t(target->height);
 }
 
 void DeviceVk::ClearDepth(const TextureRef& texture, float depth) {

@@ -24,6 +24,7 @@ struct UiDrawing {
     const std::array<VkPipeline, 3>* pipelines = nullptr;
     DeviceVk* device = nullptr;
     const std::function<void()>* setUp = nullptr;  // binds the interface's state again
+    const ImDrawCmd* pasted = nullptr;             // a paste made before the drawing began
 };
 thread_local UiDrawing* currentUiDrawing = nullptr;
 
@@ -40,8 +41,40 @@ void UiBlend(const ImDrawList*, const ImDrawCmd* cmd) {
 void UiPasteHere(const ImDrawList*, const ImDrawCmd* cmd) {
     UiDrawing* drawing = currentUiDrawing;
     if (!drawing || !drawing->device || !cmd || !cmd->UserCallbackData) return;
-    drawing->device->PasteUi(*static_cast<const UiPaste*>(cmd->UserCallbackData));
+    if (cmd != drawing->pasted) drawing->device->PasteUi(*static_cast<const UiPaste*>(cmd->UserCallbackData));
     (*drawing->setUp)();
+}
+
+// The draw data's first paste, when nothing drawn before it reaches into the rectangle it
+// covers (`rectangle` gives that, false for none): the paste can then be made before them,
+// into a target that holds only its clear, and spare the clear those pixels. Null when there
+// is no paste, or something before it draws there or is a callback that could.
+const ImDrawCmd* PasteThatCanOpen(const ImDrawData& data, float width, float height,
+                                  const std::function<bool(const UiPaste&, VkRect2D&)>& rectangle) {
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        for (const ImDrawCmd& cmd : data.CmdLists[n]->CmdBuffer) {
+            if (cmd.UserCallback != UiPasteHere) continue;
+            VkRect2D rect{};
+            if (!cmd.UserCallbackData || !rectangle(*static_cast<const UiPaste*>(cmd.UserCallbackData), rect)) {
+                return nullptr;
+            }
+            const int32_t x1 = rect.offset.x + int32_t(rect.extent.width);
+            const int32_t y1 = rect.offset.y + int32_t(rect.extent.height);
+            for (int m = 0; m <= n; ++m) {
+                for (const ImDrawCmd& before : data.CmdLists[m]->CmdBuffer) {
+                    if (&before == &cmd) return &cmd;
+                    const ImDrawCallback call = before.UserCallback;
+                    if (call == UiBlend || call == ImDrawCallback_ResetRenderState) continue;
+                    if (call != nullptr) return nullptr;
+                    UiDraw s;
+                    const bool reaches = UiScissor(data, before, width, height, s) && s.x0 < x1 &&
+                                         rect.offset.x < s.x1 && s.y0 < y1 && rect.offset.y < s.y1;
+                    if (reaches) return nullptr;
+                }
+            }
+        }
+    }
+    return nullptr;
 }
 
 VkPipelineColorBlendAttachmentState UiBlendState(int which) {
@@ -190,12 +223,20 @@ const std::array<VkPipeline, 3>* DeviceVk::UiPipelines() {
 
 void DeviceVk::RenderUi(ImDrawData* data) {
     if (!data || !uiStarted_ || !running_) return;
+    const float width = data->DisplaySize.x * data->FramebufferScale.x;
+    const float height = data->DisplaySize.y * data->FramebufferScale.y;
+    const bool drawn = colourTarget_ && width > 0 && height > 0 && data->TotalVtxCount > 0;
+    // A paste that nothing drawn before it reaches into goes first: the target's clear then
+    // leaves its pixels alone instead of being overwritten by it.
+    const ImDrawCmd* pasted =
+        drawn ? PasteThatCanOpen(*data, width, height,
+                                 [this](const UiPaste& paste, VkRect2D& rect) { return PasteRectangle(paste, rect); })
+              : nullptr;
+    if (pasted) PasteUi(*static_cast<const UiPaste*>(pasted->UserCallbackData));
     FinishRendering();
     RestoreLayouts(false);
     if (!colourTarget_ || !OpenRendering()) return;
-    const float width = data->DisplaySize.x * data->FramebufferScale.x;
-    const float height = data->DisplaySize.y * data->FramebufferScale.y;
-    if (width <= 0 || height <= 0 || data->TotalVtxCount <= 0) return;
+    if (!drawn) return;
 
     const std::array<VkPipeline, 3>* pipelines = UiPipelines();
     if (!(*pipelines)[kNormal]) return;
@@ -229,7 +270,7 @@ void DeviceVk::RenderUi(ImDrawData* data) {
     };
     setUp();
 
-    UiDrawing drawing{recording_, pipelines, this, &setUp};
+    UiDrawing drawing{recording_, pipelines, this, &setUp, pasted};
     currentUiDrawing = &drawing;
     WalkUiCommands(*data, width, height, setUp, [&](const UiDraw& d) {
         const VkRect2D scissor{{d.x0, d.y0}, {static_cast<uint32_t>(d.x1 - d.x0), static_cast<uint32_t>(d.y1 - d.y0)}};
