@@ -200,9 +200,8 @@ void World::Decide(std::uint8_t decision, std::string reason) {
 }
 
 void World::Emit(std::string name, std::vector<Value> values) {
-    ++eventSeq;
-    events.emplace_back(eventSeq, std::move(name), std::move(values));
-    if (events.size() > kMaxEvents) events.drop_front(kEventsDropped);
+    events.emplace_back(++eventSeq, std::move(name), EventFields(std::move(values)));
+    DropOldEvents();
 }
 
 std::vector<std::pair<std::string, std::vector<Value>>> World::EventsSince(std::uint64_t& cursor,
@@ -211,7 +210,7 @@ std::vector<std::pair<std::string, std::vector<Value>>> World::EventsSince(std::
     if (!world.events.empty() && world.events.back().id < cursor) cursor = 0;
     for (const WorldEvent& event : world.events) {
         if (event.id <= cursor) continue;
-        out.emplace_back(event.name, event.values);
+        out.emplace_back(event.name, std::vector<Value>(event.values.begin(), event.values.end()));
         cursor = event.id;
     }
     return out;

@@ -7,11 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/foundation/json.h"
 #include "game/core/chunked_log.h"
+#include "game/core/event_fields.h"
 #include "game/core/level.h"
 
 namespace qz {
@@ -57,9 +59,17 @@ struct Input {
 
 // One entry of the event log.
 struct WorldEvent {
+    WorldEvent() = default;
+    WorldEvent(std::uint64_t id, std::string name, EventFields values)
+        : id(id), name(std::move(name)), values(std::move(values)) {}
+    // The values made in place from the arguments.
+    template <class... Values>
+    WorldEvent(std::uint64_t id, std::string_view name, std::in_place_t, Values&&... values)
+        : id(id), name(name), values(std::in_place, std::forward<Values>(values)...) {}
+
     std::uint64_t id = 0;
     std::string name;
-    std::vector<vesk::json::Value> values;
+    EventFields values;
     friend bool operator==(const WorldEvent&, const WorldEvent&) = default;
 };
 
@@ -184,14 +194,12 @@ public:
     void Collect(std::int32_t colour, std::int32_t count);
     void Decide(std::uint8_t decision, std::string reason);
     void Emit(std::string name, std::vector<vesk::json::Value> values);
-    // The same with the values given one by one, each moved into the event (a list written
-    // in braces would be copied).
+    // The same with the values given one by one, each made in its place in the event (a list
+    // written in braces would be copied, and a list asks the heap for room).
     template <class... Values>
-    void Emit(std::string name, Values&&... values) {
-        std::vector<vesk::json::Value> list;
-        list.reserve(sizeof...(values));
-        (list.emplace_back(std::forward<Values>(values)), ...);
-        Emit(std::move(name), std::move(list));
+    void Emit(std::string_view name, Values&&... values) {
+        events.emplace_back(++eventSeq, name, std::in_place, std::forward<Values>(values)...);
+        DropOldEvents();
     }
 
     // The events appended since the cursor, as (name, values) pairs; moves the cursor on.
@@ -313,6 +321,10 @@ private:
     void PlayLine(std::int32_t n);
     std::string PlayPair();
     void EmitBeep();
+    // Keeps the event log within kMaxEvents, dropping the oldest kEventsDropped at a time.
+    void DropOldEvents() {
+        if (events.size() > kMaxEvents) events.drop_front(kEventsDropped);
+    }
 };
 
 // An input log as JSON: one object per input with "tick", "kind", "x" and "y".

@@ -64,7 +64,7 @@ void World::Tick() {
             queue.swap(taken);
         }
     }
-    if (tutorialWait > 0 && --tutorialWait == 0) Emit("tutorial", {});
+    if (tutorialWait > 0 && --tutorialWait == 0) Emit("tutorial");
     Settle();
     if (ending != 0) {
         if (endIn > INT32_MIN) --endIn;

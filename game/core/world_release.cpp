@@ -7,7 +7,7 @@ namespace qz {
 
 using vesk::json::Value;
 
-void World::EmitBeep() { Emit("beep", {}); }
+void World::EmitBeep() { Emit("beep"); }
 
 std::string World::Release(std::int32_t x, std::int32_t y) {
     if (tutorialWait > 0) return "The level is still showing how it's played: wait a moment";
@@ -51,7 +51,7 @@ std::string World::Release(std::int32_t x, std::int32_t y) {
     }
     if (cleared) {
         combo = 0;
-        Emit("explode", {});
+        Emit("explode");
     }
     line.clear();
     return why;

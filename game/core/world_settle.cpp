@@ -414,8 +414,8 @@ void World::Settle() {
         Emit("combo", combo);
     }
     if (slid || movingColumns == 0) balance = !balance;
-    if (walked.clearedAny) Emit("explode", {});
-    if (walked.fell) Emit("fall", {});
+    if (walked.clearedAny) Emit("explode");
+    if (walked.fell) Emit("fall");
     if (!live) return;
 
     if (clock >= 1) {
