@@ -76,8 +76,7 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
     p.py = p.lastPy = py;
     p.falling = std::int64_t(y) * 256 != py;
     p.glass = shield && colour != kBomb;
-    p.restDelay = 15;
-    restless.delays = true;
+    GiveRestDelay(p);
     p.glassWait = 180;
     SetContent(x, y, colour);
     Stir(x, y);
@@ -87,7 +86,6 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
         restless.idsCount = pieces.size();
     }
     const int cell = y * kColumns + x;
-    restless.delayed |= std::uint64_t(1) << cell;
     restless.glass |= p.glass;
     restless.waiting &= ~(std::uint64_t(1) << cell);  // its glass, none yet, is where it is going
     // A glorbit put into a cell that holds one already leaves the map to be built anew.

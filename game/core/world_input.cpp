@@ -44,6 +44,7 @@ bool World::QueueRelease(std::int32_t x, std::int32_t y, std::string& reason) {
 void World::Tick() {
     if (!running || outcome != 0) return;
     ++tick;
+    restless.countDue = true;
     if (!queue.empty()) {
         // Inputs queued while these are applied wait for the next tick; the queue keeps its
         // storage for the next ones.
