@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 #include "game/core/numbers.h"
 
@@ -48,7 +49,7 @@ constexpr double kCheckSeconds = 2;
 constexpr double kRefreshSeconds = 60;
 
 // A value of an event as a whole number; 0 when it isn't a number.
-std::int64_t WholeOf(const std::vector<vesk::json::Value>& values, std::size_t index) {
+std::int64_t WholeOf(std::span<const vesk::json::Value> values, std::size_t index) {
     return index < values.size() ? SaturateTo<std::int64_t>(values[index].AsNumber()) : 0;
 }
 

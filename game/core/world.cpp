@@ -76,8 +76,7 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
     p.py = p.lastPy = py;
     p.falling = std::int64_t(y) * 256 != py;
     p.glass = shield && colour != kBomb;
-    p.restDelay = 15;
-    restless.delays = true;
+    GiveRestDelay(p);
     p.glassWait = 180;
     SetContent(x, y, colour);
     Stir(x, y);
@@ -87,7 +86,6 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
         restless.idsCount = pieces.size();
     }
     const int cell = y * kColumns + x;
-    restless.delayed |= std::uint64_t(1) << cell;
     restless.glass |= p.glass;
     restless.waiting &= ~(std::uint64_t(1) << cell);  // its glass, none yet, is where it is going
     // A glorbit put into a cell that holds one already leaves the map to be built anew.
@@ -200,9 +198,8 @@ void World::Decide(std::uint8_t decision, std::string reason) {
 }
 
 void World::Emit(std::string name, std::vector<Value> values) {
-    ++eventSeq;
-    events.emplace_back(eventSeq, std::move(name), std::move(values));
-    if (events.size() > kMaxEvents) events.drop_front(kEventsDropped);
+    events.emplace_back(++eventSeq, std::move(name), EventFields(std::move(values)));
+    DropOldEvents();
 }
 
 std::vector<std::pair<std::string, std::vector<Value>>> World::EventsSince(std::uint64_t& cursor,
@@ -211,7 +208,7 @@ std::vector<std::pair<std::string, std::vector<Value>>> World::EventsSince(std::
     if (!world.events.empty() && world.events.back().id < cursor) cursor = 0;
     for (const WorldEvent& event : world.events) {
         if (event.id <= cursor) continue;
-        out.emplace_back(event.name, event.values);
+        out.emplace_back(event.name, std::vector<Value>(event.values.begin(), event.values.end()));
         cursor = event.id;
     }
     return out;

@@ -7,11 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/foundation/json.h"
 #include "game/core/chunked_log.h"
+#include "game/core/event_fields.h"
 #include "game/core/level.h"
 
 namespace qz {
@@ -38,10 +40,13 @@ struct Piece {
     bool locked = false;
     bool glass = false;
     std::int32_t dying = 0;       // ticks left before a cleared glorbit vanishes; 0 alive
-    std::int32_t restDelay = 0;   // ticks before it may slide or grow glass
     std::int32_t glassLevel = 0;  // 0 to 256; the colour is hidden above 169
     std::int32_t rested = 0;      // 1 while resting where it belongs
     std::int32_t glassWait = 0;   // ticks before melted glass grows back
+    // The rest delay, the ticks before it may slide or grow glass (World::RestDelay counts
+    // them): above 0, the tick at whose end it runs out, so that a tick need not count every
+    // delay down; 0 none. A delay below 0 (read so) never counts down and is kept as it is.
+    std::int64_t restEnd = 0;
     friend bool operator==(const Piece&, const Piece&) = default;
 };
 
@@ -57,9 +62,17 @@ struct Input {
 
 // One entry of the event log.
 struct WorldEvent {
+    WorldEvent() = default;
+    WorldEvent(std::uint64_t id, std::string name, EventFields values)
+        : id(id), name(std::move(name)), values(std::move(values)) {}
+    // The values made in place from the arguments.
+    template <class... Values>
+    WorldEvent(std::uint64_t id, std::string_view name, std::in_place_t, Values&&... values)
+        : id(id), name(name), values(std::in_place, std::forward<Values>(values)...) {}
+
     std::uint64_t id = 0;
     std::string name;
-    std::vector<vesk::json::Value> values;
+    EventFields values;
     friend bool operator==(const WorldEvent&, const WorldEvent&) = default;
 };
 
@@ -93,6 +106,17 @@ struct Restless {
     // The cells whose glorbits may have a rest delay to count down: each delay given marks
     // its glorbit's cell, and each count clears the cells whose delays are over.
     std::uint64_t delayed = ~std::uint64_t(0);
+    // The same cells by the tick their delays run out at, one mask for each tick modulo 16 (a
+    // delay lasts 15 ticks), moved by endingShift: a count looks only at the delays that may
+    // run out on its tick. While known, every occupied cell marked in delayed holds a glorbit
+    // whose delay is still to run out, and sits in its mask; the next count with the cells
+    // mapped finds them anew otherwise.
+    std::array<std::uint64_t, 16> endings{};
+    std::uint64_t endingShift = 0;
+    bool endingsKnown = false;
+    // From the start of a tick to its count of the rest delays: a delay given meanwhile is
+    // counted by that count (or waits with the others when the tick counts none).
+    bool countDue = false;
     // Some glorbit may be behind glass: set by each one added with glass, found again by each
     // step of the glass that looks at every glorbit. While it is false no glass is stepped
     // and the marks below mean nothing.
@@ -174,7 +198,7 @@ public:
     void Settle();
     // Code that changes cells or glorbits by hand calls this before the next tick: the settle
     // then looks at every glorbit again.
-    void Unsettle() { restless = Restless{.always = restless.always}; }
+    void Unsettle() { restless = Restless{.always = restless.always, .countDue = restless.countDue}; }
     // Looks for a run through g across its row (across) or down its column; true when g
     // was cleared. live: no decision was pending when the settle began.
     bool ClearRuns(Piece& g, bool across, bool live);
@@ -184,14 +208,12 @@ public:
     void Collect(std::int32_t colour, std::int32_t count);
     void Decide(std::uint8_t decision, std::string reason);
     void Emit(std::string name, std::vector<vesk::json::Value> values);
-    // The same with the values given one by one, each moved into the event (a list written
-    // in braces would be copied).
+    // The same with the values given one by one, each made in its place in the event (a list
+    // written in braces would be copied, and a list asks the heap for room).
     template <class... Values>
-    void Emit(std::string name, Values&&... values) {
-        std::vector<vesk::json::Value> list;
-        list.reserve(sizeof...(values));
-        (list.emplace_back(std::forward<Values>(values)), ...);
-        Emit(std::move(name), std::move(list));
+    void Emit(std::string_view name, Values&&... values) {
+        events.emplace_back(++eventSeq, name, std::in_place, std::forward<Values>(values)...);
+        DropOldEvents();
     }
 
     // The events appended since the cursor, as (name, values) pairs; moves the cursor on.
@@ -211,6 +233,10 @@ public:
     const Cell& CellAt(std::int32_t x, std::int32_t y) const { return cells[y][x]; }
     // Points of a colour; 0 for anything outside 1 to 6.
     std::int32_t PointsOf(std::int32_t colour) const;
+    // The ticks of a glorbit's rest delay left between ticks (what a save holds).
+    std::int32_t RestDelay(const Piece& g) const {
+        return g.restEnd > 0 ? std::int32_t(g.restEnd - std::int64_t(tick)) : std::int32_t(g.restEnd);
+    }
 
     bool running = false;
     std::uint64_t tick = 0;
@@ -284,6 +310,13 @@ private:
     // Counts the rest delays down, of the marked cells' glorbits only when the cells are
     // mapped; true when some delay is left. wasDelayed: the cells whose glorbits had one.
     bool CountDelays(std::uint64_t& wasDelayed);
+    // Gives a glorbit, in the cell it belongs to, a rest delay of 15 ticks.
+    void GiveRestDelay(Piece& g);
+    // On a tick that counts no rest delays, called with some delay maybe left: each one left
+    // runs out a tick later.
+    void HoldDelays();
+    // Finds the marked cells and their endings (see Restless::endings) from the mapped glorbits.
+    void FindEndings();
     // What a settle's walk through the awake glorbits did.
     struct Walked {
         bool vanished = false, fell = false, clearedAny = false;
@@ -313,6 +346,10 @@ private:
     void PlayLine(std::int32_t n);
     std::string PlayPair();
     void EmitBeep();
+    // Keeps the event log within kMaxEvents, dropping the oldest kEventsDropped at a time.
+    void DropOldEvents() {
+        if (events.size() > kMaxEvents) events.drop_front(kEventsDropped);
+    }
 };
 
 // An input log as JSON: one object per input with "tick", "kind", "x" and "y".

@@ -44,6 +44,7 @@ bool World::QueueRelease(std::int32_t x, std::int32_t y, std::string& reason) {
 void World::Tick() {
     if (!running || outcome != 0) return;
     ++tick;
+    restless.countDue = true;
     if (!queue.empty()) {
         // Inputs queued while these are applied wait for the next tick; the queue keeps its
         // storage for the next ones.
@@ -64,7 +65,7 @@ void World::Tick() {
             queue.swap(taken);
         }
     }
-    if (tutorialWait > 0 && --tutorialWait == 0) Emit("tutorial", {});
+    if (tutorialWait > 0 && --tutorialWait == 0) Emit("tutorial");
     Settle();
     if (ending != 0) {
         if (endIn > INT32_MIN) --endIn;

@@ -29,17 +29,19 @@ Value WriteInputLog(const ChunkedLog<Input, 64>& log) {
 
 namespace {
 
-Value PieceToJson(const Piece& p) {
+// restDelay: the ticks of its rest delay left.
+Value PieceToJson(const Piece& p, std::int32_t restDelay) {
     const std::int32_t flags = (p.sliding ? 1 : 0) | (p.falling ? 2 : 0) | (p.marked ? 4 : 0) | (p.hint ? 8 : 0) |
                                (p.locked ? 16 : 0) | (p.glass ? 32 : 0);
     Value out = Value::Array();
-    for (std::int32_t n : {p.id, p.colour, p.x, p.y, p.px, p.py, p.lastPx, p.lastPy, flags, p.dying, p.restDelay,
+    for (std::int32_t n : {p.id, p.colour, p.x, p.y, p.px, p.py, p.lastPx, p.lastPy, flags, p.dying, restDelay,
                            p.glassLevel, p.rested, p.glassWait})
         out.Append(n);
     return out;
 }
 
-Piece PieceFromJson(const Value& v) {
+// tick: the world's, read already.
+Piece PieceFromJson(const Value& v, std::uint64_t tick) {
     Piece p;
     p.id = Int32Of(v[0]);
     p.colour = ClampedOf(v[1], 1, 1, kBomb);
@@ -57,10 +59,12 @@ Piece PieceFromJson(const Value& v) {
     p.locked = flags & 16;
     p.glass = flags & 32;
     p.dying = Int32Of(v[9]);
-    p.restDelay = Int32Of(v[10]);
     p.glassLevel = Int32Of(v[11]);
     p.rested = Int32Of(v[12]);
     p.glassWait = Int32Of(v[13]);
+    // The delay left as the tick it runs out at (a delay below 1 as it is).
+    const std::int32_t restDelay = Int32Of(v[10]);
+    p.restEnd = restDelay > 0 ? std::int64_t(tick) + restDelay : restDelay;
     return p;
 }
 
@@ -101,7 +105,7 @@ Value World::ToJson() const {
     }
     out.Set("cells", std::move(board));
     Value all = Value::Array();
-    for (const Piece& p : pieces) all.Append(PieceToJson(p));
+    for (const Piece& p : pieces) all.Append(PieceToJson(p, RestDelay(p)));
     out.Set("pieces", std::move(all));
     Value ids = Value::Array();
     for (std::int32_t id : line) ids.Append(id);
@@ -161,7 +165,7 @@ bool World::FromJson(World& world, const Value& json, std::string& why) {
         cell.rock = entry[2].AsNumber() != 0;  // any number but 0, fractions included
     }
     w.pieces.clear();
-    for (const Value& entry : json["pieces"].Elements()) w.pieces.push_back(PieceFromJson(entry));
+    for (const Value& entry : json["pieces"].Elements()) w.pieces.push_back(PieceFromJson(entry, w.tick));
     w.line.clear();
     for (const Value& id : json["line"].Elements()) w.line.push_back(Int32Of(id));
     w.log.clear();

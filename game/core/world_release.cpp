@@ -7,7 +7,7 @@ namespace qz {
 
 using vesk::json::Value;
 
-void World::EmitBeep() { Emit("beep", {}); }
+void World::EmitBeep() { Emit("beep"); }
 
 std::string World::Release(std::int32_t x, std::int32_t y) {
     if (tutorialWait > 0) return "The level is still showing how it's played: wait a moment";
@@ -51,7 +51,7 @@ std::string World::Release(std::int32_t x, std::int32_t y) {
     }
     if (cleared) {
         combo = 0;
-        Emit("explode", {});
+        Emit("explode");
     }
     line.clear();
     return why;
@@ -141,9 +141,7 @@ std::string World::PlayPair() {
     MapMove(std::size_t(a - pieces.data()), b->x, b->y);
     MapMove(std::size_t(b - pieces.data()), a->x, a->y);
     for (Piece* p : {a, b}) {
-        p->restDelay = 15;
-        restless.delays = true;
-        restless.delayed |= std::uint64_t(1) << (p->y * kColumns + p->x);
+        GiveRestDelay(*p);
         MarkGlass(p->x, p->y);  // its glass, melting or waiting, goes with it
         p->sliding = std::int64_t(p->x) * 256 != p->px;
         p->falling = std::int64_t(p->y) * 256 != p->py;

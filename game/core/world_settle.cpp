@@ -65,7 +65,7 @@ enum class GlassStep {
     if (g.glassLevel == target) return GlassStep::kDone;
     if (g.glassLevel > target) {
         g.glassLevel = MoveTowards(g.glassLevel, target, 51);
-    } else if (g.restDelay != 0) {
+    } else if (g.restEnd != 0) {
         return GlassStep::kHeld;
     } else if (g.glassWait > 0) {
         return --g.glassWait > 0 ? GlassStep::kWaiting : GlassStep::kChanging;
@@ -330,9 +330,7 @@ void World::Walk(bool live, Walked& walked) {
             g.y = v;
             MapMove(at, x, y);
             g.falling = true;
-            g.restDelay = 15;
-            restless.delays = true;
-            restless.delayed |= std::uint64_t(1) << (v * kColumns + x);
+            GiveRestDelay(g);
             g.rested = 0;
             g.glassWait = 180;
             restless.MarkGlass(bit | std::uint64_t(1) << (v * kColumns + x));
@@ -395,6 +393,11 @@ void World::Settle() {
             restless.delays = CountDelays(wasDelayed);
         }
     }
+    // A tick that counts no rest delays (a glorbit vanished, or every column moves) holds them.
+    if (restless.countDue) {
+        restless.countDue = false;
+        if (restless.delays) HoldDelays();
+    }
 
     // A bomb, a glorbit in the line and one whose cell holds another colour keep their cells
     // awake; so does any change of this settle near a glorbit. (Without a walk, the board
@@ -414,8 +417,8 @@ void World::Settle() {
         Emit("combo", combo);
     }
     if (slid || movingColumns == 0) balance = !balance;
-    if (walked.clearedAny) Emit("explode", {});
-    if (walked.fell) Emit("fall", {});
+    if (walked.clearedAny) Emit("explode");
+    if (walked.fell) Emit("fall");
     if (!live) return;
 
     if (clock >= 1) {
@@ -493,12 +496,15 @@ bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t e
         return slid;
     }
     bool delaysLeft = false;
+    restless.countDue = false;
+    restless.endingsKnown = false;
     restless.LookAtAllGlass();  // a delay may run out unmarked
+    const std::int64_t now = std::int64_t(tick);
     for (std::size_t i = pieces.size(); i-- > 0;) {
         Piece& g = pieces[i];
-        if (g.restDelay >= 1) {
-            --g.restDelay;
-            delaysLeft |= g.restDelay >= 1;
+        if (g.restEnd > 0) {
+            if (g.restEnd == now) g.restEnd = 0;
+            delaysLeft |= g.restEnd > 0;
             continue;
         }
         if (!(rowsWithRoom >> g.y & 1) || logic) continue;
@@ -528,43 +534,81 @@ bool World::Slide(std::size_t at, std::array<bool, kColumns>& moving) {
     MapMove(at, x, g.y);
     g.sliding = true;
     moving[nx] = true;
-    g.restDelay = 15;
-    restless.delays = true;
-    restless.delayed |= std::uint64_t(1) << (g.y * kColumns + nx);
+    GiveRestDelay(g);
     g.rested = 0;
     g.glassWait = 180;
     restless.MarkGlass(std::uint64_t(1) << (g.y * kColumns + x) | std::uint64_t(1) << (g.y * kColumns + nx));
     return true;
 }
 
+void World::GiveRestDelay(Piece& g) {
+    // Counted down by this tick's count when that is still to come.
+    g.restEnd = std::int64_t(tick) + (restless.countDue ? 14 : 15);
+    restless.delays = true;
+    const std::uint64_t cell = std::uint64_t(1) << (g.y * kColumns + g.x);
+    restless.delayed |= cell;
+    restless.endings[(std::uint64_t(g.restEnd) + restless.endingShift) & 15] |= cell;
+}
+
+void World::HoldDelays() {
+    // Each delay left ends a tick later and keeps its cell's place among the endings.
+    --restless.endingShift;
+    if (restless.mapped && MapPieces()) {
+        for (std::uint64_t c = restless.delayed & restless.occupied; c != 0; c &= c - 1) {
+            Piece& g = pieces[std::size_t(restless.at[std::size_t(std::countr_zero(c))])];
+            if (g.restEnd > 0) ++g.restEnd;
+        }
+        return;
+    }
+    for (Piece& g : pieces)
+        if (g.restEnd > 0) ++g.restEnd;
+}
+
+void World::FindEndings() {
+    restless.delayed = 0;
+    restless.endings.fill(0);
+    for (std::uint64_t c = restless.occupied; c != 0; c &= c - 1) {
+        const int cell = std::countr_zero(c);
+        const Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
+        if (g.restEnd <= 0) continue;
+        restless.delayed |= std::uint64_t(1) << cell;
+        restless.endings[(std::uint64_t(g.restEnd) + restless.endingShift) & 15] |= std::uint64_t(1) << cell;
+    }
+    restless.endingsKnown = true;
+}
+
 bool World::CountDelays(std::uint64_t& wasDelayed) {
+    restless.countDue = false;
+    const std::int64_t now = std::int64_t(tick);
     if (!restless.mapped || !MapPieces()) {
         restless.LookAtAllGlass();  // a delay may run out unmarked
+        restless.endingsKnown = false;
         bool left = false;
         for (Piece& g : pieces) {
-            if (g.restDelay >= 1) --g.restDelay;
-            left |= g.restDelay >= 1;
+            if (g.restEnd == now) g.restEnd = 0;
+            left |= g.restEnd > 0;
         }
         return left;
     }
-    // The cells marked whose glorbits have no delay (any more) are rare: they are gathered
-    // apart so that the count of the others stays short.
+    if (!restless.endingsKnown) FindEndings();
+    // Every marked cell's glorbit has a delay still to run out; of them, only those in this
+    // tick's mask may run out now (the others there end 16 ticks or more later, or have left).
     const std::uint64_t marked = restless.delayed & restless.occupied;
-    std::uint64_t none = 0, ended = 0;
-    for (std::uint64_t c = marked; c != 0; c &= c - 1) {
+    std::uint64_t& ending = restless.endings[(std::uint64_t(now) + restless.endingShift) & 15];
+    std::uint64_t ended = 0, later = 0;
+    for (std::uint64_t c = ending & marked; c != 0; c &= c - 1) {
         const int cell = std::countr_zero(c);
         Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
-        const std::int32_t delay = g.restDelay;
-        if (delay < 1) {
-            none |= std::uint64_t(1) << cell;
-        } else {
-            g.restDelay = delay - 1;
-            if (delay == 1) [[unlikely]]
-                ended |= std::uint64_t(1) << cell;
+        if (g.restEnd == now) {
+            g.restEnd = 0;
+            ended |= std::uint64_t(1) << cell;
+        } else if ((std::uint64_t(g.restEnd - now) & 15) == 0) {
+            later |= std::uint64_t(1) << cell;
         }
     }
-    wasDelayed = marked & ~none;
-    restless.delayed = wasDelayed & ~ended;
+    ending = later;
+    wasDelayed = marked;
+    restless.delayed = marked & ~ended;
     // A glorbit whose delay ran out may grow its glass back from the next settle on.
     restless.MarkGlass(ended);
     return restless.delayed != 0;

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 namespace qz {
 
 namespace {
 
-using Fields = std::vector<vesk::json::Value>;
+using Fields = std::span<const vesk::json::Value>;
 
 // A field as a whole number: truncated, 0 when missing or not a number. Numbers beyond
 // the int range (or not finite) are held at its ends rather than cast blindly.
@@ -58,7 +59,7 @@ void CueSound(CueState& s, PlayPopups& popups, const WorldEvent& e, double now, 
     static constexpr std::array<const char*, 6> kCheers{"m_great",     "m_wow",       "m_fab",
                                                           "m_fantastic", "m_wonderful", "m_amazing"};
     const std::string& name = e.name;
-    const Fields& f = e.values;
+    const Fields f = e.values;
     if (name == "pick") {
         if (f.size() > 4 && f[4].IsBool() && f[4].AsBool())
             sink.Play("m_glass" + std::to_string(e.id % 5 + 1), 1);

@@ -28,6 +28,41 @@ TEST(EventLog, KeepsAtMost400ByDroppingTheOldest100) {
         EXPECT_EQ(world.events[i].id, world.events[i - 1].id + 1);
 }
 
+TEST(EventLog, KeepsEveryValueInOrderHoweverManyAnEventCarries) {
+    using vesk::json::Value;
+    // Up to five values are kept inside the event, more on the heap; either way, given as a
+    // list or one by one, they read back the same, and copies and moves keep them.
+    struct Case {
+        const char* name;
+        std::vector<Value> list;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}},
+        {"one", {Value(7)}},
+        {"five", {Value(1), Value("two"), Value(3.5), Value(true), Value(-5)}},
+        {"six", {Value(1), Value(2), Value(3), Value(4), Value(5), Value("six")}},
+    };
+    for (const Case& c : cases) {
+        World world;
+        world.Emit(c.name, c.list);
+        if (c.list.size() == 5) world.Emit(c.name, 1, "two", 3.5, true, -5);
+        if (c.list.size() == 6) world.Emit(c.name, 1, 2, 3, 4, 5, "six");
+        for (const WorldEvent& e : world.events) {
+            EXPECT_EQ(e.name, c.name);
+            EXPECT_EQ(std::vector<Value>(e.values.begin(), e.values.end()), c.list) << c.name;
+        }
+        const WorldEvent copy = world.events.back();
+        EXPECT_EQ(copy, world.events.back()) << c.name;
+        WorldEvent moved = copy;
+        const WorldEvent taken = std::move(moved);
+        EXPECT_EQ(taken, copy) << c.name;
+        WorldEvent other(1, "other", std::vector<Value>{Value(9)});
+        EXPECT_FALSE(other == copy) << c.name;
+        other = copy;
+        EXPECT_EQ(other, copy) << c.name;
+    }
+}
+
 TEST(EventLog, EventsSinceACursor) {
     World world;
     world.StartLevel(MakeLevel(kZigzag), 1);

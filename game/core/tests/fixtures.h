@@ -114,7 +114,7 @@ inline std::vector<std::string> EventNames(const World& world, std::uint64_t& cu
 inline std::vector<vesk::json::Value> LastValues(const World& world, const std::string& name) {
     std::vector<vesk::json::Value> values;
     for (const WorldEvent& e : world.events)
-        if (e.name == name) values = e.values;
+        if (e.name == name) values.assign(e.values.begin(), e.values.end());
     return values;
 }
 

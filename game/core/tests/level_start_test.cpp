@@ -41,7 +41,7 @@ TEST(StartLevel, ColumnStartsAboveTheBoardLowestFirst) {
         EXPECT_EQ(p.py, pys[i]);
         EXPECT_EQ(p.px, 256);
         EXPECT_TRUE(p.falling);
-        EXPECT_EQ(p.restDelay, 15);
+        EXPECT_EQ(world.RestDelay(p), 15);
         EXPECT_EQ(p.glassWait, 180);
     }
     EXPECT_EQ(world.CellAt(1, 8).content, 3);

@@ -147,7 +147,7 @@ TEST(Pair, DifferentNeighboursSwapAndSameColourBeeps) {
         EXPECT_EQ(moved->y, c.b.second);
         EXPECT_EQ(moved->sliding, c.sliding);
         EXPECT_EQ(moved->falling, c.falling);
-        EXPECT_EQ(moved->restDelay, 14);  // the settle of the same tick counted one down
+        EXPECT_EQ(world.RestDelay(*moved), 14);  // the settle of the same tick counted one down
         ASSERT_TRUE(fixture::TickUntilStill(world));
         EXPECT_EQ(world.CellAt(c.b.first, c.b.second).piece, std::uint32_t(idA));
     }

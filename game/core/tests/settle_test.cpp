@@ -69,7 +69,7 @@ TEST(Settle, RunsAcrossAndDownScoreOnceEach) {
     fixture::TickUntilStill(world);
     std::vector<std::vector<vesk::json::Value>> runs;
     for (const WorldEvent& e : world.events)
-        if (e.name == "run") runs.push_back(e.values);
+        if (e.name == "run") runs.emplace_back(e.values.begin(), e.values.end());
     EXPECT_EQ(runs, (std::vector<std::vector<vesk::json::Value>>{Values({3, 1, 30}), Values({3, 1, 30})}));
     // Two runs in one settle: combo -1 -> 1, worth 10 more.
     EXPECT_EQ(LastValues(world, "combo"), Values({1}));

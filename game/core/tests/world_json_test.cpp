@@ -70,6 +70,30 @@ TEST(WorldJson, RoundTripKeepsThePlayAndCarriesOnTheSame) {
     EXPECT_EQ(vesk::json::ToText(world.ToJson()), vesk::json::ToText(back.ToJson()));
 }
 
+TEST(WorldJson, RestDelaysReadBackAsSavedAndCountOnFromThere) {
+    // A glorbit's rest delay is saved as the ticks left: whatever a save holds there comes
+    // back the same, and a delay below 1 never counts down.
+    struct Case {
+        std::int32_t saved;
+        std::int32_t afterATick;  // the tick counts every delay here (nothing vanishes)
+    };
+    const std::vector<Case> cases = {{0, 0}, {1, 0}, {2, 1}, {15, 14}, {1000, 999}, {-3, -3}, {INT32_MAX, INT32_MAX - 1}};
+    const World world = Started(MakeLevel(kZigzag));
+    for (const Case& c : cases) {
+        Value json = world.ToJson();
+        for (vesk::json::Member& member : json.Members())
+            if (member.key == "pieces")
+                for (Value& piece : member.value.Elements()) piece.Elements()[10] = Value(c.saved);
+        World back;
+        std::string why;
+        ASSERT_TRUE(World::FromJson(back, json, why)) << why;
+        for (const Piece& p : back.pieces) EXPECT_EQ(back.RestDelay(p), c.saved) << c.saved;
+        EXPECT_EQ(vesk::json::ToText(back.ToJson()), vesk::json::ToText(json)) << c.saved;
+        back.Tick();
+        EXPECT_EQ(back.RestDelay(back.pieces.front()), c.afterATick) << c.saved;
+    }
+}
+
 TEST(WorldJson, DamagedDocuments) {
     const Value good = Midgame().ToJson();
     struct Case {
