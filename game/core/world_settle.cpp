@@ -123,23 +123,17 @@ std::uint64_t StepLoneGlorbits(std::vector<Piece>& pieces, const Restless& restl
             --g.dying;
             continue;
         }
-        if (g.dying <= 0 && g.falling) {
-            const std::int64_t to = std::int64_t(g.y) * 256;
-            const std::int32_t py = MoveTowards(g.py, to, 154);
-            if (py != to) {
+        if (g.dying <= 0 && (g.falling || g.sliding)) {
+            // A fall goes down its column, a slide across its row; one that doesn't arrive
+            // on this tick only moves.
+            const bool down = g.falling;
+            std::int32_t& drawn = down ? g.py : g.px;
+            const std::int64_t to = std::int64_t(down ? g.y : g.x) * 256;
+            const std::int32_t next = MoveTowards(drawn, to, down ? 154 : 128);
+            if (next != to) {
                 g.lastPx = g.px;
                 g.lastPy = g.py;
-                g.py = py;
-                moving[std::size_t(g.x)] = true;
-                continue;
-            }
-        } else if (g.dying <= 0 && g.sliding) {
-            const std::int64_t to = std::int64_t(g.x) * 256;
-            const std::int32_t px = MoveTowards(g.px, to, 128);
-            if (px != to) {
-                g.lastPx = g.px;
-                g.lastPy = g.py;
-                g.px = px;
+                drawn = next;
                 moving[std::size_t(g.x)] = true;
                 continue;
             }
