@@ -143,6 +143,12 @@ int RunShot(const Options& options, const qz::shots::Shot& shot) {
         failures = 1;
     } else {
         driver.Frames(5);
+        // The splash fades over the first screen for a second or so of frames, however fast
+        // they come: each shot starts once it is over (the splash shot starts it again).
+        if (!driver.FramesUntil([&app] { return app.fadeLeft <= 0; }, 3000)) {
+            std::fprintf(stderr, "qz-shots: the splash didn't finish fading\n");
+            failures = 1;
+        }
         app.lastActivity = app.time.clock;  // the player has just come: no title demo starts
         app.notice.clear();                 // and has read the start's notice (the renderer found)
         shot.setup(driver);
