@@ -114,6 +114,8 @@ struct Restless {
     std::array<std::uint64_t, 16> endings{};
     std::uint64_t endingShift = 0;
     bool endingsKnown = false;
+    // The mask of the cells whose delays may run out at the end of tick `end`.
+    std::uint64_t& EndingsAt(std::int64_t end) { return endings[(std::uint64_t(end) + endingShift) & 15]; }
     // From the start of a tick to its count of the rest delays: a delay given meanwhile is
     // counted by that count (or waits with the others when the tick counts none).
     bool countDue = false;

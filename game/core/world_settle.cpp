@@ -11,6 +11,13 @@ using vesk::json::Value;
 
 namespace {
 
+// Ends a glorbit's rest delay when it runs out at the end of tick `now`; whether some of it
+// is still left.
+bool DelayLeftAfter(Piece& g, std::int64_t now) {
+    if (g.restEnd == now) g.restEnd = 0;
+    return g.restEnd > 0;
+}
+
 // Moves a position towards its target by at most step, landing exactly on it.
 std::int32_t MoveTowards(std::int32_t from, std::int64_t to, std::int64_t step) {
     if (from < to) return Clamp32(std::min<std::int64_t>(std::int64_t(from) + step, to));
@@ -497,8 +504,7 @@ bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t e
     for (std::size_t i = pieces.size(); i-- > 0;) {
         Piece& g = pieces[i];
         if (g.restEnd > 0) {
-            if (g.restEnd == now) g.restEnd = 0;
-            delaysLeft |= g.restEnd > 0;
+            delaysLeft |= DelayLeftAfter(g, now);
             continue;
         }
         if (!(rowsWithRoom >> g.y & 1) || logic) continue;
@@ -541,7 +547,7 @@ void World::GiveRestDelay(Piece& g) {
     restless.delays = true;
     const std::uint64_t cell = std::uint64_t(1) << (g.y * kColumns + g.x);
     restless.delayed |= cell;
-    restless.endings[(std::uint64_t(g.restEnd) + restless.endingShift) & 15] |= cell;
+    restless.EndingsAt(g.restEnd) |= cell;
 }
 
 void World::HoldDelays() {
@@ -566,7 +572,7 @@ void World::FindEndings() {
         const Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
         if (g.restEnd <= 0) continue;
         restless.delayed |= std::uint64_t(1) << cell;
-        restless.endings[(std::uint64_t(g.restEnd) + restless.endingShift) & 15] |= std::uint64_t(1) << cell;
+        restless.EndingsAt(g.restEnd) |= std::uint64_t(1) << cell;
     }
     restless.endingsKnown = true;
 }
@@ -578,17 +584,14 @@ bool World::CountDelays(std::uint64_t& wasDelayed) {
         restless.LookAtAllGlass();  // a delay may run out unmarked
         restless.endingsKnown = false;
         bool left = false;
-        for (Piece& g : pieces) {
-            if (g.restEnd == now) g.restEnd = 0;
-            left |= g.restEnd > 0;
-        }
+        for (Piece& g : pieces) left |= DelayLeftAfter(g, now);
         return left;
     }
     if (!restless.endingsKnown) FindEndings();
     // Every marked cell's glorbit has a delay still to run out; of them, only those in this
     // tick's mask may run out now (the others there end 16 ticks or more later, or have left).
     const std::uint64_t marked = restless.delayed & restless.occupied;
-    std::uint64_t& ending = restless.endings[(std::uint64_t(now) + restless.endingShift) & 15];
+    std::uint64_t& ending = restless.EndingsAt(now);
     std::uint64_t ended = 0, later = 0;
     for (std::uint64_t c = ending & marked; c != 0; c &= c - 1) {
         const int cell = std::countr_zero(c);
