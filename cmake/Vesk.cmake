@@ -43,3 +43,13 @@ endfunction()
 function(vesk_register_library name)
   set_property(GLOBAL APPEND PROPERTY VESK_LIBRARIES ${name})
 endfunction()
+
+# vesk_headers_only(NAME dep...): NAME is compiled against the deps' headers without being
+# linked with them, for system libraries it opens itself when first needed
+# (engine/foundation/shared_library.h), so the programs do not load them at start.
+function(vesk_headers_only name)
+  foreach(dep ${ARGN})
+    target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${dep},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${dep},INTERFACE_COMPILE_OPTIONS>)
+  endforeach()
+endfunction()

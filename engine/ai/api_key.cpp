@@ -1,10 +1,9 @@
 // The assistant's key in the Secret Service keyring, through libsecret.
 #include "engine/ai/api_key.h"
 
-#include <libsecret/secret.h>
-
 #include <cstring>
 
+#include "engine/ai/secret_library.h"
 #include "engine/foundation/product_info.h"
 #include "engine/foundation/text.h"
 
@@ -28,35 +27,42 @@ const SecretSchema* Schema() {
 
 constexpr const char* kUser = "api-key";
 
+// Without the keyring's library every operation fails quietly, as without a keyring service.
 class LibsecretStore : public KeyStore {
 public:
     std::string Read(std::string_view provider) override {
+        const SecretLibrary* secrets = SecretLibraryOnce();
+        if (!secrets) return {};
         const std::string target = CredentialTarget(provider);
         GError* error = nullptr;
-        gchar* secret = secret_password_lookup_sync(Schema(), nullptr, &error, "target", target.c_str(), "user", kUser, nullptr);
-        if (error) g_error_free(error);
+        gchar* secret = secrets->lookup(Schema(), nullptr, &error, "target", target.c_str(), "user", kUser, nullptr);
+        if (error) secrets->freeError(error);
         if (!secret) return {};
         std::string key(secret);
-        secret_password_free(secret);  // wipes the store's copy before freeing it
+        secrets->free(secret);  // wipes the store's copy before freeing it
         return key;
     }
 
     bool Write(std::string_view provider, std::string_view key) override {
+        const SecretLibrary* secrets = SecretLibraryOnce();
+        if (!secrets) return false;
         const std::string target = CredentialTarget(provider);
         std::string copy(key);
         GError* error = nullptr;
-        const gboolean stored = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, target.c_str(), copy.c_str(),
-                                                           nullptr, &error, "target", target.c_str(), "user", kUser, nullptr);
+        const gboolean stored = secrets->store(Schema(), SECRET_COLLECTION_DEFAULT, target.c_str(), copy.c_str(), nullptr,
+                                               &error, "target", target.c_str(), "user", kUser, nullptr);
         WipeText(copy);
-        if (error) g_error_free(error);
+        if (error) secrets->freeError(error);
         return stored && !error;
     }
 
     void Erase(std::string_view provider) override {
+        const SecretLibrary* secrets = SecretLibraryOnce();
+        if (!secrets) return;
         const std::string target = CredentialTarget(provider);
         GError* error = nullptr;
-        secret_password_clear_sync(Schema(), nullptr, &error, "target", target.c_str(), "user", kUser, nullptr);
-        if (error) g_error_free(error);
+        secrets->clear(Schema(), nullptr, &error, "target", target.c_str(), "user", kUser, nullptr);
+        if (error) secrets->freeError(error);
     }
 };
 

@@ -1,15 +1,12 @@
 #include "engine/update/http.h"
 
-#include <curl/curl.h>
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
 #include "engine/foundation/product_info.h"
 #include "engine/foundation/text.h"
+#include "engine/update/curl_library.h"
 #include "engine/update/http_exchange.h"
 
 namespace vesk {
@@ -37,55 +34,50 @@ bool IsRedirect(long status) { return status == 301 || status == 302 || status =
 
 constexpr int kMostRedirects = 10;
 
+// Frees what libcurl handed out, through the loaded library.
 struct CurlFree {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-    void operator()(char* text) const { curl_free(text); }
+    const CurlLibrary* curl = nullptr;
+    void operator()(CURL* handle) const { curl->easyCleanup(handle); }
+    void operator()(CURLU* url) const { curl->urlCleanup(url); }
+    void operator()(curl_slist* list) const { curl->slistFreeAll(list); }
 };
 template <typename T>
 using CurlPtr = std::unique_ptr<T, CurlFree>;
 
-// Starts the TLS library and libcurl once. The game ends without waiting for requests still
-// running on worker threads, so a thread that used the client may be ending while the
-// program does; the TLS library's own clean-up at exit would then free blocks that thread is
-// freeing too. It is left out: the system takes the process's memory back anyway.
-bool StartCurl() {
-    static const bool started = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1 &&
-                                curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return started;
+// One part of a split address, or false when the address has no such part.
+bool UrlPart(const CurlLibrary& curl, CURLU* handle, CURLUPart which, unsigned flags, std::string& part) {
+    char* text = nullptr;
+    if (curl.urlGet(handle, which, &text, flags) != CURLUE_OK) return false;
+    part = text;
+    curl.free(text);
+    return true;
 }
 
 // The URL's host (and its origin: scheme, host and port) when it splits as an http or
 // https address within the lengths the client accepts; false otherwise.
-bool SplitUrl(const std::string& url, std::string& host, std::string& origin) {
-    CurlPtr<CURLU> handle(curl_url());
-    if (!handle || url.size() > 4096 || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+bool SplitUrl(const CurlLibrary& curl, const std::string& url, std::string& host, std::string& origin) {
+    CurlPtr<CURLU> handle(curl.url(), CurlFree{&curl});
+    if (!handle || url.size() > 4096 || curl.urlSet(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         return false;
     }
-    char* part = nullptr;
-    if (curl_url_get(handle.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK) return false;
-    const std::string scheme = Lower(CurlPtr<char>(part).get());
+    std::string scheme;
+    if (!UrlPart(curl, handle.get(), CURLUPART_SCHEME, 0, scheme)) return false;
+    scheme = Lower(scheme);
     if (scheme != "http" && scheme != "https") return false;
-    if (curl_url_get(handle.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK) return false;
-    host = CurlPtr<char>(part).get();
+    if (!UrlPart(curl, handle.get(), CURLUPART_HOST, 0, host)) return false;
     if (host.empty() || host.size() > 255) return false;
     std::string port;
-    if (curl_url_get(handle.get(), CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-        port = CurlPtr<char>(part).get();
-    }
+    UrlPart(curl, handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT, port);
     origin = scheme + "://" + Lower(host) + ":" + port;
-    std::string pathAndQuery;
-    if (curl_url_get(handle.get(), CURLUPART_PATH, &part, 0) == CURLUE_OK) pathAndQuery = CurlPtr<char>(part).get();
-    if (curl_url_get(handle.get(), CURLUPART_QUERY, &part, 0) == CURLUE_OK) {
-        pathAndQuery += "?" + std::string(CurlPtr<char>(part).get());
-    }
+    std::string pathAndQuery, query;
+    UrlPart(curl, handle.get(), CURLUPART_PATH, 0, pathAndQuery);
+    if (UrlPart(curl, handle.get(), CURLUPART_QUERY, 0, query)) pathAndQuery += "?" + query;
     return pathAndQuery.size() <= 2047;
 }
 
 // The caller's header lines as a list, one entry a line, line breaks never inside an
 // entry; "Expect:" keeps large bodies from waiting for a "100 Continue".
-CurlPtr<curl_slist> HeaderList(std::string_view lines, bool hasBody) {
+CurlPtr<curl_slist> HeaderList(const CurlLibrary& curl, std::string_view lines, bool hasBody) {
     curl_slist* list = nullptr;
     std::size_t start = 0;
     bool any = false;
@@ -94,14 +86,14 @@ CurlPtr<curl_slist> HeaderList(std::string_view lines, bool hasBody) {
         if (end == std::string_view::npos) end = lines.size();
         const std::string line(lines.substr(start, end - start));
         if (!line.empty()) {
-            list = curl_slist_append(list, line.c_str());
+            list = curl.slistAppend(list, line.c_str());
             any = true;
         }
         start = end + 1;
     }
-    if (!any && hasBody) list = curl_slist_append(list, "Content-Type: application/x-www-form-urlencoded");
-    list = curl_slist_append(list, "Expect:");
-    return CurlPtr<curl_slist>(list);
+    if (!any && hasBody) list = curl.slistAppend(list, "Content-Type: application/x-www-form-urlencoded");
+    list = curl.slistAppend(list, "Expect:");
+    return CurlPtr<curl_slist>(list, CurlFree{&curl});
 }
 
 // Whether the header line's name is one of a credential: the bearer token, cookies, the
@@ -134,6 +126,7 @@ std::string WithoutCredentials(std::string_view lines, const std::vector<std::st
 
 // The state the callbacks of one hop share.
 struct Hop {
+    const CurlLibrary* library = nullptr;
     CURL* curl = nullptr;
     const ExchangeSink* sink = nullptr;
     const std::atomic<bool>* stop = nullptr;
@@ -145,10 +138,17 @@ struct Hop {
     bool follow = true;        // redirects are followed, so their bodies are not the answer
 };
 
-long Status(CURL* curl) {
+long Status(const CurlLibrary& library, CURL* curl) {
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    library.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     return status;
+}
+
+// The reply's announced length, 0 when it gave none.
+std::uint64_t ContentLength(const CurlLibrary& library, CURL* curl) {
+    curl_off_t length = -1;
+    library.easyGetinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return length > 0 ? std::uint64_t(length) : 0;
 }
 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -167,12 +167,10 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     auto& hop = *static_cast<Hop*>(user);
     const std::size_t bytes = size * count;
     hop.outcome->headReceived = true;
-    hop.outcome->status = std::int32_t(Status(hop.curl));
+    hop.outcome->status = std::int32_t(Status(*hop.library, hop.curl));
     // A reply that sends the client on to another address: its body is not the answer.
     if (hop.follow && IsRedirect(hop.outcome->status) && hop.hasLocation) return bytes;
-    curl_off_t length = -1;
-    curl_easy_getinfo(hop.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    hop.outcome->contentLength = length > 0 ? std::uint64_t(length) : 0;
+    hop.outcome->contentLength = ContentLength(*hop.library, hop.curl);
     if (!(*hop.sink)(data, bytes, *hop.outcome)) {
         hop.sinkFailed = true;
         return CURL_WRITEFUNC_ERROR;
@@ -195,37 +193,38 @@ std::string UserAgent() {
 }
 
 // Sets up one hop of the request on the handle.
-void Prepare(CURL* curl, const ExchangeRequest& request, const std::string& method, const std::string& url,
-             std::string_view body, curl_slist* headers, const std::string& agent, Hop& hop) {
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, request.allowLocalHttp ? "http,https" : "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 20000L);  // name resolution and connection
+void Prepare(const CurlLibrary& library, CURL* curl, const ExchangeRequest& request, const std::string& method,
+             const std::string& url, std::string_view body, curl_slist* headers, const std::string& agent, Hop& hop) {
+    const auto set = library.easySetopt;
+    set(curl, CURLOPT_URL, url.c_str());
+    set(curl, CURLOPT_PROTOCOLS_STR, request.allowLocalHttp ? "http,https" : "https");
+    set(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    set(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    set(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    set(curl, CURLOPT_NOSIGNAL, 1L);
+    set(curl, CURLOPT_USERAGENT, agent.c_str());
+    set(curl, CURLOPT_CONNECTTIMEOUT_MS, 20000L);  // name resolution and connection
     // The reply must keep coming: a stall of the caller's seconds ends the request.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(std::max<std::int32_t>(request.timeout, 1)));
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 65536L);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    set(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(curl, CURLOPT_LOW_SPEED_TIME, long(std::max<std::int32_t>(request.timeout, 1)));
+    set(curl, CURLOPT_BUFFERSIZE, 65536L);
+    set(curl, CURLOPT_HTTPHEADER, headers);
     if (method == "GET") {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        set(curl, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        set(curl, CURLOPT_NOBODY, 1L);
     } else {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-        if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+        set(curl, CURLOPT_POSTFIELDS, body.data());
+        set(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        if (method != "POST") set(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnTick);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &hop);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    set(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+    set(curl, CURLOPT_HEADERDATA, &hop);
+    set(curl, CURLOPT_WRITEFUNCTION, &OnBody);
+    set(curl, CURLOPT_WRITEDATA, &hop);
+    set(curl, CURLOPT_XFERINFOFUNCTION, &OnTick);
+    set(curl, CURLOPT_XFERINFODATA, &hop);
+    set(curl, CURLOPT_NOPROGRESS, 0L);
 }
 
 // Turns a failed transfer into the client's kind and text.
@@ -270,12 +269,13 @@ ExchangeOutcome Exchange(const ExchangeRequest& request, const ExchangeSink& sin
     std::string method(request.method);
     std::string url(request.url);
     std::string_view body = request.body;
-    if (!StartCurl()) {
+    // The web library is loaded by the first request; without it every request fails.
+    const CurlLibrary* library = CurlLibraryOnce(outcome.error);
+    if (!library) {
         outcome.kind = HttpError::WinHttpStart;
-        outcome.error = WithNumber("couldn't start the web client", CURLE_FAILED_INIT);
         return outcome;
     }
-    CurlPtr<CURL> curl(curl_easy_init());
+    CurlPtr<CURL> curl(library->easyInit(), CurlFree{library});
     if (!curl) {
         outcome.kind = HttpError::WinHttpStart;
         outcome.error = WithNumber("couldn't start the web client", CURLE_FAILED_INIT);
@@ -286,7 +286,7 @@ ExchangeOutcome Exchange(const ExchangeRequest& request, const ExchangeSink& sin
     std::string firstOrigin, firstHost;
     for (int hops = 0;; ++hops) {
         std::string host, origin;
-        if (!SplitUrl(url, host, origin)) {
+        if (!SplitUrl(*library, url, host, origin)) {
             outcome.kind = HttpError::BadAddress;
             outcome.error = "bad address";
             return outcome;
@@ -321,13 +321,13 @@ ExchangeOutcome Exchange(const ExchangeRequest& request, const ExchangeSink& sin
                 return outcome;
             }
         }
-        curl_easy_reset(curl.get());
-        const CurlPtr<curl_slist> headers = HeaderList(headerLines, !body.empty());
-        Hop hop{curl.get(), &sink, request.stop, &request.keepGoing, &outcome};
+        library->easyReset(curl.get());
+        const CurlPtr<curl_slist> headers = HeaderList(*library, headerLines, !body.empty());
+        Hop hop{library, curl.get(), &sink, request.stop, &request.keepGoing, &outcome};
         hop.follow = request.followRedirects;
-        Prepare(curl.get(), request, method, url, body, headers.get(), agent, hop);
+        Prepare(*library, curl.get(), request, method, url, body, headers.get(), agent, hop);
         outcome = ExchangeOutcome();
-        const CURLcode code = curl_easy_perform(curl.get());
+        const CURLcode code = library->easyPerform(curl.get());
         if (hop.sinkFailed) return outcome;  // the sink named the failure
         if (hop.stopped) {
             outcome.kind = HttpError::Stopped;
@@ -338,13 +338,11 @@ ExchangeOutcome Exchange(const ExchangeRequest& request, const ExchangeSink& sin
             Fail(outcome, code, host);
             return outcome;
         }
-        outcome.status = std::int32_t(Status(curl.get()));
+        outcome.status = std::int32_t(Status(*library, curl.get()));
         char* next = nullptr;
         if (!IsRedirect(outcome.status) || !request.followRedirects ||
-            curl_easy_getinfo(curl.get(), CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next) {
-            curl_off_t length = -1;
-            curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            outcome.contentLength = length > 0 ? std::uint64_t(length) : 0;
+            library->easyGetinfo(curl.get(), CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next) {
+            outcome.contentLength = ContentLength(*library, curl.get());
             outcome.complete = true;
             return outcome;
         }
