@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/app/font_check.h"
+#include "engine/app/ui_icons.h"
 #include "engine/app/ui_style.h"
 #include "engine/foundation/files.h"
 
@@ -16,8 +17,6 @@ namespace {
 
 // The folders the desktop keeps its fonts in, searched in this order.
 const char* const kFontFolders[] = {"/usr/share/fonts", "/usr/local/share/fonts"};
-// The icon glyphs: Fork Awesome's private-use range.
-const ImWchar kIconRange[] = {0xF000, 0xF2FF, 0};
 constexpr const char* kIconFont = "forkawesome-webfont.ttf";
 // The menu font height when the desktop gives none, and the line-height ratio of the
 // interface's face.
@@ -105,7 +104,7 @@ bool MergeIconFont() {
     config.SizePixels = UiFonts.size - 2;
     config.GlyphOffset = ImVec2(0, 0.19f * UiFonts.size);
     config.GlyphMinAdvanceX = UiFonts.size;
-    config.GlyphRanges = kIconRange;
+    config.GlyphRanges = icons::GlyphRanges();
     return AddSystemFont(kIconFont, config) != nullptr;
 }
 
@@ -120,11 +119,13 @@ std::vector<std::string> LoadFonts(const std::string& dataRoot) {
         atlas.AddFontDefault(&config);
     }
     UiFonts.hasIcons = MergeIconFont();
-    UiFonts.heading = AddSystemFont("Lato-Semibold.ttf");
+    // The game's own heading font when its data has one; the desktop's is drawn into the
+    // atlas only when it hasn't, as nothing would use it.
+    UiFonts.heading = LoadDataFont(dataRoot, "Nunito-900.ttf");
+    if (!UiFonts.heading) UiFonts.heading = AddSystemFont("Lato-Semibold.ttf");
     UiFonts.mono = AddSystemFont("DejaVuSansMono.ttf");
     if (!UiFonts.mono) UiFonts.mono = AddSystemFont("NotoSansMono-Regular.ttf");
     UiFonts.text = nullptr;
-    if (ImFont* heading = LoadDataFont(dataRoot, "Nunito-900.ttf")) UiFonts.heading = heading;
     if (ImFont* text = LoadDataFont(dataRoot, "NotoSans-600.ttf")) {
         UiFonts.text = text;
         MergeIconFont();

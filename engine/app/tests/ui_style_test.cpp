@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/app/tests/test_home.h"
+#include "engine/app/ui_icons.h"
 #include "engine/app/ui_style.h"
 
 namespace vesk::app {
@@ -84,6 +88,34 @@ TEST(UiFonts, TheGamesDataFontsReplaceTheSystemHeadingAndAddTheTextFont) {
     }
     EXPECT_EQ(LoadDataFont((testing::TestHome() / "no-such-folder").string(), "Nunito-900.ttf"), nullptr);
     EXPECT_EQ(SystemFontPath("../etc/passwd"), "");
+    ImGui::DestroyContext();
+}
+
+TEST(UiFonts, OnlyTheIconsTheInterfaceDrawsGoIntoTheAtlas) {
+    // The ranges are pairs, ascending, ending with 0, and together hold exactly the icons.
+    std::vector<char32_t> inRanges;
+    const ImWchar* range = icons::GlyphRanges();
+    for (; range[0] != 0; range += 2) {
+        ASSERT_LE(range[0], range[1]);
+        if (!inRanges.empty()) EXPECT_GT(range[0], inRanges.back() + 1);
+        for (char32_t code = range[0]; code <= range[1]; ++code) inRanges.push_back(code);
+    }
+    std::vector<char32_t> expected(icons::kAll.begin(), icons::kAll.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(inRanges, expected);
+
+    ImGui::CreateContext();
+    LoadFonts("");
+    if (UiFonts.hasIcons) {
+        ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+        ASSERT_TRUE(atlas.Build());
+        ImFont* main = atlas.Fonts[0];
+        for (const char32_t code : icons::kAll) {
+            EXPECT_NE(main->FindGlyphNoFallback(static_cast<ImWchar>(code)), nullptr) << std::hex << static_cast<unsigned>(code);
+        }
+        // An icon of the font's that the interface never draws stays out.
+        EXPECT_EQ(main->FindGlyphNoFallback(0xF000), nullptr);
+    }
     ImGui::DestroyContext();
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/app/noted_widgets.h"
 #include "engine/app/ui_helpers.h"
+#include "engine/app/ui_icons.h"
 #include "engine/app/ui_style.h"
 #include "engine/app/visible_items.h"
 #include "engine/foundation/files.h"
@@ -26,10 +27,6 @@ std::string Glyph(char32_t code) {
     return out;
 }
 
-constexpr char32_t kIconNew = 0xF016, kIconOpen = 0xF07C, kIconSave = 0xF0C7, kIconUndo = 0xF0E2,
-                   kIconRedo = 0xF01E, kIconFind = 0xF002, kIconComment = 0xF0E5, kIconRun = 0xF04B,
-                   kIconContinue = 0xF04E, kIconOver = 0xF061, kIconInto = 0xF063, kIconOut = 0xF062,
-                   kIconPause = 0xF04C, kIconStop = 0xF04D, kIconBreak = 0xF111;
 
 constexpr float kEditorShare = 0.68f;
 
@@ -226,46 +223,46 @@ void ScriptTools::ConsoleToolbar() {
         ImGui::SameLine();
         return IconButton(id, Glyph(icon).c_str(), label, tip, enabled);
     };
-    if (IconButton("new", Glyph(kIconNew).c_str(), "New", "New script (an empty editor).", true)) {
+    if (IconButton("new", Glyph(icons::kNew).c_str(), "New", "New script (an empty editor).", true)) {
         KeepChangesThen([this] { NewScript(); });
     }
-    if (button("open", kIconOpen, "Open", "Open a script (Ctrl+O).", true)) {
+    if (button("open", icons::kOpen, "Open", "Open a script (Ctrl+O).", true)) {
         KeepChangesThen([this] { ChooseScriptToOpen(); });
     }
-    if (button("save", kIconSave, "Save", "Save the script (Ctrl+S; File > Save as... for a new name).", true)) {
+    if (button("save", icons::kSave, "Save", "Save the script (Ctrl+S; File > Save as... for a new name).", true)) {
         SaveScript(false);
     }
     ImGui::SameLine();
     ToolbarSeparator();
-    if (button("undo", kIconUndo, "Undo", "Undo (Ctrl+Z).", editable && editor->CanUndo())) editor->Undo();
-    if (button("redo", kIconRedo, "Redo", "Redo (Ctrl+Y).", editable && editor->CanRedo())) editor->Redo();
-    if (button("find", kIconFind, "Find", "Find and replace (Ctrl+F).", true) && editor) editor->OpenFind();
-    if (button("comment", kIconComment, "--", "Comment or uncomment the lines (Ctrl+/).", editable)) {
+    if (button("undo", icons::kUndo, "Undo", "Undo (Ctrl+Z).", editable && editor->CanUndo())) editor->Undo();
+    if (button("redo", icons::kRedo, "Redo", "Redo (Ctrl+Y).", editable && editor->CanRedo())) editor->Redo();
+    if (button("find", icons::kFind, "Find", "Find and replace (Ctrl+F).", true) && editor) editor->OpenFind();
+    if (button("comment", icons::kComment, "--", "Comment or uncomment the lines (Ctrl+/).", editable)) {
         editor->ToggleLineComments();
     }
     ImGui::SameLine();
     ImGui::PushStyleColor(ImGuiCol_Text, dark ? Rgb(110, 210, 120) : Rgb(30, 140, 50));
-    const bool run = button(paused ? "continue" : "run", paused ? kIconContinue : kIconRun, paused ? "Continue" : "Run",
+    const bool run = button(paused ? "continue" : "run", paused ? icons::kContinue : icons::kRun, paused ? "Continue" : "Run",
                             paused ? "Continue (F5): on to the next breakpoint (or the end)."
                                    : "Run (F5, Ctrl+Enter): stopping at its breakpoints (click left of a line number "
                                      "for one).",
                             true);
     ImGui::PopStyleColor();
     if (run) paused ? ContinueConsoleScript(script::kStepNone) : RunConsoleScript(false);
-    if (button("over", kIconOver, "Over",
+    if (button("over", icons::kOver, "Over",
                paused ? "Step over (F10): run this line (calls and all) and stop at the next."
                       : "Step (F10): run it, stopping at the first line.",
                true)) {
         paused ? ContinueConsoleScript(script::kStepOver) : RunConsoleScript(true);
     }
-    if (button("into", kIconInto, "Into", "Step into (F11): into the function this line calls.", true)) {
+    if (button("into", icons::kInto, "Into", "Step into (F11): into the function this line calls.", true)) {
         paused ? ContinueConsoleScript(script::kStepInto) : RunConsoleScript(true);
     }
-    if (button("out", kIconOut, "Out", "Step out (Shift+F11): finish this function, and stop back where it was called.",
+    if (button("out", icons::kOut, "Out", "Step out (Shift+F11): finish this function, and stop back where it was called.",
                paused)) {
         ContinueConsoleScript(script::kStepOut);
     }
-    if (button("pause", kIconPause, "Pause",
+    if (button("pause", icons::kPause, "Pause",
                "Pause (F6): stop the console's script at the next line it runs (it's handling events or running "
                "tasks).",
                !paused && ConsoleScriptRunning())) {
@@ -274,14 +271,14 @@ void ScriptTools::ConsoleToolbar() {
     const bool anyRunning = engine != nullptr && engine->HasRunning();
     ImGui::SameLine();
     ImGui::PushStyleColor(ImGuiCol_Text, dark ? Rgb(240, 100, 100) : Rgb(200, 40, 40));
-    const bool stop = button("stop", kIconStop, "Stop",
+    const bool stop = button("stop", icons::kStop, "Stop",
                              paused ? "Stop (Shift+F5): end the paused script here."
                                     : "Stop: end the running scripts (those handling events or running tasks). Escape "
                                       "does too.",
                              paused || anyRunning);
     ImGui::SameLine();
     ToolbarSeparator();
-    const bool toggle = button("bp", kIconBreak, "Break", "Toggle a breakpoint on the cursor's line (F9).", true);
+    const bool toggle = button("bp", icons::kBreak, "Break", "Toggle a breakpoint on the cursor's line (F9).", true);
     ImGui::PopStyleColor();
     if (stop) {
         if (here) {
