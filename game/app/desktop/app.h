@@ -82,6 +82,10 @@ public:
     // Takes the loading task's result on the main thread: the levels, demos, error and message.
     bool TakeGameData(GameData data);
     void FinishStartup();
+    // Begins the update check and the friends service once start-up has made them due; the
+    // frame calls it (StartOnlineBehindTitle) once the title has been shown.
+    void StartOnline();
+    void StartOnlineBehindTitle();
     void LoadingFrame(float progress, const char* text);
     void LoadingScreen();
 

@@ -219,6 +219,7 @@ void App::Frame() {
         artLoader.DecodeAfterTitle();
         if (!art.spritesLoaded && screen != 0) artLoader.LoadPlay();
     }
+    StartOnlineBehindTitle();
     const std::uint64_t uiStart = Counter();
     DrawInterface();
     const std::uint64_t renderStart = Counter();

@@ -216,9 +216,24 @@ void App::FinishStartup() {
     startup.loading = false;
     startup.startingUp = false;
     startup.loadingFramesAllowed = false;
-    updating.Start();
-    StartFriends();
+    startup.onlineDue = true;
+    // Without a display no title is shown, so nothing waits for one.
+    if (!renderer.device) StartOnline();
     RestartFrameTimer();
+}
+
+void App::StartOnline() {
+    if (!startup.onlineDue || startup.onlineStarted) return;
+    startup.onlineStarted = true;
+    if (!updating.updates) updating.Start();
+    StartFriends();
+}
+
+void App::StartOnlineBehindTitle() {
+    // The update check and the friends service begin once the title is on screen, or once
+    // another screen has taken its place: their first requests open the web client's
+    // libraries and would only have made the title come later.
+    if (artLoader.TitleWasShown() || screen != 0) StartOnline();
 }
 
 void App::LoadingFrame(float progress, const char* text) {

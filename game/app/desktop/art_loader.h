@@ -27,6 +27,7 @@ public:
     void DecodeAhead(const std::filesystem::path& root);
     // Told by the render worker once the title has been shown.
     void TitleShown() { titleShown_ = true; }
+    bool TitleWasShown() const { return titleShown_; }
     // Once the title has been shown (and then only once), starts decoding on worker threads
     // what no screen before it draws: the play view's sprites and icons, the achievements'
     // art and the About banner. Decoded earlier, they would only make the title come later.

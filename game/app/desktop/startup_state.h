@@ -17,6 +17,10 @@ struct StartupState {
     // the game it would save (or delete) has not been read yet.
     bool startingUp = false;
     bool loadingFramesAllowed = true;  // off once start-up is over: its frames draw no more
+    // Start-up has finished, and the update check and the friends service are to begin once
+    // the title has been shown (or another screen has come first); and whether they have.
+    bool onlineDue = false;
+    bool onlineStarted = false;
     double loadingStart = 0;
     double lastLoadingFrame = -1;
     std::string packProblems;

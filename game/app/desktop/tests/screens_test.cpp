@@ -1038,3 +1038,45 @@ TEST_F(ScreensTest, TheSplashFadeBeginsWithTheWholePictureWhateverStartUpTook) {
 
 }  // namespace
 }  // namespace qz
+
+namespace qz {
+namespace {
+
+// The update check and the friends service begin behind the title, not before it: their first
+// requests open the web client's libraries, which only made the title come later.
+TEST_F(ScreensTest, TheUpdateCheckAndTheFriendsServiceWaitForTheTitle) {
+    struct Case {
+        const char* name;
+        bool startupDone;  // what the end of start-up leaves
+        bool titleShown;   // the title's first frame has been presented
+        bool elsewhere;    // another screen came before the title was shown
+        bool started;
+    };
+    const Case cases[] = {
+        {"start-up over, title not shown yet", true, false, false, false},
+        {"title shown", true, true, false, true},
+        {"another screen first", true, false, true, true},
+        {"title shown before start-up is over", false, true, false, false},
+    };
+    const std::filesystem::path folder = vesk::testing::PrivateHome() / "friends-wait";
+    ::setenv("QZ_FRIENDS_FAKE", (folder / "canned.json").c_str(), 1);
+    ::setenv("QZ_FRIENDS_DIR", folder.c_str(), 1);
+    for (const Case& c : cases) {
+        App app;
+        Prepare(app);
+        app.settings.update_check = false;
+        app.updating.updateWork = std::make_unique<vesk::updater::UpdateWork>();
+        app.startup.onlineDue = c.startupDone;
+        if (c.titleShown) app.artLoader.TitleShown();
+        if (c.elsewhere) app.navigator.Show(ScreenId(1));
+        app.StartOnlineBehindTitle();
+        EXPECT_EQ(app.updating.updates != nullptr, c.started) << c.name;
+        EXPECT_EQ(app.friends.service.HasClient(), c.started) << c.name;
+        app.StartOnlineBehindTitle();  // every frame calls it; it begins them once
+    }
+    ::unsetenv("QZ_FRIENDS_FAKE");
+    ::unsetenv("QZ_FRIENDS_DIR");
+}
+
+}  // namespace
+}  // namespace qz
