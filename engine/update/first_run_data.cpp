@@ -121,9 +121,13 @@ bool FirstRunData::Running() const {
     return dataFetch.valid() && dataFetch.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
-bool FirstRunData::Begin() {
+bool FirstRunData::DataMissing() {
     missingPacks = missing_();
-    if (missingPacks.empty()) return false;
+    return !missingPacks.empty();
+}
+
+bool FirstRunData::Begin() {
+    if (!DataMissing()) return false;
     gettingData = true;
     StartDataDownload();
     return true;

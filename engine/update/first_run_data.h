@@ -68,6 +68,9 @@ public:
     // At start-up: true when data is missing and the download has started (the game
     // doesn't boot yet); false when the game can boot.
     bool Begin();
+    // Whether the game's data is missing (and so must be downloaded before the game boots);
+    // names what is missing in `missingPacks`. Looks again at every call.
+    bool DataMissing();
     // Starts (or, after a failure, restarts) the download.
     void StartDataDownload();
     // Every frame while gettingData: collects a finished task; true when the data is now

@@ -78,6 +78,10 @@ public:
 
     // Start-up and loading.
     void Boot();
+    // Mounts the data's packs (once the data is here).
+    void MountPacks();
+    // The check and download of the game's data at its first start (made on first use).
+    vesk::updater::FirstRunData& FirstRun();
     void StartLoading();
     // Takes the loading task's result on the main thread: the levels, demos, error and message.
     bool TakeGameData(GameData data);

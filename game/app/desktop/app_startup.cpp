@@ -51,6 +51,14 @@ bool App::Init() {
     padReader.LoadMap();
     ReportSavingAtStart();
 
+    // The graphics device takes a good while to start (most on the software renderer) while
+    // the processor's other threads wait: the packs are mounted and the splash's pictures
+    // begin decoding first. Not when the game's data is still to be downloaded: the game
+    // boots once it is here.
+    if (!FirstRun().DataMissing()) {
+        MountPacks();
+        artLoader.DecodeAhead(vesk::FindContentRoot());
+    }
     if (!renderer.Start(settings, nativeWindow)) return false;
     frequency_ = double(SDL_GetPerformanceFrequency());
     RestartFrameTimer();
@@ -117,7 +125,7 @@ void App::LoadLayout() {
     if (!problem.empty()) startup.FileProblem(std::string(kLayoutFile) + " can't be read: " + problem, path);
 }
 
-void App::Boot() {
+void App::MountPacks() {
     const std::filesystem::path root = vesk::FindContentRoot();
     vesk::Packs& packs = vesk::Packs::Instance();
     packs.Wanted().clear();
@@ -128,7 +136,16 @@ void App::Boot() {
     }
     startup.packProblems.clear();
     packs.Mount(root, further, startup.packProblems);
-    if (renderer.device) artLoader.DecodeAhead(root);
+    startup.packsMounted = true;
+}
+
+void App::Boot() {
+    const std::filesystem::path root = vesk::FindContentRoot();
+    // Mounted before the graphics device started, unless the data had to be downloaded first.
+    if (!startup.packsMounted) {
+        MountPacks();
+        if (renderer.device) artLoader.DecodeAhead(root);
+    }
 
     renderThread.Wait();
     // A font that can't be read or fails the check is named; the interface's own takes its place.

@@ -21,10 +21,14 @@ std::vector<vesk::update::RequiredPack> Updating::RequiredPacks() {
     return required;
 }
 
-bool App::BeginFirstRun() {
+vesk::updater::FirstRunData& App::FirstRun() {
     std::unique_ptr<vesk::updater::FirstRunData>& firstRun = updating.firstRun;
     if (!firstRun) firstRun = std::make_unique<vesk::updater::FirstRunData>(Updating::RequiredPacks());
-    if (!firstRun->Begin()) return false;
+    return *firstRun;
+}
+
+bool App::BeginFirstRun() {
+    if (!FirstRun().Begin()) return false;
     // Only the small window is drawn until the data is here: it needs the fonts and the window.
     renderThread.Wait();
     vesk::app::LoadFonts((vesk::FindContentRoot() / "fonts").string());
@@ -37,7 +41,13 @@ bool App::GettingDataFrame() {
     const std::unique_ptr<vesk::updater::FirstRunData>& firstRun = updating.firstRun;
     if (!firstRun || !firstRun->gettingData) return false;
     if (firstRun->FinishDataDownload()) {
-        // The data is here: the game boots, and this frame goes on as an ordinary one.
+        // The data is here: the game boots, and this frame goes on as an ordinary one. Packs
+        // mounted before the download (a check that raced with another copy of the game) are
+        // mounted again, once nothing reads from them.
+        if (startup.packsMounted) {
+            artLoader.FinishDecoding();
+            startup.packsMounted = false;
+        }
         Boot();
         return false;
     }

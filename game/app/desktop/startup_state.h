@@ -17,6 +17,7 @@ struct StartupState {
     // the game it would save (or delete) has not been read yet.
     bool startingUp = false;
     bool loadingFramesAllowed = true;  // off once start-up is over: its frames draw no more
+    bool packsMounted = false;         // the data's packs are mounted, and the splash's pictures decoding
     // Start-up has finished, and the update check and the friends service are to begin once
     // the title has been shown (or another screen has come first); and whether they have.
     bool onlineDue = false;
