@@ -50,19 +50,33 @@ bool AllOpaque(const std::vector<std::uint8_t>& pixels) {
 }
 
 PixelBox VisiblePart(int width, int height, const std::vector<std::uint8_t>& pixels) {
-    PixelBox box{width, height, 0, 0};
     if (width <= 0 || height <= 0 || pixels.size() < std::size_t(width) * std::size_t(height) * 4) return {};
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = &pixels[std::size_t(y) * std::size_t(width) * 4];
+    const auto seen = [&](int x, int y) { return pixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + 3] != 0; };
+    const auto rowSeen = [&](int y) {
         for (int x = 0; x < width; ++x) {
-            if (row[x * 4 + 3] == 0) continue;
-            box.x0 = std::min(box.x0, x);
-            box.y0 = std::min(box.y0, y);
-            box.x1 = std::max(box.x1, x + 1);
-            box.y1 = std::max(box.y1, y + 1);
+            if (seen(x, y)) return true;
         }
+        return false;
+    };
+    // The first and the last rows that show anything; then, between them, each row is looked
+    // at only outside the columns already known to show something. A picture's see-through
+    // margins are so read about once, not every pixel of it (a large logo's every pixel,
+    // a byte at a time, held up the first frame).
+    int y0 = 0;
+    while (y0 < height && !rowSeen(y0)) ++y0;
+    if (y0 == height) return {};
+    int y1 = height;
+    while (!rowSeen(y1 - 1)) --y1;
+    int x0 = width, x1 = 0;
+    for (int y = y0; y < y1; ++y) {
+        int left = 0;
+        while (left < x0 && !seen(left, y)) ++left;
+        x0 = left;
+        int right = width;
+        while (right > x1 && !seen(right - 1, y)) --right;
+        x1 = right;
     }
-    return box.Empty() ? PixelBox() : box;
+    return PixelBox{x0, y0, x1, y1};
 }
 
 Sprite DeviceSprite(vesk::gpu::Device* device, int width, int height, const std::vector<std::uint8_t>& pixels,

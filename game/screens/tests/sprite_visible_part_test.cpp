@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -49,6 +50,29 @@ TEST(SpriteVisiblePart, IsTheBoxOfThePixelsThatArentSeeThrough) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectBox(VisiblePart(c.width, c.height, c.pixels), c.want);
+    }
+}
+
+// Pictures whose visible pixels lie scattered, so that the rows that move the box's edges come
+// in every order: the box is the one around every pixel with alpha, each looked at.
+TEST(SpriteVisiblePart, FindsTheSameBoxAsALookAtEveryPixel) {
+    std::uint32_t random = 12345;
+    const auto next = [&](std::uint32_t below) {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 8) % below;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const int width = 1 + int(next(40)), height = 1 + int(next(40));
+        std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4, 0);
+        PixelBox want{width, height, 0, 0};
+        const int shown = int(next(6));
+        for (int i = 0; i < shown; ++i) {
+            const int x = int(next(std::uint32_t(width))), y = int(next(std::uint32_t(height)));
+            pixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + 3] = std::uint8_t(1 + next(255));
+            want = {std::min(want.x0, x), std::min(want.y0, y), std::max(want.x1, x + 1), std::max(want.y1, y + 1)};
+        }
+        SCOPED_TRACE(round);
+        ExpectBox(VisiblePart(width, height, pixels), want.Empty() ? PixelBox() : want);
     }
 }
 
