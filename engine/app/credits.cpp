@@ -34,6 +34,7 @@ const std::vector<Credit>& Credits() {
          "libfreetype6", "freetype"},
         {"stb", "writing pictures", "MIT or public domain", "stb.txt", "libstb0", "stb"},
         {"libspng", "reading pictures", "BSD-2-Clause", "libspng.txt", "libspng0", "spng"},
+        {"libdeflate", "reading pictures quickly", "MIT", "libdeflate.txt", "libdeflate0", "deflate"},
         {"libsecret", "keeping the assistant's key", "LGPL-2.1-or-later", "libsecret.txt", "libsecret-1-0", ""},
         {"GLib", "libsecret's foundation", "LGPL-2.1-or-later", "glib.txt", "libglib2.0-0", ""},
         {"DejaVu", "text font", "Bitstream Vera licence", "dejavu.txt", "fonts-dejavu-core", ""},

@@ -3,11 +3,11 @@
 #include <spng.h>
 #include <zlib.h>
 
-#include <bit>
 #include <cstring>
 #include <memory>
 
 #include "engine/foundation/files.h"
+#include "engine/foundation/plain_png.h"
 
 namespace vesk {
 namespace {
@@ -46,28 +46,6 @@ bool CriticalChunksIntact(std::string_view bytes) {
         at += 12 + std::size_t(length);
     }
     return true;
-}
-
-// Gives each of the row's `pixels` RGB pixels its full alpha, as RGBA. Four at a time in words
-// where the processor keeps a word's first byte lowest (three words in, four out).
-void WidenRow(const std::uint8_t* rgb, std::uint8_t* rgba, std::size_t pixels) {
-    std::size_t done = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint32_t kAlpha = 0xFF000000u;
-        for (; done + 4 <= pixels; done += 4, rgb += 12, rgba += 16) {
-            std::uint32_t in[3];
-            std::memcpy(in, rgb, sizeof in);
-            const std::uint32_t out[4] = {(in[0] & 0xFFFFFFu) | kAlpha, (in[0] >> 24) | (in[1] << 8) | kAlpha,
-                                          (in[1] >> 16) | (in[2] << 16) | kAlpha, (in[2] >> 8) | kAlpha};
-            std::memcpy(rgba, out, sizeof out);
-        }
-    }
-    for (; done < pixels; ++done, rgb += 3, rgba += 4) {
-        rgba[0] = rgb[0];
-        rgba[1] = rgb[1];
-        rgba[2] = rgb[2];
-        rgba[3] = 255;
-    }
 }
 
 struct ContextFree {
@@ -111,6 +89,11 @@ bool DecodePicture(std::string_view bytes, std::uint32_t maxSide, int& width, in
         error = "a damaged chunk (its checksum is wrong)";
         return false;
     }
+    if (DecodePlainPng(bytes, w, h, pixels)) {
+        width = int(w);
+        height = int(h);
+        return true;
+    }
     const std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
     if (!context) {
         error = "out of memory";
@@ -147,7 +130,7 @@ bool DecodePicture(std::string_view bytes, std::uint32_t maxSide, int& width, in
                 decoded.insert(decoded.end(), row.begin(), row.end());
                 continue;
             }
-            WidenRow(row.data(), widened.data(), w);
+            WidenRgbRow(row.data(), widened.data(), w);
             decoded.insert(decoded.end(), widened.begin(), widened.end());
         }
         if (code == SPNG_EOI) code = decoded.size() == size ? 0 : SPNG_EINTERNAL;

@@ -2,8 +2,11 @@
 // anything is decoded, and every refusal naming the file.
 #include "engine/foundation/picture_file.h"
 
+#include "engine/foundation/plain_png.h"
+
 #include <zlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -96,6 +99,21 @@ std::string ZeroWideBmp() {
     bmp[14] = 40;  // the info header's size
     bmp[22] = 8;   // 8 rows high; the width (at 18) stays 0
     return bmp;
+}
+
+// The row of `step`-byte pixels stored with the filter (0 none, 1 sub, 2 up, 3 average, 4 Paeth)
+// against the row above: the filter byte, then each byte less its prediction.
+std::string FilteredRow(int filter, const std::vector<unsigned char>& row, const std::vector<unsigned char>& above,
+                        std::size_t step) {
+    std::string stored(1, char(filter));
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const int a = i >= step ? row[i - step] : 0, b = above[i], c = i >= step ? above[i - step] : 0;
+        const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        const int predicted[] = {0, a, b, (a + b) / 2, paeth};
+        stored.push_back(char(row[i] - predicted[filter]));
+    }
+    return stored;
 }
 
 class PictureFileTest : public ::testing::Test {
@@ -237,6 +255,72 @@ TEST_F(PictureFileTest, EveryPixelArrivesInItsPlace) {
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
         EXPECT_EQ(pixels, c.pixels);
+    }
+}
+
+// Rows stored under every filter, alone and mixed, in RGB and RGBA pictures of odd widths, come
+// back as the pixels they were made from.
+TEST_F(PictureFileTest, EveryRowFilterIsUndone) {
+    std::uint32_t random = 99;
+    for (const std::size_t step : {std::size_t(3), std::size_t(4)}) {
+        for (int filter = 0; filter <= 5; ++filter) {  // 5: each row its own filter
+            const std::uint32_t width = 5 + std::uint32_t(filter), height = 4;
+            std::vector<unsigned char> above(width * step, 0);
+            std::string rows;
+            std::vector<std::uint8_t> want;
+            for (std::uint32_t y = 0; y < height; ++y) {
+                std::vector<unsigned char> row(width * step);
+                for (unsigned char& byte : row) byte = (random = random * 1664525u + 1013904223u) >> 24;
+                rows += FilteredRow(filter == 5 ? int(y % 5) : filter, row, above, step);
+                for (std::size_t x = 0; x < width; ++x) {
+                    want.insert(want.end(), row.begin() + std::ptrdiff_t(x * step), row.begin() + std::ptrdiff_t(x * step + 3));
+                    want.push_back(step == 4 ? row[x * step + 3] : 255);
+                }
+                above = row;
+            }
+            SCOPED_TRACE(std::to_string(step) + " bytes a pixel, filter " + std::to_string(filter));
+            const std::string png = HandMadePng(width, height, step == 4 ? 6 : 2, 0, rows);
+            std::vector<std::uint8_t> plain;
+            ASSERT_TRUE(DecodePlainPng(png, width, height, plain));
+            EXPECT_EQ(plain, want);
+            int w = 0, h = 0;
+            std::vector<std::uint8_t> pixels;
+            std::string error;
+            ASSERT_TRUE(DecodePicture(png, kGamePictureSide, w, h, pixels, error)) << error;
+            EXPECT_EQ(pixels, want);
+        }
+    }
+}
+
+// What isn't 8-bit RGB or RGBA in plain rows is left to the general decoder, which reads it or
+// says what is wrong with it.
+TEST_F(PictureFileTest, OtherFormsGoToTheGeneralDecoder) {
+    const std::string rgbRow = std::string(1, '\0') + "abc";
+    struct Case {
+        const char* name;
+        std::string png;
+        std::uint32_t width, height;
+        bool decodes;  // by the general decoder
+    };
+    const Case cases[] = {
+        {"grey", Png(3, 2), 3, 2, true},
+        {"interlaced", HandMadePng(1, 1, 2, 1, rgbRow), 1, 1, true},
+        {"a transparent colour", HandMadePng(1, 1, 2, 0, rgbRow, Chunk("tRNS", std::string(6, '\0'))), 1, 1, true},
+        {"an unknown filter", HandMadePng(1, 1, 2, 0, std::string(1, '\5') + "abc"), 1, 1, false},
+        {"rows missing", HandMadePng(1, 2, 2, 0, rgbRow), 1, 2, false},
+        {"an unknown critical chunk", HandMadePng(1, 1, 2, 0, rgbRow, Chunk("ZZZZ", "x")), 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> pixels;
+        EXPECT_FALSE(DecodePlainPng(c.png, c.width, c.height, pixels));
+        EXPECT_TRUE(pixels.empty());
+        int w = 0, h = 0;
+        std::string error;
+        EXPECT_EQ(DecodePicture(c.png, kGamePictureSide, w, h, pixels, error), c.decodes) << error;
+        if (!c.decodes) {
+            EXPECT_FALSE(error.empty());
+        }
     }
 }
 

@@ -1,0 +1,166 @@
+#include "engine/foundation/plain_png.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace vesk {
+namespace {
+
+constexpr std::size_t kSignatureSize = 8;
+constexpr std::uint8_t kColourRgb = 2, kColourRgba = 6;
+
+std::uint32_t BigEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+bool IsType(const std::uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+};
+
+// The pixels' compressed stream, gathered from the IDAT chunks (which must follow each other),
+// and the colour type; false when the chunks are not those of the plain form.
+bool GatherStream(std::string_view bytes, std::uint8_t& colour, std::vector<std::uint8_t>& stream) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    std::size_t at = kSignatureSize;
+    bool header = false, sawData = false, dataEnded = false;
+    while (at + 12 <= bytes.size()) {
+        const std::uint32_t length = BigEndian32(data + at);
+        if (length > bytes.size() - at - 12) return false;
+        const std::uint8_t* type = data + at + 4;
+        const std::uint8_t* body = data + at + 8;
+        if (IsType(type, "IHDR")) {
+            // Width and height are checked already; then depth, colour, compression, filter
+            // method and interlacing.
+            if (header || length != 13 || body[8] != 8 || (body[9] != kColourRgb && body[9] != kColourRgba) ||
+                body[10] != 0 || body[11] != 0 || body[12] != 0) {
+                return false;
+            }
+            header = true;
+            colour = body[9];
+        } else if (!header) {
+            return false;
+        } else if (IsType(type, "IDAT")) {
+            if (dataEnded) return false;
+            sawData = true;
+            stream.insert(stream.end(), body, body + length);
+        } else if (IsType(type, "IEND")) {
+            return sawData;
+        } else if (IsType(type, "tRNS")) {
+            return false;  // a transparent colour: the general decoder applies it
+        } else {
+            // A palette is only a suggestion in a picture of RGB colours; any other critical
+            // chunk (an upper-case first letter) is unknown here, and an extra one is not
+            // needed for drawing.
+            const bool critical = (type[0] & 0x20) == 0;
+            if (critical && !IsType(type, "PLTE")) return false;
+            if (sawData) dataEnded = true;
+        }
+        at += 12 + std::size_t(length);
+    }
+    return false;  // no end chunk
+}
+
+// Undoes one row's filter from `in` into `out`, given the row above (all zeros for the first
+// row); `step` is the bytes of a pixel.
+bool Unfilter(std::uint8_t filter, const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* above,
+              std::size_t size, std::size_t step) {
+    switch (filter) {
+    case 0:
+        std::memcpy(out, in, size);
+        return true;
+    case 1:
+        for (std::size_t i = 0; i < size; ++i) out[i] = std::uint8_t(in[i] + (i >= step ? out[i - step] : 0));
+        return true;
+    case 2:
+        for (std::size_t i = 0; i < size; ++i) out[i] = std::uint8_t(in[i] + above[i]);
+        return true;
+    case 3:
+        for (std::size_t i = 0; i < size; ++i) {
+            const unsigned left = i >= step ? out[i - step] : 0;
+            out[i] = std::uint8_t(in[i] + ((left + above[i]) >> 1));
+        }
+        return true;
+    case 4:
+        for (std::size_t i = 0; i < size; ++i) {
+            const int a = i >= step ? out[i - step] : 0, b = above[i], c = i >= step ? above[i - step] : 0;
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            out[i] = std::uint8_t(in[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+// Gives each of the row's `pixels` RGB pixels its full alpha, as RGBA. Four at a time in words
+// where the processor keeps a word's first byte lowest (three words in, four out).
+void WidenRgbRow(const std::uint8_t* rgb, std::uint8_t* rgba, std::size_t pixels) {
+    std::size_t done = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint32_t kAlpha = 0xFF000000u;
+        for (; done + 4 <= pixels; done += 4, rgb += 12, rgba += 16) {
+            std::uint32_t in[3];
+            std::memcpy(in, rgb, sizeof in);
+            const std::uint32_t out[4] = {(in[0] & 0xFFFFFFu) | kAlpha, (in[0] >> 24) | (in[1] << 8) | kAlpha,
+                                          (in[1] >> 16) | (in[2] << 16) | kAlpha, (in[2] >> 8) | kAlpha};
+            std::memcpy(rgba, out, sizeof out);
+        }
+    }
+    for (; done < pixels; ++done, rgb += 3, rgba += 4) {
+        rgba[0] = rgb[0];
+        rgba[1] = rgb[1];
+        rgba[2] = rgb[2];
+        rgba[3] = 255;
+    }
+}
+
+bool DecodePlainPng(std::string_view bytes, std::uint32_t width, std::uint32_t height,
+                    std::vector<std::uint8_t>& pixels) {
+    std::uint8_t colour = 0;
+    std::vector<std::uint8_t> stream;
+    if (!GatherStream(bytes, colour, stream)) return false;
+    const std::size_t step = colour == kColourRgba ? 4 : 3;
+    const std::size_t rowSize = std::size_t(width) * step;
+    const std::size_t pictureSize = std::size_t(width) * std::size_t(height) * 4;
+    // Each row is stored after a byte naming its filter. The rows are inflated into the end of
+    // the picture's own memory, and each is written out as RGBA from the top down: a row's
+    // RGBA ends no later than the next stored row begins, so nothing still to be read is
+    // written over, and the picture needs no second copy of itself.
+    const std::size_t storedSize = std::size_t(height) * (rowSize + 1);
+    std::vector<std::uint8_t> out(std::max(pictureSize, storedSize));
+    const std::size_t storedAt = out.size() - storedSize;
+    const std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor) return false;
+    // The stream must fill the rows exactly; its own checksum is checked on the way.
+    if (libdeflate_zlib_decompress(decompressor.get(), stream.data(), stream.size(), out.data() + storedAt, storedSize,
+                                   nullptr) != LIBDEFLATE_SUCCESS) {
+        return false;
+    }
+    // The row above unfiltered, and the row being unfiltered.
+    std::vector<std::uint8_t> above(rowSize, 0), row(rowSize);
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* stored = out.data() + storedAt + y * (rowSize + 1);
+        if (!Unfilter(stored[0], stored + 1, row.data(), above.data(), rowSize, step)) return false;
+        std::uint8_t* to = out.data() + y * std::size_t(width) * 4;
+        if (step == 4) {
+            std::memcpy(to, row.data(), rowSize);
+        } else {
+            WidenRgbRow(row.data(), to, width);
+        }
+        row.swap(above);
+    }
+    out.resize(pictureSize);
+    pixels = std::move(out);
+    return true;
+}
+
+}  // namespace vesk
