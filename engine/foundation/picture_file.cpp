@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/foundation/files.h"
+#include "engine/foundation/large_pages.h"
 #include "engine/foundation/plain_png.h"
 
 namespace vesk {
@@ -119,6 +120,7 @@ bool DecodePicture(std::string_view bytes, std::uint32_t maxSide, int& width, in
         const bool opaqueRgb = header.color_type == SPNG_COLOR_TYPE_TRUECOLOR && header.bit_depth == 8 &&
                                spng_get_trns(png, &transparent) == SPNG_ECHUNKAVAIL;
         decoded.reserve(size);
+        AskForLargePages(decoded.data(), decoded.capacity());
         std::vector<std::uint8_t> row(std::size_t(w) * (opaqueRgb ? 3 : 4));
         std::vector<std::uint8_t> widened(opaqueRgb ? std::size_t(w) * 4 : 0);
         code = spng_decode_image(png, nullptr, 0, opaqueRgb ? SPNG_FMT_RGB8 : SPNG_FMT_RGBA8,

@@ -1,5 +1,7 @@
 #include "engine/foundation/plain_png.h"
 
+#include "engine/foundation/large_pages.h"
+
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -136,7 +138,10 @@ bool DecodePlainPng(std::string_view bytes, std::uint32_t width, std::uint32_t h
     // RGBA ends no later than the next stored row begins, so nothing still to be read is
     // written over, and the picture needs no second copy of itself.
     const std::size_t storedSize = std::size_t(height) * (rowSize + 1);
-    std::vector<std::uint8_t> out(std::max(pictureSize, storedSize));
+    std::vector<std::uint8_t> out;
+    out.reserve(std::max(pictureSize, storedSize));
+    AskForLargePages(out.data(), out.capacity());
+    out.resize(out.capacity());
     const std::size_t storedAt = out.size() - storedSize;
     const std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(libdeflate_alloc_decompressor());
     if (!decompressor) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/foundation/large_pages.h"
 #include "engine/gpu/vulkan/device_vk.h"
 #include "engine/gpu/vulkan/vulkan_log.h"
 
@@ -56,7 +57,17 @@ bool DeviceVk::AllocateMemory(const VkMemoryRequirements& needs, VkMemoryPropert
     VkMemoryAllocateInfo allocate{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
     allocate.allocationSize = needs.size;
     allocate.memoryTypeIndex = static_cast<uint32_t>(type);
-    return vkAllocateMemory(device_, &allocate, nullptr, &memory) == VK_SUCCESS;
+    if (vkAllocateMemory(device_, &allocate, nullptr, &memory) != VK_SUCCESS) return false;
+    // On a software device every memory is the process's own and nothing has written to it
+    // yet: large pages spare it most of the page faults its first drawing or copy would cost.
+    void* mapped = nullptr;
+    if (info_.software && needs.size >= (VkDeviceSize(2) << 20) &&
+        (memory_.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT) != 0 &&
+        vkMapMemory(device_, memory, 0, VK_WHOLE_SIZE, 0, &mapped) == VK_SUCCESS) {
+        AskForLargePages(mapped, needs.size);
+        vkUnmapMemory(device_, memory);
+    }
+    return true;
 }
 
 bool DeviceVk::CreateMappedBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer,
