@@ -259,6 +259,7 @@ void App::LoadingFrame(float progress, const char* text) {
     while (SDL_PollEvent(&event)) vesk::app::HandleEvent(event, *this);
     vesk::app::DeliverDroppedFiles(*this);
     const double now = Seconds();
+    if (!startup.LoadingFrameDue(now)) return;
     const double last = startup.lastLoadingFrame;
     const double step = last < 0 ? 0.0 : std::clamp(now - last, 0.0, 0.25);
     startup.lastLoadingFrame = now;

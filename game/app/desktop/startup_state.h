@@ -30,6 +30,12 @@ struct StartupState {
     // start-up's message once loading ends.
     std::string fileProblems;
 
+    // Whether a loading frame is to be drawn now: the first, and then one every 1/30 s at most.
+    // On a quick machine start-up so goes from the first straight to the title without drawing
+    // the ones between, which would have been seen for a few milliseconds each.
+    static constexpr double kLoadingFrameGap = 1.0 / 30;
+    bool LoadingFrameDue(double now) const { return lastLoadingFrame < 0 || now - lastLoadingFrame >= kLoadingFrameGap; }
+
     // Keeps a sentence about a player's file that couldn't be read (nothing for an empty
     // one), and writes it to standard error at once. Given the file's path, the file is
     // moved aside first (as "<name>.bad"), so the next save neither replaces nor fails on it;

@@ -193,6 +193,21 @@ TEST_F(AppTest, TheIdleWaitIsShortWhileAiAccessIsOn) {
     }
 }
 
+// Loading frames come at most 30 times a second: the first always, then one only once 1/30 s
+// has passed since the last one drawn.
+TEST(StartupStateTest, ALoadingFrameIsDrawnAtMostEveryThirtiethOfASecond) {
+    struct Case {
+        double last, now;
+        bool due;
+    };
+    const Case cases[] = {{-1, 0.5, true}, {0.5, 0.51, false}, {0.5, 0.534, true}, {0.5, 0.533, false}, {0.5, 0.6, true}, {0.5, 0.5, false}};
+    for (const Case& c : cases) {
+        StartupState startup;
+        startup.lastLoadingFrame = c.last;
+        EXPECT_EQ(startup.LoadingFrameDue(c.now), c.due) << c.last << " " << c.now;
+    }
+}
+
 TEST_F(AppTest, AGameInPlayIsCarriedOnWithItsReasonAndTriggers) {
     Run(app, "game.start level=1");
     Run(app, "when event=combo run=\"game.speed speed=pause\"");
