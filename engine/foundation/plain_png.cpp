@@ -4,8 +4,11 @@
 
 #include <libdeflate.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -101,23 +104,33 @@ bool Unfilter(std::uint8_t filter, const std::uint8_t* in, std::uint8_t* out, co
     }
 }
 
+#if defined(__x86_64__)
+// Four pixels a step with one byte shuffle (SSSE3, which every 64-bit x86 processor of the
+// last fifteen years has): sixteen bytes read for the twelve used, so it stops while sixteen
+// are there to read. Gives the pixels done.
+__attribute__((target("ssse3"))) std::size_t WidenByShuffle(const std::uint8_t* rgb, std::uint8_t* rgba,
+                                                            std::size_t pixels) {
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    std::size_t done = 0;
+    for (; done + 6 <= pixels; done += 4) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * done));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba + 4 * done), _mm_or_si128(_mm_shuffle_epi8(in, order), alpha));
+    }
+    return done;
+}
+#endif
+
 }  // namespace
 
-// Gives each of the row's `pixels` RGB pixels its full alpha, as RGBA. Four at a time in words
-// where the processor keeps a word's first byte lowest (three words in, four out).
+// Gives each of the row's `pixels` RGB pixels its full alpha, as RGBA.
 void WidenRgbRow(const std::uint8_t* rgb, std::uint8_t* rgba, std::size_t pixels) {
     std::size_t done = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint32_t kAlpha = 0xFF000000u;
-        for (; done + 4 <= pixels; done += 4, rgb += 12, rgba += 16) {
-            std::uint32_t in[3];
-            std::memcpy(in, rgb, sizeof in);
-            const std::uint32_t out[4] = {(in[0] & 0xFFFFFFu) | kAlpha, (in[0] >> 24) | (in[1] << 8) | kAlpha,
-                                          (in[1] >> 16) | (in[2] << 16) | kAlpha, (in[2] >> 8) | kAlpha};
-            std::memcpy(rgba, out, sizeof out);
-        }
-    }
-    for (; done < pixels; ++done, rgb += 3, rgba += 4) {
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle) done = WidenByShuffle(rgb, rgba, pixels);
+#endif
+    for (rgb += 3 * done, rgba += 4 * done; done < pixels; ++done, rgb += 3, rgba += 4) {
         rgba[0] = rgb[0];
         rgba[1] = rgb[1];
         rgba[2] = rgb[2];
