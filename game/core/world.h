@@ -39,7 +39,10 @@ struct Piece {
     bool hint = false;
     bool locked = false;
     bool glass = false;
-    std::int32_t dying = 0;       // ticks left before a cleared glorbit vanishes; 0 alive
+    // A cleared glorbit's explosion (World::Dying counts the ticks of it left): above 0, the
+    // tick whose settle takes the glorbit away, so that no tick need count every explosion
+    // down; 0 alive. One below 0 (read so) never runs out and is kept as it is.
+    std::int64_t dyingEnd = 0;
     std::int32_t glassLevel = 0;  // 0 to 256; the colour is hidden above 169
     std::int32_t rested = 0;      // 1 while resting where it belongs
     std::int32_t glassWait = 0;   // ticks before melted glass grows back
@@ -114,11 +117,32 @@ struct Restless {
     std::array<std::uint64_t, 16> endings{};
     std::uint64_t endingShift = 0;
     bool endingsKnown = false;
+    // The cells of cleared glorbits left out of the walk (their cells not awake) until the
+    // tick their explosions end on, each one in the mask of that tick modulo 32 (an
+    // explosion lasts 20 ticks): a tick wakes only the cells of its own mask. A glorbit is
+    // left out once it is drawn where it stands, so that a tick has nothing else to do for it.
+    std::uint64_t dormant = 0;
+    std::array<std::uint64_t, 32> vanishing{};
+    // Wakes the cells left out whose explosions may end on the tick `now`.
+    void WakeVanishing(std::int64_t now) {
+        std::uint64_t& due = vanishing[std::uint64_t(now) & 31];
+        awake |= due & dormant;
+        dormant &= ~due;
+        due = 0;
+    }
+    // Wakes every cell left out (a walk that does not leave any out).
+    void WakeDormant() {
+        awake |= dormant;
+        dormant = 0;
+    }
     // The mask of the cells whose delays may run out at the end of tick `end`.
     std::uint64_t& EndingsAt(std::int64_t end) { return endings[(std::uint64_t(end) + endingShift) & 15]; }
     // From the start of a tick to its count of the rest delays: a delay given meanwhile is
     // counted by that count (or waits with the others when the tick counts none).
     bool countDue = false;
+    // From the start of a tick to its settle's walk: a glorbit cleared meanwhile has its
+    // explosion counted by that walk.
+    bool stepDue = false;
     // Some glorbit may be behind glass: set by each one added with glass, found again by each
     // step of the glass that looks at every glorbit. While it is false no glass is stepped
     // and the marks below mean nothing.
@@ -200,7 +224,9 @@ public:
     void Settle();
     // Code that changes cells or glorbits by hand calls this before the next tick: the settle
     // then looks at every glorbit again.
-    void Unsettle() { restless = Restless{.always = restless.always, .countDue = restless.countDue}; }
+    void Unsettle() {
+        restless = Restless{.always = restless.always, .countDue = restless.countDue, .stepDue = restless.stepDue};
+    }
     // Looks for a run through g across its row (across) or down its column; true when g
     // was cleared. live: no decision was pending when the settle began.
     bool ClearRuns(Piece& g, bool across, bool live);
@@ -238,6 +264,16 @@ public:
     // The ticks of a glorbit's rest delay left between ticks (what a save holds).
     std::int32_t RestDelay(const Piece& g) const {
         return g.restEnd > 0 ? std::int32_t(g.restEnd - std::int64_t(tick)) : std::int32_t(g.restEnd);
+    }
+    // The ticks left of a cleared glorbit's explosion (what a save holds, and what drawing and
+    // the bot see); 0 for one that is not cleared.
+    std::int32_t Dying(const Piece& g) const {
+        return g.dyingEnd > 0 ? std::int32_t(g.dyingEnd - std::int64_t(tick) + (restless.stepDue ? 1 : 0))
+                              : std::int32_t(g.dyingEnd);
+    }
+    // Gives a glorbit an explosion with `left` ticks of it left, counted as Dying counts them.
+    void SetDying(Piece& g, std::int32_t left) {
+        g.dyingEnd = left > 0 ? std::int64_t(tick) + left - (restless.stepDue ? 1 : 0) : left;
     }
 
     bool running = false;

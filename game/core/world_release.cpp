@@ -40,7 +40,7 @@ std::string World::Release(std::int32_t x, std::int32_t y) {
             p.locked = false;
         }
         if (!p.marked) continue;
-        if (played && p.dying == 0) {
+        if (played && p.dyingEnd == 0) {
             ClearPiece(p);
             cleared = true;
         }

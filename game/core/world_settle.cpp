@@ -47,7 +47,7 @@ inline bool MayRun(const std::array<std::array<Cell, kColumns>, kRows>& cells, s
 bool OneColourLeft(const std::vector<Piece>& pieces) {
     const Piece* first = nullptr;
     for (const Piece& p : pieces) {
-        if (p.dying > 0 || p.colour == kBomb) continue;
+        if (p.dyingEnd > 0 || p.colour == kBomb) continue;
         if (!first)
             first = &p;
         else if (p.colour != first->colour)
@@ -99,7 +99,7 @@ void StepMarkedGlass(std::vector<Piece>& pieces, Restless& restless) {
     for (std::uint64_t c = marked; c != 0; c &= c - 1) {
         const int cell = std::countr_zero(c);
         Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
-        if (g.dying != 0 || !g.glass) continue;
+        if (g.dyingEnd != 0 || !g.glass) continue;
         seen = true;
         const GlassStep step = StepGlass(g);
         if (step == GlassStep::kWaiting)
@@ -114,23 +114,28 @@ void StepMarkedGlass(std::vector<Piece>& pieces, Restless& restless) {
 }
 
 // Steps first the awake glorbits, a mapped board's, whose tick changes only themselves: a
-// cleared one whose explosion goes on past this tick, and one falling or sliding that does not
-// arrive. They touch no cell and no other glorbit, and no other glorbit's step looks at them,
-// so they may come before the walk. Gives the indexes of the other awake glorbits, one bit an
-// index: those the walk looks at.
-std::uint64_t StepLoneGlorbits(std::vector<Piece>& pieces, const Restless& restless,
+// cleared one whose explosion goes on past this tick (`now`), and one falling or sliding that
+// does not arrive. They touch no cell and no other glorbit, and no other glorbit's step looks
+// at them, so they may come before the walk. A cleared one, drawn where it stands from here
+// on, is left out until its explosion ends (see Restless::dormant). Gives the indexes of the
+// other awake glorbits, one bit an index: those the walk looks at.
+std::uint64_t StepLoneGlorbits(std::vector<Piece>& pieces, Restless& restless, std::int64_t now,
                                std::array<bool, kColumns>& moving) {
     std::uint64_t walk = 0;
     for (std::uint64_t c = restless.awake & restless.occupied; c != 0; c &= c - 1) {
-        const std::int8_t at = restless.at[std::size_t(std::countr_zero(c))];
+        const int cell = std::countr_zero(c);
+        const std::int8_t at = restless.at[std::size_t(cell)];
         Piece& g = pieces[std::size_t(at)];
-        if (g.dying > 1) {
+        if (g.dyingEnd > now) {
             g.lastPx = g.px;
             g.lastPy = g.py;
-            --g.dying;
+            const std::uint64_t bit = std::uint64_t(1) << cell;
+            restless.awake &= ~bit;
+            restless.dormant |= bit;
+            restless.vanishing[std::uint64_t(g.dyingEnd) & 31] |= bit;
             continue;
         }
-        if (g.dying <= 0 && (g.falling || g.sliding)) {
+        if (g.dyingEnd <= 0 && (g.falling || g.sliding)) {
             // A fall goes down its column, a slide across its row; one that doesn't arrive
             // on this tick only moves.
             const bool down = g.falling;
@@ -225,7 +230,7 @@ void World::Refill() {
 
 template <bool kMapped>
 void World::Walk(bool live, Walked& walked) {
-    std::uint64_t seen = restless.awake, next = 0;
+    std::uint64_t seen = 0, next = 0;
     // Glass, a clearing glorbit's count down and a move that does not arrive change a glorbit
     // alone, asleep or awake, from what it was before the walk: with the cells mapped, they
     // come first, the glass of the marked cells only; without, the walk steps them on the way.
@@ -236,10 +241,16 @@ void World::Walk(bool live, Walked& walked) {
         glassSeen = true;
         walked.glassGrowing |= StepGlass(g) != GlassStep::kDone;
     };
+    const std::int64_t now = std::int64_t(tick);
     if constexpr (kMapped) {
         walked.occupied = restless.occupied;
         if (restless.glass) StepMarkedGlass(pieces, restless);
-        next = StepLoneGlorbits(pieces, restless, walked.moving);
+        restless.WakeVanishing(now);
+        seen = restless.awake;
+        next = StepLoneGlorbits(pieces, restless, now, walked.moving);
+    } else {
+        restless.WakeDormant();
+        seen = restless.awake;
     }
     // Whether the glorbit last looked at may have woken cells: one that vanished, fell or
     // cleared (nothing else a glorbit does on the walk wakes a cell).
@@ -273,8 +284,8 @@ void World::Walk(bool live, Walked& walked) {
         // was already there, and its new glorbits start with these set.
         g.lastPx = g.px;
         g.lastPy = g.py;
-        if (g.dying > 0) {
-            if (--g.dying == 0) {
+        if (g.dyingEnd > 0) {
+            if (g.dyingEnd <= now) {
                 const std::int32_t x = g.x, y = g.y;
                 SetContent(x, y, 0);
                 Stir(x, y);
@@ -360,6 +371,7 @@ void World::Settle() {
 
     bombsDown = 0;
     if (restless.always) Unsettle();
+    restless.stepDue = false;
     // On a still board the walk would change nothing, and a logic level's colours are those
     // the last walk saw (a win found then has decided the level already).
     const bool walk = !restless.still;
@@ -411,7 +423,8 @@ void World::Settle() {
                : walked.glassGrowing;
     if (walk)
         restless.still =
-            !restless.delays && !glassGrowing && (restless.awake & walked.occupied) == 0 && !restless.always;
+            !restless.delays && !glassGrowing && (restless.awake & walked.occupied) == 0 && restless.dormant == 0 &&
+            !restless.always;
 
     if (combo != comboAtStart && combo > 0) {
         if (live) AddTo(score, std::int64_t(combo) * 10);
@@ -464,7 +477,7 @@ bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t e
     if (logicWin) {
         for (std::size_t i = pieces.size(); i-- > 0;) {
             Piece& g = pieces[i];
-            if (g.dying == 0 && g.colour != kBomb) {
+            if (g.dyingEnd == 0 && g.colour != kBomb) {
                 ClearPiece(g);
                 clearedAny = true;
             }
@@ -519,7 +532,7 @@ bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t e
 
 bool World::Slide(std::size_t at, std::array<bool, kColumns>& moving) {
     Piece& g = pieces[at];
-    if (g.sliding || g.falling || g.dying != 0 || g.marked || g.colour == kBomb) return false;
+    if (g.sliding || g.falling || g.dyingEnd != 0 || g.marked || g.colour == kBomb) return false;
     const std::int32_t nx = balance ? g.x + 1 : g.x - 1;
     if (nx < 0 || nx >= kColumns || moving[nx] || cells[g.y][nx].content != 0) return false;
     if (g.y == 1 && cells[0][nx].content >= 1) return false;
