@@ -323,6 +323,11 @@ private:
     // called by everything that changes a cell's content, takes its glorbit away or lets it
     // out of the line.
     void Stir(std::int32_t x, std::int32_t y);
+    // The same for a cell whose glorbit has just left it or vanished, leaving it empty: only
+    // the cell above it is woken.
+    void StirEmptied(std::int32_t x, std::int32_t y);
+    // What every change to a cell of row y tells the settle besides the cells it wakes.
+    void Stirred(std::int32_t y);
     // Marks the cell for the next step of the glass (see Restless::glassy): called by
     // everything that changes a glorbit's rest or moves it into another cell.
     void MarkGlass(std::int32_t x, std::int32_t y);

@@ -288,7 +288,7 @@ void World::Walk(bool live, Walked& walked) {
             if (g.dyingEnd <= now) {
                 const std::int32_t x = g.x, y = g.y;
                 SetContent(x, y, 0);
-                Stir(x, y);
+                StirEmptied(x, y);
                 pieces.erase(pieces.begin() + std::ptrdiff_t(at));
                 MapErase(at, x, y);
                 if (restless.idsCount == pieces.size() + 1) restless.idsCount = pieces.size();
@@ -337,7 +337,7 @@ void World::Walk(bool live, Walked& walked) {
             SetContent(x, v, cell.content);
             SetContent(x, y, 0);
             cell.piece = 0;
-            Stir(x, y);
+            StirEmptied(x, y);
             Stir(x, v);
             g.y = v;
             MapMove(at, x, y);
@@ -540,7 +540,7 @@ bool World::Slide(std::size_t at, std::array<bool, kColumns>& moving) {
     SetContent(nx, g.y, from.content);
     SetContent(g.x, g.y, 0);
     from.piece = 0;
-    Stir(g.x, g.y);
+    StirEmptied(g.x, g.y);
     Stir(nx, g.y);
     const std::int32_t x = g.x;
     g.x = nx;

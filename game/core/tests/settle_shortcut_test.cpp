@@ -291,6 +291,13 @@ TEST(SettleShortcut, MatchesTheFullSettleOnTrickyBoards) {
              const Piece* held = world.FindPiece(world.CellAt(0, 8).piece);
              return held && held->glassLevel > 0 && held->glassLevel < 256;
          }},
+        {"a tower falls into the cell an explosion leaves",
+         {"#######", "#######", "#######", "#######", "#######", "##5####", "##4####", "##2####", "2232###"},
+         kNormal,
+         {{60, {{0, 8}, {1, 8}, {2, 7}}}},
+         {},
+         {},
+         [](const World& world) { return Saw("fall", "line")(world) && world.CellAt(2, 5).content == 0; }},
         {"logic taps turn glorbits",
          {"#######", "#######", "#######", "#######", "#######", "#######", "2323###", "3232###", "2323###"},
          kLogic,
