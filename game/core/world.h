@@ -81,7 +81,8 @@ struct WorldEvent {
 
 // What the settle may leave alone. A glorbit at rest that neither falls nor clears stays so
 // until a cell within two of it, across or down, changes its content, loses its glorbit or
-// sees it leave the line; each such change wakes the cells around it, and a sleeping cell's
+// sees it leave the line; each such change wakes the cells around it that it may set moving
+// (the one above a cell left empty; those of the colour now in a cell), and a sleeping cell's
 // glorbit is not looked at. (A glorbit that lands is looked at as it lands, and one taken into
 // the line can only stop a run, so neither wakes anything.) A glorbit sleeps only once it is
 // drawn where it stands: a sleeping one has nothing left to do on a tick but grow its glass
@@ -178,11 +179,13 @@ struct Restless {
     std::uint64_t occupied = 0;
     std::size_t count = 0;
     bool mapped = false;
-    // The empty cells (content 0), one bit a cell. While known, every change the world makes
-    // to a cell's content keeps it so, and the sideways step reads its rows from here rather
-    // than from the cells; otherwise that step finds it anew.
+    // The empty cells (content 0), and those of each content 1 to 7 (a colour or a bomb), one
+    // bit a cell. While known, every change the world makes to a cell's content keeps them so:
+    // the sideways step reads its rows from here rather than from the cells, and a change
+    // wakes only the cells near it of its own content; otherwise that step finds them anew.
     std::uint64_t empty = 0;
-    bool emptyKnown = false;
+    std::array<std::uint64_t, kBomb> contents{};
+    bool contentsKnown = false;
     // Whether the ids in pieces strictly grow, as last found when there were idsCount
     // glorbits: a glorbit added takes the next id and one erased keeps the order, so the
     // answer holds until the count changes some other way.
@@ -319,9 +322,10 @@ public:
     friend bool operator==(const World&, const World&) = default;
 
 private:
-    // Wakes the glorbits within two cells of (x, y), across and down, for the next settle;
-    // called by everything that changes a cell's content, takes its glorbit away or lets it
-    // out of the line.
+    // Wakes (x, y) and the glorbits within two cells of it, across and down, of the colour now
+    // in it (all of them while the cells' contents are not known), for the next settle; called
+    // by everything that changes a cell's content, takes its glorbit away or lets it out of the
+    // line.
     void Stir(std::int32_t x, std::int32_t y);
     // The same for a cell whose glorbit has just left it or vanished, leaving it empty: only
     // the cell above it is woken.
@@ -333,8 +337,11 @@ private:
     void MarkGlass(std::int32_t x, std::int32_t y);
     // Changes a cell's content, keeping the empty cells known (see Restless::empty).
     void SetContent(std::int32_t x, std::int32_t y, std::int32_t content) {
-        cells[y][x].content = content;
+        std::int32_t& was = cells[y][x].content;
         const std::uint64_t bit = std::uint64_t(1) << (y * kColumns + x);
+        if (std::uint32_t(was - 1) < std::uint32_t(kBomb)) restless.contents[std::size_t(was - 1)] &= ~bit;
+        if (std::uint32_t(content - 1) < std::uint32_t(kBomb)) restless.contents[std::size_t(content - 1)] |= bit;
+        was = content;
         restless.empty = content == 0 ? restless.empty | bit : restless.empty & ~bit;
     }
     // Whether the ids are unique and below nextId, each glorbit sits alone in its cell, and

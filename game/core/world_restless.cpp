@@ -44,7 +44,14 @@ constexpr auto kAbove = MakeAbove();
 
 void World::Stir(std::int32_t x, std::int32_t y) {
     if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
-    restless.awake |= kNear[std::size_t(y * kColumns + x)];
+    const int cell = y * kColumns + x;
+    const std::int32_t content = cells[y][x].content;
+    // Besides the cell itself, a change can only bring on a run of the colour now there, and
+    // only a glorbit of that colour, in a cell of that colour, can be part of one.
+    if (restless.contentsKnown && std::uint32_t(content - 1) < std::uint32_t(kBomb))
+        restless.awake |= (kNear[std::size_t(cell)] & restless.contents[std::size_t(content - 1)]) | std::uint64_t(1) << cell;
+    else
+        restless.awake |= kNear[std::size_t(cell)];
     Stirred(y);
 }
 

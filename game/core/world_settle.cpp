@@ -178,13 +178,17 @@ constexpr std::uint64_t kFirstColumn = [] {
 // many empty cells as it found, so the rows stay so all through the sideways step.
 std::uint32_t RowsWithRoom(const std::array<std::array<Cell, kColumns>, kRows>& cells, Restless& restless,
                            std::uint32_t asked, std::uint64_t& empty) {
-    if (!restless.emptyKnown) {
-        std::uint64_t found = 0;
+    if (!restless.contentsKnown) {
+        restless.empty = 0;
+        restless.contents.fill(0);
         for (std::int32_t y = 0; y < kRows; ++y)
-            for (std::int32_t x = 0; x < kColumns; ++x)
-                found |= std::uint64_t(cells[y][x].content == 0) << (y * kColumns + x);
-        restless.empty = found;
-        restless.emptyKnown = true;
+            for (std::int32_t x = 0; x < kColumns; ++x) {
+                const std::int32_t content = cells[y][x].content;
+                const std::uint64_t bit = std::uint64_t(1) << (y * kColumns + x);
+                if (content == 0) restless.empty |= bit;
+                if (std::uint32_t(content - 1) < std::uint32_t(kBomb)) restless.contents[std::size_t(content - 1)] |= bit;
+            }
+        restless.contentsKnown = true;
     }
     constexpr std::uint64_t kRow = (std::uint64_t(1) << kColumns) - 1;
     std::uint32_t rows = 0;
