@@ -131,10 +131,15 @@ struct Restless {
         dormant &= ~due;
         due = 0;
     }
-    // Wakes every cell left out (a walk that does not leave any out).
+    // The cells whose glorbits came to rest on the last walk, were looked at there as they
+    // landed, and sleep though they are not yet drawn where they stand: the next walk draws
+    // them so without looking at them again, unless something woke them meanwhile.
+    std::uint64_t settling = 0;
+    // Wakes every cell left out or settling (a walk that does not leave any out).
     void WakeDormant() {
-        awake |= dormant;
+        awake |= dormant | settling;
         dormant = 0;
+        settling = 0;
     }
     // The mask of the cells whose delays may run out at the end of tick `end`.
     std::uint64_t& EndingsAt(std::int64_t end) { return endings[(std::uint64_t(end) + endingShift) & 15]; }

@@ -250,6 +250,12 @@ void World::Walk(bool live, Walked& walked) {
         walked.occupied = restless.occupied;
         if (restless.glass) StepMarkedGlass(pieces, restless);
         restless.WakeVanishing(now);
+        for (std::uint64_t c = restless.settling & ~restless.awake & restless.occupied; c != 0; c &= c - 1) {
+            Piece& g = pieces[std::size_t(restless.at[std::size_t(std::countr_zero(c))])];
+            g.lastPx = g.px;
+            g.lastPy = g.py;
+        }
+        restless.settling = 0;
         seen = restless.awake;
         next = StepLoneGlorbits(pieces, restless, now, walked.moving);
     } else {
@@ -331,10 +337,16 @@ void World::Walk(bool live, Walked& walked) {
         const std::int32_t x = g.x, y = g.y, colour = g.colour;
         Cell& cell = cells[y][x];
         // Looked at now: it sleeps until a change near it wakes its cell again (one that has
-        // just landed once it is drawn where it stands).
-        if (cell.content == colour && colour != kBomb && (kMapped || !restless.always) && g.lastPx == g.px &&
-            g.lastPy == g.py)
-            restless.awake &= ~bit;
+        // just landed once it is drawn where it stands, which a mapped board's next walk sees
+        // to; see Restless::settling).
+        if (cell.content == colour && colour != kBomb && (kMapped || !restless.always)) {
+            if (g.lastPx == g.px && g.lastPy == g.py) {
+                restless.awake &= ~bit;
+            } else if constexpr (kMapped) {
+                restless.awake &= ~bit;
+                restless.settling |= bit;
+            }
+        }
         std::int32_t v = y;
         while (v + 1 < kRows && cells[v + 1][x].content == 0) ++v;
         if (v != y) {
@@ -427,7 +439,7 @@ void World::Settle() {
                : walked.glassGrowing;
     if (walk)
         restless.still =
-            !restless.delays && !glassGrowing && (restless.awake & walked.occupied) == 0 && restless.dormant == 0 &&
+            !restless.delays && !glassGrowing && (restless.awake & walked.occupied) == 0 && (restless.dormant | restless.settling) == 0 &&
             !restless.always;
 
     if (combo != comboAtStart && combo > 0) {
