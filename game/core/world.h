@@ -388,8 +388,13 @@ private:
     // erasing one.
     bool IdsAscend();
     // Builds the map from cells to glorbits when it is out of date; false when it can't be
-    // used (a world that isn't tidy).
-    bool MapPieces();
+    // used (a world that isn't tidy). Asked several times a tick, it answers at once while
+    // the map is up to date.
+    bool MapPieces() {
+        if (restless.mapped && restless.count == pieces.size() && !restless.always) return true;
+        return BuildMap();
+    }
+    bool BuildMap();
     // Keeps the map up to date as the glorbit at index `at` moves from (x, y) to where it is
     // now, or as the one at `at` is erased from (x, y) and those after it move down one place.
     void MapMove(std::size_t at, std::int32_t x, std::int32_t y);

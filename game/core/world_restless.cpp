@@ -72,7 +72,7 @@ void World::MarkGlass(std::int32_t x, std::int32_t y) {
     restless.MarkGlass(std::uint64_t(1) << (y * kColumns + x));
 }
 
-bool World::MapPieces() {
+bool World::BuildMap() {
     Restless& r = restless;
     if (r.always) return false;
     if (r.mapped && r.count == pieces.size()) return true;
