@@ -63,7 +63,8 @@ void World::StartLevel(const Level& start, std::uint64_t seed) {
 }
 
 void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::int32_t py) {
-    Piece p;
+    // Made in its place at the end of the list (the new glorbit is the last one).
+    Piece& p = pieces.emplace_back();
     p.id = nextId;
     if (nextId < INT32_MAX)
         ++nextId;
@@ -80,7 +81,6 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
     p.glassWait = 180;
     SetContent(x, y, colour);
     Stir(x, y);
-    pieces.push_back(p);
     if (restless.idsCount + 1 == pieces.size()) {
         restless.idsAscend &= pieces.size() < 2 || pieces[pieces.size() - 2].id < p.id;
         restless.idsCount = pieces.size();
