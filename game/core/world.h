@@ -399,6 +399,10 @@ private:
     // now, or as the one at `at` is erased from (x, y) and those after it move down one place.
     void MapMove(std::size_t at, std::int32_t x, std::int32_t y);
     void MapErase(std::size_t at, std::int32_t x, std::int32_t y);
+    // Erases the glorbits at the indexes asked for (one bit an index) at once, as erasing them
+    // one by one from the highest would, each stretch between them moving down only once; with
+    // the cells mapped, each was taken out of the map already and the others keep their cells.
+    void EraseVanished(std::uint64_t gone);
     void UseMove();
     void UnmarkLine();
     void Cycle(std::int32_t x, std::int32_t y);

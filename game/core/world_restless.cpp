@@ -2,6 +2,7 @@
 // check that a loaded world's ids and cells allow the settle to leave the others alone.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
 #include <vector>
 
@@ -120,6 +121,33 @@ void World::MapErase(std::size_t at, std::int32_t x, std::int32_t y) {
     // at a time).
     for (std::int8_t& i : r.at) i = std::int8_t(i - (i > std::int8_t(at) ? 1 : 0));
     r.count = pieces.size();
+}
+
+void World::EraseVanished(std::uint64_t gone) {
+    const std::size_t before = pieces.size();
+    std::size_t to = std::size_t(std::countr_zero(gone));
+    for (std::uint64_t rest = gone; rest != 0; rest &= rest - 1) {
+        const std::size_t from = std::size_t(std::countr_zero(rest)) + 1;
+        const std::uint64_t later = rest & (rest - 1);
+        const std::size_t end = later != 0 ? std::size_t(std::countr_zero(later)) : before;
+        std::copy(pieces.begin() + std::ptrdiff_t(from), pieces.begin() + std::ptrdiff_t(end),
+                  pieces.begin() + std::ptrdiff_t(to));
+        to += end - from;
+    }
+    pieces.resize(to);
+    if (restless.idsCount == before) restless.idsCount = to;
+    Restless& r = restless;
+    if (!r.mapped || r.count != before) {
+        r.mapped = false;
+        return;
+    }
+    // Those after each one erased move down one place, the highest first.
+    for (std::uint64_t rest = gone; rest != 0;) {
+        const int at = 63 - std::countl_zero(rest);
+        rest &= ~(std::uint64_t(1) << at);
+        for (std::int8_t& i : r.at) i = std::int8_t(i - (i > std::int8_t(at) ? 1 : 0));
+    }
+    r.count = to;
 }
 
 bool World::Tidy() const {

@@ -265,6 +265,8 @@ void World::Walk(bool live, Walked& walked) {
     // Whether the glorbit last looked at may have woken cells: one that vanished, fell or
     // cleared (nothing else a glorbit does on the walk wakes a cell).
     bool stirred = false;
+    // The indexes of the glorbits that vanished, one bit an index (with the cells mapped).
+    std::uint64_t gone = 0;
     // Counts down: a board without glorbits may hold no storage to point before.
     for (std::size_t at = pieces.size();;) {
         if constexpr (kMapped) {
@@ -299,9 +301,17 @@ void World::Walk(bool live, Walked& walked) {
                 const std::int32_t x = g.x, y = g.y;
                 SetContent(x, y, 0);
                 StirEmptied(x, y);
-                pieces.erase(pieces.begin() + std::ptrdiff_t(at));
-                MapErase(at, x, y);
-                if (restless.idsCount == pieces.size() + 1) restless.idsCount = pieces.size();
+                if constexpr (kMapped) {
+                    // Out of the map now, and out of the list with the others once the walk is
+                    // over: the walk goes on only to lower indexes, which an erasing moves not.
+                    restless.at[std::size_t(y * kColumns + x)] = -1;
+                    restless.occupied &= ~bit;
+                    gone |= std::uint64_t(1) << at;
+                } else {
+                    pieces.erase(pieces.begin() + std::ptrdiff_t(at));
+                    MapErase(at, x, y);
+                    if (restless.idsCount == pieces.size() + 1) restless.idsCount = pieces.size();
+                }
                 walked.vanished = true;
                 stirred = true;
             }
@@ -372,7 +382,9 @@ void World::Walk(bool live, Walked& walked) {
             if (MayRun<false>(cells, x, y, colour) && ClearRuns(g, false, live)) walked.clearedAny = stirred = true;
         }
     }
-    if constexpr (!kMapped) {
+    if constexpr (kMapped) {
+        if (gone != 0) EraseVanished(gone);
+    } else {
         if (glassy) restless.glass = glassSeen;
         // A walk without the map marks no cells: the next one with it looks at every
         // glorbit's glass again.
