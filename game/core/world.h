@@ -332,14 +332,27 @@ private:
     // by everything that changes a cell's content, takes its glorbit away or lets it out of the
     // line.
     void Stir(std::int32_t x, std::int32_t y);
-    // The same for a cell whose glorbit has just left it or vanished, leaving it empty: only
-    // the cell above it is woken.
-    void StirEmptied(std::int32_t x, std::int32_t y);
+    // The same for a cell whose glorbit has just left it or vanished, leaving it empty: of the
+    // cells near it only the one above is woken, whose glorbit may fall (an empty cell is of no
+    // colour, so it makes no run longer).
+    void StirEmptied(std::int32_t x, std::int32_t y) {
+        if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
+        const std::uint64_t bit = std::uint64_t(1) << (y * kColumns + x);
+        restless.awake |= bit | bit >> kColumns;
+        Stirred(y);
+    }
     // What every change to a cell of row y tells the settle besides the cells it wakes.
-    void Stirred(std::int32_t y);
+    void Stirred(std::int32_t y) {
+        restless.roomRows |= std::uint32_t(1) << y;
+        restless.refill |= y <= topRow;  // no row above the top one holds a cell
+        restless.still = false;
+    }
     // Marks the cell for the next step of the glass (see Restless::glassy): called by
     // everything that changes a glorbit's rest or moves it into another cell.
-    void MarkGlass(std::int32_t x, std::int32_t y);
+    void MarkGlass(std::int32_t x, std::int32_t y) {
+        if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
+        restless.MarkGlass(std::uint64_t(1) << (y * kColumns + x));
+    }
     // Changes a cell's content, keeping the empty cells known (see Restless::empty).
     void SetContent(std::int32_t x, std::int32_t y, std::int32_t content) {
         std::int32_t& was = cells[y][x].content;

@@ -30,17 +30,6 @@ constexpr std::array<std::uint64_t, kColumns * kRows> MakeNear() {
 
 constexpr auto kNear = MakeNear();
 
-// Per cell, its bit and that of the cell above it: of the cells near one left empty, only the
-// glorbit above may fall (an empty cell is of no colour, so it makes no run longer).
-constexpr std::array<std::uint64_t, kColumns * kRows> MakeAbove() {
-    std::array<std::uint64_t, kColumns * kRows> above{};
-    for (int cell = 0; cell < kColumns * kRows; ++cell)
-        above[std::size_t(cell)] = std::uint64_t(1) << cell | (cell >= kColumns ? std::uint64_t(1) << (cell - kColumns) : 0);
-    return above;
-}
-
-constexpr auto kAbove = MakeAbove();
-
 }  // namespace
 
 void World::Stir(std::int32_t x, std::int32_t y) {
@@ -56,22 +45,6 @@ void World::Stir(std::int32_t x, std::int32_t y) {
     Stirred(y);
 }
 
-void World::StirEmptied(std::int32_t x, std::int32_t y) {
-    if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
-    restless.awake |= kAbove[std::size_t(y * kColumns + x)];
-    Stirred(y);
-}
-
-void World::Stirred(std::int32_t y) {
-    restless.roomRows |= std::uint32_t(1) << y;
-    restless.refill |= y <= topRow;  // no row above the top one holds a cell
-    restless.still = false;
-}
-
-void World::MarkGlass(std::int32_t x, std::int32_t y) {
-    if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
-    restless.MarkGlass(std::uint64_t(1) << (y * kColumns + x));
-}
 
 bool World::BuildMap() {
     Restless& r = restless;
