@@ -149,6 +149,9 @@ struct Restless {
     // From the start of a tick to its settle's walk: a glorbit cleared meanwhile has its
     // explosion counted by that walk.
     bool stepDue = false;
+    // Some glorbit may show a hint or a lock: the first release after a move takes them all
+    // away, and nothing the world does gives them back.
+    bool hints = true;
     // Some glorbit may be behind glass: set by each one added with glass, found again by each
     // step of the glass that looks at every glorbit. While it is false no glass is stepped
     // and the marks below mean nothing.

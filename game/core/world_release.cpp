@@ -33,9 +33,11 @@ std::string World::Release(std::int32_t x, std::int32_t y) {
     }
 
     bool cleared = false;
+    const bool unhint = movesUsed > 0 && restless.hints;
+    if (unhint) restless.hints = false;
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
         Piece& p = *it;
-        if (movesUsed > 0) {
+        if (unhint) {
             p.hint = false;
             p.locked = false;
         }
