@@ -135,10 +135,10 @@ Piece* World::PieceAt(std::int32_t x, std::int32_t y) {
     // With the cells mapped, each holds one glorbit at the most.
     if (x >= 0 && x < kColumns && y >= 0 && y < kRows && MapPieces()) {
         const std::int8_t at = restless.at[std::size_t(y * kColumns + x)];
-        return at >= 0 && pieces[std::size_t(at)].dyingEnd == 0 ? &pieces[std::size_t(at)] : nullptr;
+        return at >= 0 && !pieces[std::size_t(at)].Cleared() ? &pieces[std::size_t(at)] : nullptr;
     }
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
-        if (it->x == x && it->y == y && it->dyingEnd == 0) return &*it;
+        if (it->x == x && it->y == y && !it->Cleared()) return &*it;
     return nullptr;
 }
 

@@ -39,10 +39,12 @@ struct Piece {
     bool hint = false;
     bool locked = false;
     bool glass = false;
-    // A cleared glorbit's explosion (World::Dying counts the ticks of it left): above 0, the
-    // tick whose settle takes the glorbit away, so that no tick need count every explosion
-    // down; 0 alive. One below 0 (read so) never runs out and is kept as it is.
-    std::int64_t dyingEnd = 0;
+    // A cleared glorbit's explosion (World::Dying counts the ticks of it left). While it runs
+    // (exploding), dyingEnd is the tick whose settle takes the glorbit away, kept modulo 2^32
+    // (none lasts longer than INT32_MAX ticks), so that no tick need count every explosion down;
+    // otherwise 0 alive, or below 0 (read so) an explosion that never runs out, kept as it is.
+    bool exploding = false;
+    std::int32_t dyingEnd = 0;
     std::int32_t glassLevel = 0;  // 0 to 256; the colour is hidden above 169
     std::int32_t rested = 0;      // 1 while resting where it belongs
     std::int32_t glassWait = 0;   // ticks before melted glass grows back
@@ -50,6 +52,12 @@ struct Piece {
     // them): above 0, the tick at whose end it runs out, so that a tick need not count every
     // delay down; 0 none. A delay below 0 (read so) never counts down and is kept as it is.
     std::int64_t restEnd = 0;
+    // Whether it has been cleared (its explosion running, or one read so that never runs out).
+    bool Cleared() const { return exploding || dyingEnd != 0; }
+    // The ticks from the tick `now` to the end of its running explosion.
+    std::int32_t ExplosionLeft(std::int64_t now) const {
+        return std::int32_t(std::uint32_t(dyingEnd) - std::uint32_t(std::uint64_t(now)));
+    }
     friend bool operator==(const Piece&, const Piece&) = default;
 };
 
@@ -279,12 +287,12 @@ public:
     // The ticks left of a cleared glorbit's explosion (what a save holds, and what drawing and
     // the bot see); 0 for one that is not cleared.
     std::int32_t Dying(const Piece& g) const {
-        return g.dyingEnd > 0 ? std::int32_t(g.dyingEnd - std::int64_t(tick) + (restless.stepDue ? 1 : 0))
-                              : std::int32_t(g.dyingEnd);
+        return g.exploding ? g.ExplosionLeft(std::int64_t(tick)) + (restless.stepDue ? 1 : 0) : g.dyingEnd;
     }
     // Gives a glorbit an explosion with `left` ticks of it left, counted as Dying counts them.
     void SetDying(Piece& g, std::int32_t left) {
-        g.dyingEnd = left > 0 ? std::int64_t(tick) + left - (restless.stepDue ? 1 : 0) : left;
+        g.exploding = left > 0;
+        g.dyingEnd = left > 0 ? std::int32_t(std::uint32_t(tick + std::uint64_t(left) - (restless.stepDue ? 1 : 0))) : left;
     }
 
     bool running = false;

@@ -103,7 +103,7 @@ std::string World::Touch(std::int32_t x, std::int32_t y) {
     if (g->colour == kBomb) {
         Emit("bomb", x, y);
         for (Piece& p : pieces)
-            if (p.dyingEnd == 0 && p.colour != kBomb) ClearPiece(p);
+            if (!p.Cleared() && p.colour != kBomb) ClearPiece(p);
         Decide(2, "bomb");
         return {};
     }

@@ -63,7 +63,8 @@ Piece PieceFromJson(const Value& v, std::uint64_t tick) {
     p.glassWait = Int32Of(v[13]);
     // The explosion and the delay left as the ticks they end at (either below 1 as it is).
     const std::int32_t dying = Int32Of(v[9]), restDelay = Int32Of(v[10]);
-    p.dyingEnd = dying > 0 ? std::int64_t(tick) + dying : dying;
+    p.exploding = dying > 0;
+    p.dyingEnd = dying > 0 ? std::int32_t(std::uint32_t(tick + std::uint64_t(dying))) : dying;
     p.restEnd = restDelay > 0 ? std::int64_t(tick) + restDelay : restDelay;
     return p;
 }

@@ -42,7 +42,7 @@ std::string World::Release(std::int32_t x, std::int32_t y) {
             p.locked = false;
         }
         if (!p.marked) continue;
-        if (played && p.dyingEnd == 0) {
+        if (played && !p.Cleared()) {
             ClearPiece(p);
             cleared = true;
         }

@@ -47,7 +47,7 @@ inline bool MayRun(const std::array<std::array<Cell, kColumns>, kRows>& cells, s
 bool OneColourLeft(const std::vector<Piece>& pieces) {
     const Piece* first = nullptr;
     for (const Piece& p : pieces) {
-        if (p.dyingEnd > 0 || p.colour == kBomb) continue;
+        if (p.exploding || p.colour == kBomb) continue;
         if (!first)
             first = &p;
         else if (p.colour != first->colour)
@@ -99,7 +99,7 @@ void StepMarkedGlass(std::vector<Piece>& pieces, Restless& restless) {
     for (std::uint64_t c = marked; c != 0; c &= c - 1) {
         const int cell = std::countr_zero(c);
         Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
-        if (g.dyingEnd != 0 || !g.glass) continue;
+        if (g.Cleared() || !g.glass) continue;
         seen = true;
         const GlassStep step = StepGlass(g);
         if (step == GlassStep::kWaiting)
@@ -126,16 +126,16 @@ std::uint64_t StepLoneGlorbits(std::vector<Piece>& pieces, Restless& restless, s
         const int cell = std::countr_zero(c);
         const std::int8_t at = restless.at[std::size_t(cell)];
         Piece& g = pieces[std::size_t(at)];
-        if (g.dyingEnd > now) {
+        if (g.exploding && g.ExplosionLeft(now) > 0) {
             g.lastPx = g.px;
             g.lastPy = g.py;
             const std::uint64_t bit = std::uint64_t(1) << cell;
             restless.awake &= ~bit;
             restless.dormant |= bit;
-            restless.vanishing[std::uint64_t(g.dyingEnd) & 31] |= bit;
+            restless.vanishing[std::uint32_t(g.dyingEnd) & 31] |= bit;
             continue;
         }
-        if (g.dyingEnd <= 0 && (g.falling || g.sliding)) {
+        if (!g.exploding && g.dyingEnd <= 0 && (g.falling || g.sliding)) {
             // A fall goes down its column, a slide across its row; one that doesn't arrive
             // on this tick only moves.
             const bool down = g.falling;
@@ -296,8 +296,8 @@ void World::Walk(bool live, Walked& walked) {
         // was already there, and its new glorbits start with these set.
         g.lastPx = g.px;
         g.lastPy = g.py;
-        if (g.dyingEnd > 0) {
-            if (g.dyingEnd <= now) {
+        if (g.exploding) {
+            if (g.ExplosionLeft(now) <= 0) {
                 const std::int32_t x = g.x, y = g.y;
                 SetContent(x, y, 0);
                 StirEmptied(x, y);
@@ -505,7 +505,7 @@ bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t e
     if (logicWin) {
         for (std::size_t i = pieces.size(); i-- > 0;) {
             Piece& g = pieces[i];
-            if (g.dyingEnd == 0 && g.colour != kBomb) {
+            if (!g.Cleared() && g.colour != kBomb) {
                 ClearPiece(g);
                 clearedAny = true;
             }
@@ -560,7 +560,7 @@ bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t e
 
 bool World::Slide(std::size_t at, std::array<bool, kColumns>& moving) {
     Piece& g = pieces[at];
-    if (g.sliding || g.falling || g.dyingEnd != 0 || g.marked || g.colour == kBomb) return false;
+    if (g.sliding || g.falling || g.Cleared() || g.marked || g.colour == kBomb) return false;
     const std::int32_t nx = balance ? g.x + 1 : g.x - 1;
     if (nx < 0 || nx >= kColumns || moving[nx] || cells[g.y][nx].content != 0) return false;
     if (g.y == 1 && cells[0][nx].content >= 1) return false;
