@@ -87,7 +87,7 @@ std::vector<std::uint8_t> DrawBoardCanvas(const World& world) {
     // In piece order, so a later glorbit paints over an earlier one; a cleared glorbit
     // that is on its way out is not drawn at all.
     for (const Piece& g : world.pieces)
-        if (g.dying == 0) DrawDisc(canvas, g, InLine(world, g));
+        if (world.Dying(g) == 0) DrawDisc(canvas, g, InLine(world, g));
     return canvas;
 }
 

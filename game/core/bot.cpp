@@ -289,7 +289,7 @@ std::vector<Candidate> Candidates(const World& world, std::size_t lineCount, std
 
 bool PiecesAtRest(const World& world) {
     for (const Piece& p : world.pieces)
-        if (p.falling || p.sliding || p.dying > 0 || p.marked || world.RestDelay(p) > 0) return false;
+        if (p.falling || p.sliding || world.Dying(p) > 0 || p.marked || world.RestDelay(p) > 0) return false;
     return true;
 }
 

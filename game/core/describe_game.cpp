@@ -22,7 +22,7 @@ const char* SpeedName(std::uint8_t speed) {
 // The newest glorbit in the cell that is not dying, or null.
 const Piece* RestingAt(const World& world, int x, int y) {
     for (auto it = world.pieces.rbegin(); it != world.pieces.rend(); ++it)
-        if (it->x == x && it->y == y && it->dying == 0) return &*it;
+        if (it->x == x && it->y == y && world.Dying(*it) == 0) return &*it;
     return nullptr;
 }
 

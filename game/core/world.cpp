@@ -63,7 +63,8 @@ void World::StartLevel(const Level& start, std::uint64_t seed) {
 }
 
 void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::int32_t py) {
-    Piece p;
+    // Made in its place at the end of the list (the new glorbit is the last one).
+    Piece& p = pieces.emplace_back();
     p.id = nextId;
     if (nextId < INT32_MAX)
         ++nextId;
@@ -80,7 +81,6 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
     p.glassWait = 180;
     SetContent(x, y, colour);
     Stir(x, y);
-    pieces.push_back(p);
     if (restless.idsCount + 1 == pieces.size()) {
         restless.idsAscend &= pieces.size() < 2 || pieces[pieces.size() - 2].id < p.id;
         restless.idsCount = pieces.size();
@@ -135,10 +135,10 @@ Piece* World::PieceAt(std::int32_t x, std::int32_t y) {
     // With the cells mapped, each holds one glorbit at the most.
     if (x >= 0 && x < kColumns && y >= 0 && y < kRows && MapPieces()) {
         const std::int8_t at = restless.at[std::size_t(y * kColumns + x)];
-        return at >= 0 && pieces[std::size_t(at)].dying == 0 ? &pieces[std::size_t(at)] : nullptr;
+        return at >= 0 && !pieces[std::size_t(at)].Cleared() ? &pieces[std::size_t(at)] : nullptr;
     }
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
-        if (it->x == x && it->y == y && it->dying == 0) return &*it;
+        if (it->x == x && it->y == y && !it->Cleared()) return &*it;
     return nullptr;
 }
 
@@ -172,7 +172,7 @@ void World::ClearPiece(Piece& g) {
         Stir(g.x, g.y);
         MarkGlass(g.x, g.y);  // its glass is gone
     }
-    g.dying = 20;
+    SetDying(g, 20);
     g.marked = false;
     g.glass = false;
     g.glassLevel = 0;

@@ -39,7 +39,12 @@ struct Piece {
     bool hint = false;
     bool locked = false;
     bool glass = false;
-    std::int32_t dying = 0;       // ticks left before a cleared glorbit vanishes; 0 alive
+    // A cleared glorbit's explosion (World::Dying counts the ticks of it left). While it runs
+    // (exploding), dyingEnd is the tick whose settle takes the glorbit away, kept modulo 2^32
+    // (none lasts longer than INT32_MAX ticks), so that no tick need count every explosion down;
+    // otherwise 0 alive, or below 0 (read so) an explosion that never runs out, kept as it is.
+    bool exploding = false;
+    std::int32_t dyingEnd = 0;
     std::int32_t glassLevel = 0;  // 0 to 256; the colour is hidden above 169
     std::int32_t rested = 0;      // 1 while resting where it belongs
     std::int32_t glassWait = 0;   // ticks before melted glass grows back
@@ -47,6 +52,12 @@ struct Piece {
     // them): above 0, the tick at whose end it runs out, so that a tick need not count every
     // delay down; 0 none. A delay below 0 (read so) never counts down and is kept as it is.
     std::int64_t restEnd = 0;
+    // Whether it has been cleared (its explosion running, or one read so that never runs out).
+    bool Cleared() const { return exploding || dyingEnd != 0; }
+    // The ticks from the tick `now` to the end of its running explosion.
+    std::int32_t ExplosionLeft(std::int64_t now) const {
+        return std::int32_t(std::uint32_t(dyingEnd) - std::uint32_t(std::uint64_t(now)));
+    }
     friend bool operator==(const Piece&, const Piece&) = default;
 };
 
@@ -78,7 +89,8 @@ struct WorldEvent {
 
 // What the settle may leave alone. A glorbit at rest that neither falls nor clears stays so
 // until a cell within two of it, across or down, changes its content, loses its glorbit or
-// sees it leave the line; each such change wakes the cells around it, and a sleeping cell's
+// sees it leave the line; each such change wakes the cells around it that it may set moving
+// (the one above a cell left empty; those of the colour now in a cell), and a sleeping cell's
 // glorbit is not looked at. (A glorbit that lands is looked at as it lands, and one taken into
 // the line can only stop a run, so neither wakes anything.) A glorbit sleeps only once it is
 // drawn where it stands: a sleeping one has nothing left to do on a tick but grow its glass
@@ -114,11 +126,40 @@ struct Restless {
     std::array<std::uint64_t, 16> endings{};
     std::uint64_t endingShift = 0;
     bool endingsKnown = false;
+    // The cells of cleared glorbits left out of the walk (their cells not awake) until the
+    // tick their explosions end on, each one in the mask of that tick modulo 32 (an
+    // explosion lasts 20 ticks): a tick wakes only the cells of its own mask. A glorbit is
+    // left out once it is drawn where it stands, so that a tick has nothing else to do for it.
+    std::uint64_t dormant = 0;
+    std::array<std::uint64_t, 32> vanishing{};
+    // Wakes the cells left out whose explosions may end on the tick `now`.
+    void WakeVanishing(std::int64_t now) {
+        std::uint64_t& due = vanishing[std::uint64_t(now) & 31];
+        awake |= due & dormant;
+        dormant &= ~due;
+        due = 0;
+    }
+    // The cells whose glorbits came to rest on the last walk, were looked at there as they
+    // landed, and sleep though they are not yet drawn where they stand: the next walk draws
+    // them so without looking at them again, unless something woke them meanwhile.
+    std::uint64_t settling = 0;
+    // Wakes every cell left out or settling (a walk that does not leave any out).
+    void WakeDormant() {
+        awake |= dormant | settling;
+        dormant = 0;
+        settling = 0;
+    }
     // The mask of the cells whose delays may run out at the end of tick `end`.
     std::uint64_t& EndingsAt(std::int64_t end) { return endings[(std::uint64_t(end) + endingShift) & 15]; }
     // From the start of a tick to its count of the rest delays: a delay given meanwhile is
     // counted by that count (or waits with the others when the tick counts none).
     bool countDue = false;
+    // From the start of a tick to its settle's walk: a glorbit cleared meanwhile has its
+    // explosion counted by that walk.
+    bool stepDue = false;
+    // Some glorbit may show a hint or a lock: the first release after a move takes them all
+    // away, and nothing the world does gives them back.
+    bool hints = true;
     // Some glorbit may be behind glass: set by each one added with glass, found again by each
     // step of the glass that looks at every glorbit. While it is false no glass is stepped
     // and the marks below mean nothing.
@@ -154,11 +195,13 @@ struct Restless {
     std::uint64_t occupied = 0;
     std::size_t count = 0;
     bool mapped = false;
-    // The empty cells (content 0), one bit a cell. While known, every change the world makes
-    // to a cell's content keeps it so, and the sideways step reads its rows from here rather
-    // than from the cells; otherwise that step finds it anew.
+    // The empty cells (content 0), and those of each content 1 to 7 (a colour or a bomb), one
+    // bit a cell. While known, every change the world makes to a cell's content keeps them so:
+    // the sideways step reads its rows from here rather than from the cells, and a change
+    // wakes only the cells near it of its own content; otherwise that step finds them anew.
     std::uint64_t empty = 0;
-    bool emptyKnown = false;
+    std::array<std::uint64_t, kBomb> contents{};
+    bool contentsKnown = false;
     // Whether the ids in pieces strictly grow, as last found when there were idsCount
     // glorbits: a glorbit added takes the next id and one erased keeps the order, so the
     // answer holds until the count changes some other way.
@@ -200,7 +243,9 @@ public:
     void Settle();
     // Code that changes cells or glorbits by hand calls this before the next tick: the settle
     // then looks at every glorbit again.
-    void Unsettle() { restless = Restless{.always = restless.always, .countDue = restless.countDue}; }
+    void Unsettle() {
+        restless = Restless{.always = restless.always, .countDue = restless.countDue, .stepDue = restless.stepDue};
+    }
     // Looks for a run through g across its row (across) or down its column; true when g
     // was cleared. live: no decision was pending when the settle began.
     bool ClearRuns(Piece& g, bool across, bool live);
@@ -238,6 +283,16 @@ public:
     // The ticks of a glorbit's rest delay left between ticks (what a save holds).
     std::int32_t RestDelay(const Piece& g) const {
         return g.restEnd > 0 ? std::int32_t(g.restEnd - std::int64_t(tick)) : std::int32_t(g.restEnd);
+    }
+    // The ticks left of a cleared glorbit's explosion (what a save holds, and what drawing and
+    // the bot see); 0 for one that is not cleared.
+    std::int32_t Dying(const Piece& g) const {
+        return g.exploding ? g.ExplosionLeft(std::int64_t(tick)) + (restless.stepDue ? 1 : 0) : g.dyingEnd;
+    }
+    // Gives a glorbit an explosion with `left` ticks of it left, counted as Dying counts them.
+    void SetDying(Piece& g, std::int32_t left) {
+        g.exploding = left > 0;
+        g.dyingEnd = left > 0 ? std::int32_t(std::uint32_t(tick + std::uint64_t(left) - (restless.stepDue ? 1 : 0))) : left;
     }
 
     bool running = false;
@@ -283,17 +338,39 @@ public:
     friend bool operator==(const World&, const World&) = default;
 
 private:
-    // Wakes the glorbits within two cells of (x, y), across and down, for the next settle;
-    // called by everything that changes a cell's content, takes its glorbit away or lets it
-    // out of the line.
+    // Wakes (x, y) and the glorbits within two cells of it, across and down, of the colour now
+    // in it (all of them while the cells' contents are not known), for the next settle; called
+    // by everything that changes a cell's content, takes its glorbit away or lets it out of the
+    // line.
     void Stir(std::int32_t x, std::int32_t y);
+    // The same for a cell whose glorbit has just left it or vanished, leaving it empty: of the
+    // cells near it only the one above is woken, whose glorbit may fall (an empty cell is of no
+    // colour, so it makes no run longer).
+    void StirEmptied(std::int32_t x, std::int32_t y) {
+        if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
+        const std::uint64_t bit = std::uint64_t(1) << (y * kColumns + x);
+        restless.awake |= bit | bit >> kColumns;
+        Stirred(y);
+    }
+    // What every change to a cell of row y tells the settle besides the cells it wakes.
+    void Stirred(std::int32_t y) {
+        restless.roomRows |= std::uint32_t(1) << y;
+        restless.refill |= y <= topRow;  // no row above the top one holds a cell
+        restless.still = false;
+    }
     // Marks the cell for the next step of the glass (see Restless::glassy): called by
     // everything that changes a glorbit's rest or moves it into another cell.
-    void MarkGlass(std::int32_t x, std::int32_t y);
+    void MarkGlass(std::int32_t x, std::int32_t y) {
+        if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
+        restless.MarkGlass(std::uint64_t(1) << (y * kColumns + x));
+    }
     // Changes a cell's content, keeping the empty cells known (see Restless::empty).
     void SetContent(std::int32_t x, std::int32_t y, std::int32_t content) {
-        cells[y][x].content = content;
+        std::int32_t& was = cells[y][x].content;
         const std::uint64_t bit = std::uint64_t(1) << (y * kColumns + x);
+        if (std::uint32_t(was - 1) < std::uint32_t(kBomb)) restless.contents[std::size_t(was - 1)] &= ~bit;
+        if (std::uint32_t(content - 1) < std::uint32_t(kBomb)) restless.contents[std::size_t(content - 1)] |= bit;
+        was = content;
         restless.empty = content == 0 ? restless.empty | bit : restless.empty & ~bit;
     }
     // Whether the ids are unique and below nextId, each glorbit sits alone in its cell, and
@@ -335,12 +412,21 @@ private:
     // erasing one.
     bool IdsAscend();
     // Builds the map from cells to glorbits when it is out of date; false when it can't be
-    // used (a world that isn't tidy).
-    bool MapPieces();
+    // used (a world that isn't tidy). Asked several times a tick, it answers at once while
+    // the map is up to date.
+    bool MapPieces() {
+        if (restless.mapped && restless.count == pieces.size() && !restless.always) return true;
+        return BuildMap();
+    }
+    bool BuildMap();
     // Keeps the map up to date as the glorbit at index `at` moves from (x, y) to where it is
     // now, or as the one at `at` is erased from (x, y) and those after it move down one place.
     void MapMove(std::size_t at, std::int32_t x, std::int32_t y);
     void MapErase(std::size_t at, std::int32_t x, std::int32_t y);
+    // Erases the glorbits at the indexes asked for (one bit an index) at once, as erasing them
+    // one by one from the highest would, each stretch between them moving down only once; with
+    // the cells mapped, each was taken out of the map already and the others keep their cells.
+    void EraseVanished(std::uint64_t gone);
     void UseMove();
     void UnmarkLine();
     void Cycle(std::int32_t x, std::int32_t y);

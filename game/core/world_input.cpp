@@ -45,6 +45,7 @@ void World::Tick() {
     if (!running || outcome != 0) return;
     ++tick;
     restless.countDue = true;
+    restless.stepDue = true;
     if (!queue.empty()) {
         // Inputs queued while these are applied wait for the next tick; the queue keeps its
         // storage for the next ones.
@@ -102,7 +103,7 @@ std::string World::Touch(std::int32_t x, std::int32_t y) {
     if (g->colour == kBomb) {
         Emit("bomb", x, y);
         for (Piece& p : pieces)
-            if (p.dying == 0 && p.colour != kBomb) ClearPiece(p);
+            if (!p.Cleared() && p.colour != kBomb) ClearPiece(p);
         Decide(2, "bomb");
         return {};
     }

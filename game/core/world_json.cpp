@@ -29,12 +29,12 @@ Value WriteInputLog(const ChunkedLog<Input, 64>& log) {
 
 namespace {
 
-// restDelay: the ticks of its rest delay left.
-Value PieceToJson(const Piece& p, std::int32_t restDelay) {
+// dying, restDelay: the ticks of its explosion and of its rest delay left.
+Value PieceToJson(const Piece& p, std::int32_t dying, std::int32_t restDelay) {
     const std::int32_t flags = (p.sliding ? 1 : 0) | (p.falling ? 2 : 0) | (p.marked ? 4 : 0) | (p.hint ? 8 : 0) |
                                (p.locked ? 16 : 0) | (p.glass ? 32 : 0);
     Value out = Value::Array();
-    for (std::int32_t n : {p.id, p.colour, p.x, p.y, p.px, p.py, p.lastPx, p.lastPy, flags, p.dying, restDelay,
+    for (std::int32_t n : {p.id, p.colour, p.x, p.y, p.px, p.py, p.lastPx, p.lastPy, flags, dying, restDelay,
                            p.glassLevel, p.rested, p.glassWait})
         out.Append(n);
     return out;
@@ -58,12 +58,13 @@ Piece PieceFromJson(const Value& v, std::uint64_t tick) {
     p.hint = flags & 8;
     p.locked = flags & 16;
     p.glass = flags & 32;
-    p.dying = Int32Of(v[9]);
     p.glassLevel = Int32Of(v[11]);
     p.rested = Int32Of(v[12]);
     p.glassWait = Int32Of(v[13]);
-    // The delay left as the tick it runs out at (a delay below 1 as it is).
-    const std::int32_t restDelay = Int32Of(v[10]);
+    // The explosion and the delay left as the ticks they end at (either below 1 as it is).
+    const std::int32_t dying = Int32Of(v[9]), restDelay = Int32Of(v[10]);
+    p.exploding = dying > 0;
+    p.dyingEnd = dying > 0 ? std::int32_t(std::uint32_t(tick + std::uint64_t(dying))) : dying;
     p.restEnd = restDelay > 0 ? std::int64_t(tick) + restDelay : restDelay;
     return p;
 }
@@ -105,7 +106,7 @@ Value World::ToJson() const {
     }
     out.Set("cells", std::move(board));
     Value all = Value::Array();
-    for (const Piece& p : pieces) all.Append(PieceToJson(p, RestDelay(p)));
+    for (const Piece& p : pieces) all.Append(PieceToJson(p, Dying(p), RestDelay(p)));
     out.Set("pieces", std::move(all));
     Value ids = Value::Array();
     for (std::int32_t id : line) ids.Append(id);

@@ -33,14 +33,16 @@ std::string World::Release(std::int32_t x, std::int32_t y) {
     }
 
     bool cleared = false;
+    const bool unhint = movesUsed > 0 && restless.hints;
+    if (unhint) restless.hints = false;
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
         Piece& p = *it;
-        if (movesUsed > 0) {
+        if (unhint) {
             p.hint = false;
             p.locked = false;
         }
         if (!p.marked) continue;
-        if (played && p.dying == 0) {
+        if (played && !p.Cleared()) {
             ClearPiece(p);
             cleared = true;
         }

@@ -2,6 +2,7 @@
 // check that a loaded world's ids and cells allow the settle to leave the others alone.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
 #include <vector>
 
@@ -33,18 +34,19 @@ constexpr auto kNear = MakeNear();
 
 void World::Stir(std::int32_t x, std::int32_t y) {
     if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
-    restless.awake |= kNear[std::size_t(y * kColumns + x)];
-    restless.roomRows |= std::uint32_t(1) << y;
-    restless.refill |= y <= topRow;  // no row above the top one holds a cell
-    restless.still = false;
+    const int cell = y * kColumns + x;
+    const std::int32_t content = cells[y][x].content;
+    // Besides the cell itself, a change can only bring on a run of the colour now there, and
+    // only a glorbit of that colour, in a cell of that colour, can be part of one.
+    if (restless.contentsKnown && std::uint32_t(content - 1) < std::uint32_t(kBomb))
+        restless.awake |= (kNear[std::size_t(cell)] & restless.contents[std::size_t(content - 1)]) | std::uint64_t(1) << cell;
+    else
+        restless.awake |= kNear[std::size_t(cell)];
+    Stirred(y);
 }
 
-void World::MarkGlass(std::int32_t x, std::int32_t y) {
-    if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
-    restless.MarkGlass(std::uint64_t(1) << (y * kColumns + x));
-}
 
-bool World::MapPieces() {
+bool World::BuildMap() {
     Restless& r = restless;
     if (r.always) return false;
     if (r.mapped && r.count == pieces.size()) return true;
@@ -92,6 +94,33 @@ void World::MapErase(std::size_t at, std::int32_t x, std::int32_t y) {
     // at a time).
     for (std::int8_t& i : r.at) i = std::int8_t(i - (i > std::int8_t(at) ? 1 : 0));
     r.count = pieces.size();
+}
+
+void World::EraseVanished(std::uint64_t gone) {
+    const std::size_t before = pieces.size();
+    std::size_t to = std::size_t(std::countr_zero(gone));
+    for (std::uint64_t rest = gone; rest != 0; rest &= rest - 1) {
+        const std::size_t from = std::size_t(std::countr_zero(rest)) + 1;
+        const std::uint64_t later = rest & (rest - 1);
+        const std::size_t end = later != 0 ? std::size_t(std::countr_zero(later)) : before;
+        std::copy(pieces.begin() + std::ptrdiff_t(from), pieces.begin() + std::ptrdiff_t(end),
+                  pieces.begin() + std::ptrdiff_t(to));
+        to += end - from;
+    }
+    pieces.resize(to);
+    if (restless.idsCount == before) restless.idsCount = to;
+    Restless& r = restless;
+    if (!r.mapped || r.count != before) {
+        r.mapped = false;
+        return;
+    }
+    // Those after each one erased move down one place, the highest first.
+    for (std::uint64_t rest = gone; rest != 0;) {
+        const int at = 63 - std::countl_zero(rest);
+        rest &= ~(std::uint64_t(1) << at);
+        for (std::int8_t& i : r.at) i = std::int8_t(i - (i > std::int8_t(at) ? 1 : 0));
+    }
+    r.count = to;
 }
 
 bool World::Tidy() const {

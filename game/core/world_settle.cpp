@@ -47,7 +47,7 @@ inline bool MayRun(const std::array<std::array<Cell, kColumns>, kRows>& cells, s
 bool OneColourLeft(const std::vector<Piece>& pieces) {
     const Piece* first = nullptr;
     for (const Piece& p : pieces) {
-        if (p.dying > 0 || p.colour == kBomb) continue;
+        if (p.exploding || p.colour == kBomb) continue;
         if (!first)
             first = &p;
         else if (p.colour != first->colour)
@@ -99,7 +99,7 @@ void StepMarkedGlass(std::vector<Piece>& pieces, Restless& restless) {
     for (std::uint64_t c = marked; c != 0; c &= c - 1) {
         const int cell = std::countr_zero(c);
         Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
-        if (g.dying != 0 || !g.glass) continue;
+        if (g.Cleared() || !g.glass) continue;
         seen = true;
         const GlassStep step = StepGlass(g);
         if (step == GlassStep::kWaiting)
@@ -114,23 +114,28 @@ void StepMarkedGlass(std::vector<Piece>& pieces, Restless& restless) {
 }
 
 // Steps first the awake glorbits, a mapped board's, whose tick changes only themselves: a
-// cleared one whose explosion goes on past this tick, and one falling or sliding that does not
-// arrive. They touch no cell and no other glorbit, and no other glorbit's step looks at them,
-// so they may come before the walk. Gives the indexes of the other awake glorbits, one bit an
-// index: those the walk looks at.
-std::uint64_t StepLoneGlorbits(std::vector<Piece>& pieces, const Restless& restless,
+// cleared one whose explosion goes on past this tick (`now`), and one falling or sliding that
+// does not arrive. They touch no cell and no other glorbit, and no other glorbit's step looks
+// at them, so they may come before the walk. A cleared one, drawn where it stands from here
+// on, is left out until its explosion ends (see Restless::dormant). Gives the indexes of the
+// other awake glorbits, one bit an index: those the walk looks at.
+std::uint64_t StepLoneGlorbits(std::vector<Piece>& pieces, Restless& restless, std::int64_t now,
                                std::array<bool, kColumns>& moving) {
     std::uint64_t walk = 0;
     for (std::uint64_t c = restless.awake & restless.occupied; c != 0; c &= c - 1) {
-        const std::int8_t at = restless.at[std::size_t(std::countr_zero(c))];
+        const int cell = std::countr_zero(c);
+        const std::int8_t at = restless.at[std::size_t(cell)];
         Piece& g = pieces[std::size_t(at)];
-        if (g.dying > 1) {
+        if (g.exploding && g.ExplosionLeft(now) > 0) {
             g.lastPx = g.px;
             g.lastPy = g.py;
-            --g.dying;
+            const std::uint64_t bit = std::uint64_t(1) << cell;
+            restless.awake &= ~bit;
+            restless.dormant |= bit;
+            restless.vanishing[std::uint32_t(g.dyingEnd) & 31] |= bit;
             continue;
         }
-        if (g.dying <= 0 && (g.falling || g.sliding)) {
+        if (!g.exploding && g.dyingEnd <= 0 && (g.falling || g.sliding)) {
             // A fall goes down its column, a slide across its row; one that doesn't arrive
             // on this tick only moves.
             const bool down = g.falling;
@@ -173,13 +178,17 @@ constexpr std::uint64_t kFirstColumn = [] {
 // many empty cells as it found, so the rows stay so all through the sideways step.
 std::uint32_t RowsWithRoom(const std::array<std::array<Cell, kColumns>, kRows>& cells, Restless& restless,
                            std::uint32_t asked, std::uint64_t& empty) {
-    if (!restless.emptyKnown) {
-        std::uint64_t found = 0;
+    if (!restless.contentsKnown) {
+        restless.empty = 0;
+        restless.contents.fill(0);
         for (std::int32_t y = 0; y < kRows; ++y)
-            for (std::int32_t x = 0; x < kColumns; ++x)
-                found |= std::uint64_t(cells[y][x].content == 0) << (y * kColumns + x);
-        restless.empty = found;
-        restless.emptyKnown = true;
+            for (std::int32_t x = 0; x < kColumns; ++x) {
+                const std::int32_t content = cells[y][x].content;
+                const std::uint64_t bit = std::uint64_t(1) << (y * kColumns + x);
+                if (content == 0) restless.empty |= bit;
+                if (std::uint32_t(content - 1) < std::uint32_t(kBomb)) restless.contents[std::size_t(content - 1)] |= bit;
+            }
+        restless.contentsKnown = true;
     }
     constexpr std::uint64_t kRow = (std::uint64_t(1) << kColumns) - 1;
     std::uint32_t rows = 0;
@@ -225,7 +234,7 @@ void World::Refill() {
 
 template <bool kMapped>
 void World::Walk(bool live, Walked& walked) {
-    std::uint64_t seen = restless.awake, next = 0;
+    std::uint64_t seen = 0, next = 0;
     // Glass, a clearing glorbit's count down and a move that does not arrive change a glorbit
     // alone, asleep or awake, from what it was before the walk: with the cells mapped, they
     // come first, the glass of the marked cells only; without, the walk steps them on the way.
@@ -236,14 +245,28 @@ void World::Walk(bool live, Walked& walked) {
         glassSeen = true;
         walked.glassGrowing |= StepGlass(g) != GlassStep::kDone;
     };
+    const std::int64_t now = std::int64_t(tick);
     if constexpr (kMapped) {
         walked.occupied = restless.occupied;
         if (restless.glass) StepMarkedGlass(pieces, restless);
-        next = StepLoneGlorbits(pieces, restless, walked.moving);
+        restless.WakeVanishing(now);
+        for (std::uint64_t c = restless.settling & ~restless.awake & restless.occupied; c != 0; c &= c - 1) {
+            Piece& g = pieces[std::size_t(restless.at[std::size_t(std::countr_zero(c))])];
+            g.lastPx = g.px;
+            g.lastPy = g.py;
+        }
+        restless.settling = 0;
+        seen = restless.awake;
+        next = StepLoneGlorbits(pieces, restless, now, walked.moving);
+    } else {
+        restless.WakeDormant();
+        seen = restless.awake;
     }
     // Whether the glorbit last looked at may have woken cells: one that vanished, fell or
     // cleared (nothing else a glorbit does on the walk wakes a cell).
     bool stirred = false;
+    // The indexes of the glorbits that vanished, one bit an index (with the cells mapped).
+    std::uint64_t gone = 0;
     // Counts down: a board without glorbits may hold no storage to point before.
     for (std::size_t at = pieces.size();;) {
         if constexpr (kMapped) {
@@ -273,14 +296,22 @@ void World::Walk(bool live, Walked& walked) {
         // was already there, and its new glorbits start with these set.
         g.lastPx = g.px;
         g.lastPy = g.py;
-        if (g.dying > 0) {
-            if (--g.dying == 0) {
+        if (g.exploding) {
+            if (g.ExplosionLeft(now) <= 0) {
                 const std::int32_t x = g.x, y = g.y;
                 SetContent(x, y, 0);
-                Stir(x, y);
-                pieces.erase(pieces.begin() + std::ptrdiff_t(at));
-                MapErase(at, x, y);
-                if (restless.idsCount == pieces.size() + 1) restless.idsCount = pieces.size();
+                StirEmptied(x, y);
+                if constexpr (kMapped) {
+                    // Out of the map now, and out of the list with the others once the walk is
+                    // over: the walk goes on only to lower indexes, which an erasing moves not.
+                    restless.at[std::size_t(y * kColumns + x)] = -1;
+                    restless.occupied &= ~bit;
+                    gone |= std::uint64_t(1) << at;
+                } else {
+                    pieces.erase(pieces.begin() + std::ptrdiff_t(at));
+                    MapErase(at, x, y);
+                    if (restless.idsCount == pieces.size() + 1) restless.idsCount = pieces.size();
+                }
                 walked.vanished = true;
                 stirred = true;
             }
@@ -316,17 +347,23 @@ void World::Walk(bool live, Walked& walked) {
         const std::int32_t x = g.x, y = g.y, colour = g.colour;
         Cell& cell = cells[y][x];
         // Looked at now: it sleeps until a change near it wakes its cell again (one that has
-        // just landed once it is drawn where it stands).
-        if (cell.content == colour && colour != kBomb && (kMapped || !restless.always) && g.lastPx == g.px &&
-            g.lastPy == g.py)
-            restless.awake &= ~bit;
+        // just landed once it is drawn where it stands, which a mapped board's next walk sees
+        // to; see Restless::settling).
+        if (cell.content == colour && colour != kBomb && (kMapped || !restless.always)) {
+            if (g.lastPx == g.px && g.lastPy == g.py) {
+                restless.awake &= ~bit;
+            } else if constexpr (kMapped) {
+                restless.awake &= ~bit;
+                restless.settling |= bit;
+            }
+        }
         std::int32_t v = y;
         while (v + 1 < kRows && cells[v + 1][x].content == 0) ++v;
         if (v != y) {
             SetContent(x, v, cell.content);
             SetContent(x, y, 0);
             cell.piece = 0;
-            Stir(x, y);
+            StirEmptied(x, y);
             Stir(x, v);
             g.y = v;
             MapMove(at, x, y);
@@ -345,7 +382,9 @@ void World::Walk(bool live, Walked& walked) {
             if (MayRun<false>(cells, x, y, colour) && ClearRuns(g, false, live)) walked.clearedAny = stirred = true;
         }
     }
-    if constexpr (!kMapped) {
+    if constexpr (kMapped) {
+        if (gone != 0) EraseVanished(gone);
+    } else {
         if (glassy) restless.glass = glassSeen;
         // A walk without the map marks no cells: the next one with it looks at every
         // glorbit's glass again.
@@ -360,6 +399,7 @@ void World::Settle() {
 
     bombsDown = 0;
     if (restless.always) Unsettle();
+    restless.stepDue = false;
     // On a still board the walk would change nothing, and a logic level's colours are those
     // the last walk saw (a win found then has decided the level already).
     const bool walk = !restless.still;
@@ -411,7 +451,8 @@ void World::Settle() {
                : walked.glassGrowing;
     if (walk)
         restless.still =
-            !restless.delays && !glassGrowing && (restless.awake & walked.occupied) == 0 && !restless.always;
+            !restless.delays && !glassGrowing && (restless.awake & walked.occupied) == 0 && (restless.dormant | restless.settling) == 0 &&
+            !restless.always;
 
     if (combo != comboAtStart && combo > 0) {
         if (live) AddTo(score, std::int64_t(combo) * 10);
@@ -464,7 +505,7 @@ bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t e
     if (logicWin) {
         for (std::size_t i = pieces.size(); i-- > 0;) {
             Piece& g = pieces[i];
-            if (g.dying == 0 && g.colour != kBomb) {
+            if (!g.Cleared() && g.colour != kBomb) {
                 ClearPiece(g);
                 clearedAny = true;
             }
@@ -519,7 +560,7 @@ bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t e
 
 bool World::Slide(std::size_t at, std::array<bool, kColumns>& moving) {
     Piece& g = pieces[at];
-    if (g.sliding || g.falling || g.dying != 0 || g.marked || g.colour == kBomb) return false;
+    if (g.sliding || g.falling || g.Cleared() || g.marked || g.colour == kBomb) return false;
     const std::int32_t nx = balance ? g.x + 1 : g.x - 1;
     if (nx < 0 || nx >= kColumns || moving[nx] || cells[g.y][nx].content != 0) return false;
     if (g.y == 1 && cells[0][nx].content >= 1) return false;
@@ -527,7 +568,7 @@ bool World::Slide(std::size_t at, std::array<bool, kColumns>& moving) {
     SetContent(nx, g.y, from.content);
     SetContent(g.x, g.y, 0);
     from.piece = 0;
-    Stir(g.x, g.y);
+    StirEmptied(g.x, g.y);
     Stir(nx, g.y);
     const std::int32_t x = g.x;
     g.x = nx;

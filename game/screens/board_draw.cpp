@@ -73,7 +73,7 @@ bool Dimmed(const PlayPaint& p, const Piece& g) {
 }
 
 void DrawExplosion(const PlayPaint& p, const Piece& g, ImVec2 at) {
-    const float t = std::clamp((float(g.dying) - p.frac - p.endedTicks) / 20, 0.0f, 1.0f);
+    const float t = std::clamp((float(p.world->Dying(g)) - p.frac - p.endedTicks) / 20, 0.0f, 1.0f);
     const int frame = std::clamp(int((1 - t) * 16), 0, 15);
     const auto& tint = kExplosionTints[std::size_t(std::clamp(g.colour, 0, 6))];
     const ImU32 colour = IM_COL32(int(tint[0] * 255), int(tint[1] * 255), int(tint[2] * 255), int(t * 255));
@@ -231,7 +231,7 @@ void DrawPieces(const PlayPaint& p) {
     for (const Piece& g : p.world->pieces) {
         const ImVec2 at = DrawnPosition(p, g);
         const float k = PhaseOf(p, g);
-        if (g.dying > 0) {
+        if (p.world->Dying(g) > 0) {
             DrawExplosion(p, g, at);
             continue;
         }

@@ -24,7 +24,7 @@ void DrawBackground(ImDrawList* list, const Sprite& picture, ImVec2 min, ImVec2 
 // The most ticks any explosion on the board has left.
 float LongestExplosion(const World& world) {
     std::int32_t longest = 0;
-    for (const Piece& g : world.pieces) longest = std::max(longest, g.dying);
+    for (const Piece& g : world.pieces) longest = std::max(longest, world.Dying(g));
     return float(longest);
 }
 

@@ -92,7 +92,7 @@ TEST(BoardPicture, GlorbitsAreDiscsOfTheirColourAndTheLineIsRinged) {
     hidden.glassLevel = 170;
     b.world.pieces[2].glassLevel = 169;
     b.Add(9, 6, 6);                                // colours beyond 6 draw as 6
-    b.Add(2, 3, 4).dying = 5;                      // cleared: not drawn at all
+    b.world.SetDying(b.Add(2, 3, 4), 5);           // cleared: not drawn at all
     b.world.line = {b.world.pieces[0].id};
     const auto canvas = DrawBoardCanvas(b.world);
 

@@ -67,7 +67,7 @@ TEST_F(Described, TheBoardHasACharacterForEveryKindOfCell) {
     showing.glassLevel = 169;
     Add(6, 6, 0).falling = true;  // digits stay as they are on their way
     Add(2, 0, 1);
-    Add(3, 0, 1).dying = 4;       // a dying glorbit gives way to the live one in its cell
+    world().SetDying(Add(3, 0, 1), 4);  // a dying glorbit gives way to the live one in its cell
     Add(1, 1, 1);
     Add(5, 1, 1);                 // the newest live glorbit answers
     EXPECT_EQ(Member("board"),

@@ -72,7 +72,7 @@ inline const std::vector<Level>& PackLevels() {
 
 inline bool Still(const World& world) {
     for (const Piece& p : world.pieces)
-        if (p.falling || p.sliding || p.dying != 0) return false;
+        if (p.falling || p.sliding || world.Dying(p) != 0) return false;
     return true;
 }
 

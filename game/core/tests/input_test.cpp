@@ -142,7 +142,7 @@ TEST(Touch, BombLosesTheLevelAndBreaksRocks) {
     EXPECT_EQ(LastValues(world, "decided"), Values({"lost", "bomb", 100}));
     EXPECT_EQ(world.score, 100);
     EXPECT_TRUE(world.CellAt(5, 7).rock);  // no glorbit on it
-    for (const Piece& p : world.pieces) EXPECT_EQ(p.dying > 0, p.colour != kBomb);
+    for (const Piece& p : world.pieces) EXPECT_EQ(world.Dying(p) > 0, p.colour != kBomb);
     EXPECT_FALSE(world.QueueTouch(0, 8, why));
     EXPECT_EQ(why, "the level is over");
     for (int i = 0; i < 38; ++i) world.Tick();

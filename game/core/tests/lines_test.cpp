@@ -25,7 +25,7 @@ TEST(Line, ThreeOfAColourScoreAndExplode) {
     }
     int dying = 0;
     for (const Piece& p : world.pieces)
-        if (p.dying > 0) {
+        if (world.Dying(p) > 0) {
             ++dying;
             EXPECT_FALSE(p.marked);
         }

@@ -11,7 +11,7 @@ using namespace fixture;
 
 std::int32_t CountDying(const World& world) {
     std::int32_t dying = 0;
-    for (const Piece& p : world.pieces) dying += p.dying > 0 ? 1 : 0;
+    for (const Piece& p : world.pieces) dying += world.Dying(p) > 0 ? 1 : 0;
     return dying;
 }
 
@@ -52,7 +52,7 @@ TEST(LogicWin, ClearsTheBoardOnlyWhenItIsStill) {
             if (c.vanishing) {
                 // A cleared glorbit in its last tick, out of the walks' way.
                 world.AddPiece(2, 1, 0, 0);
-                world.pieces.back().dying = 1;
+                world.SetDying(world.pieces.back(), 1);
             }
         }
         std::uint64_t cursor = world.eventSeq;
@@ -73,7 +73,7 @@ TEST(LogicWin, ClearsTheBoardOnlyWhenItIsStill) {
         EXPECT_EQ(LastValues(world, "result").at(0), vesk::json::Value("won")) << c.name;
         // The bomb is never cleared, and a board the win did not clear keeps its glorbits.
         std::int32_t alive = 0;
-        for (const Piece& p : world.pieces) alive += p.dying == 0 ? 1 : 0;
+        for (const Piece& p : world.pieces) alive += world.Dying(p) == 0 ? 1 : 0;
         EXPECT_EQ(alive, c.dying == 0 ? std::int32_t(c.rows == pair ? 3 : 7) : 1) << c.name;
     }
 }

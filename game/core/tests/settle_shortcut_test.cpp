@@ -291,6 +291,13 @@ TEST(SettleShortcut, MatchesTheFullSettleOnTrickyBoards) {
              const Piece* held = world.FindPiece(world.CellAt(0, 8).piece);
              return held && held->glassLevel > 0 && held->glassLevel < 256;
          }},
+        {"a tower falls into the cell an explosion leaves",
+         {"#######", "#######", "#######", "#######", "#######", "##5####", "##4####", "##2####", "2232###"},
+         kNormal,
+         {{60, {{0, 8}, {1, 8}, {2, 7}}}},
+         {},
+         {},
+         [](const World& world) { return Saw("fall", "line")(world) && world.CellAt(2, 5).content == 0; }},
         {"logic taps turn glorbits",
          {"#######", "#######", "#######", "#######", "#######", "#######", "2323###", "3232###", "2323###"},
          kLogic,
@@ -368,6 +375,36 @@ TEST(SettleShortcut, RefillThatFormsRunsMatchesTheFullSettle) {
 
 // A world copied mid-game (a rewind snapshot) and one read back from its saved form go on
 // exactly as the full settle does; so does a saved world whose ids or cells don't add up.
+// A saved explosion may be of any length: the settle that leaves explosions alone until their
+// last tick ends each on the same tick as the full settle, the glorbit above then falling.
+TEST(SettleShortcut, ExplosionsOfAnyLengthFromASaveEndOnTheirTick) {
+    const Level level = MakeLevel(kZigzag);
+    const World start = Started(level);
+    for (const std::int32_t ticks : {1, 2, 19, 20, 31, 32, 33, 100}) {
+        vesk::json::Value saved = start.ToJson();
+        std::int32_t id = 0;
+        for (vesk::json::Member& member : saved.Members())
+            if (member.key == "pieces")
+                for (vesk::json::Value& piece : member.value.Elements())
+                    if (piece[2].AsNumber() == 0 && piece[3].AsNumber() == 8) {  // under (0,7) and (0,6)
+                        piece.Elements()[9] = vesk::json::Value(ticks);
+                        id = std::int32_t(piece[0].AsNumber());
+                    }
+        ASSERT_NE(id, 0);
+        World loaded;
+        std::string why;
+        ASSERT_TRUE(World::FromJson(loaded, saved, why)) << why;
+        SideBySide play(level, 1);
+        play.worlds = {loaded, loaded};
+        play.worlds[0].restless.always = true;
+        for (std::int32_t t = 1; t <= ticks + 40; ++t) {
+            ASSERT_EQ(play.Tick(true), 0u) << ticks << " tick " << t;
+            EXPECT_EQ(play.worlds[1].FindPiece(id) != nullptr, t < ticks) << ticks << " tick " << t;
+        }
+        EXPECT_EQ(play.worlds[1].CellAt(0, 8).content, 1) << ticks;  // the 1 from (0,7) fell into it
+    }
+}
+
 TEST(SettleShortcut, CopiedAndLoadedWorldsMatchTheFullSettle) {
     const Level& level = PackLevels().at(40);
     SideBySide play(level, 3);

@@ -94,6 +94,35 @@ TEST(WorldJson, RestDelaysReadBackAsSavedAndCountOnFromThere) {
     }
 }
 
+TEST(WorldJson, ExplosionsReadBackAsSavedAndCountOnFromThere) {
+    // A cleared glorbit's explosion is saved as the ticks left: whatever a save holds there
+    // comes back the same, one of 1 ends with the next tick, and one below 1 never counts down.
+    struct Case {
+        std::int32_t saved;
+        std::int32_t afterATick;  // 0: no explosion, or the glorbit is gone
+        bool gone;
+    };
+    const std::vector<Case> cases = {{0, 0, false},   {1, 0, true},         {2, 1, false},
+                                     {20, 19, false}, {1000, 999, false},   {-3, -3, false},
+                                     {INT32_MAX, INT32_MAX - 1, false}};
+    const World world = Started(MakeLevel(kZigzag));
+    for (const Case& c : cases) {
+        Value json = world.ToJson();
+        for (vesk::json::Member& member : json.Members())
+            if (member.key == "pieces") member.value.Elements().front().Elements()[9] = Value(c.saved);
+        World back;
+        std::string why;
+        ASSERT_TRUE(World::FromJson(back, json, why)) << why;
+        const std::int32_t id = back.pieces.front().id;
+        EXPECT_EQ(back.Dying(back.pieces.front()), c.saved) << c.saved;
+        EXPECT_EQ(vesk::json::ToText(back.ToJson()), vesk::json::ToText(json)) << c.saved;
+        back.Tick();
+        const Piece* p = back.FindPiece(id);
+        EXPECT_EQ(p == nullptr, c.gone) << c.saved;
+        EXPECT_EQ(p ? back.Dying(*p) : 0, c.afterATick) << c.saved;
+    }
+}
+
 TEST(WorldJson, DamagedDocuments) {
     const Value good = Midgame().ToJson();
     struct Case {

@@ -155,7 +155,7 @@ TEST_F(Headless, ABoardThatCannotChangeBetweenTicksDrawsTheSamePictureEveryFrame
             session.world.Decide(2, "time");
             session.Step(kDecisionTicks);
             ASSERT_NE(session.world.outcome, 0) << c.name;
-            session.world.pieces.front().dying = c.exploding;
+            session.world.SetDying(session.world.pieces.front(), c.exploding);
         }
         session.accumulator = 0;
         PlayArt art;

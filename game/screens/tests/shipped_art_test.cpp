@@ -107,7 +107,7 @@ protected:
         pieces[0].glassLevel = 128;
         pieces[1].marked = true;
         pieces[2].hint = true;
-        pieces[3].dying = 10;
+        s.world.SetDying(pieces[3], 10);
         return s;
     }
 
