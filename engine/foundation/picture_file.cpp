@@ -3,7 +3,6 @@
 #include <spng.h>
 #include <zlib.h>
 
-#include <cstring>
 #include <memory>
 
 #include "engine/foundation/files.h"
@@ -109,35 +108,11 @@ bool DecodePicture(std::string_view bytes, std::uint32_t maxSide, int& width, in
     if (code == 0) code = spng_decoded_image_size(png, SPNG_FMT_RGBA8, &size);
     std::vector<std::uint8_t> decoded;
     if (code == 0 && size != std::size_t(w) * std::size_t(h) * 4) code = SPNG_EINTERNAL;
-    spng_ihdr header{};
-    if (code == 0) code = spng_get_ihdr(png, &header);
-    if (code == 0 && header.interlace_method == SPNG_INTERLACE_NONE) {
-        // Row by row, each appended once decoded: the picture's memory is written once, not
-        // first cleared and then written again. The rows of a picture without alpha (8-bit
-        // colour and no transparent colour) are taken as they are stored and given their
-        // alpha here, in a fraction of the time the decoder's own widening takes.
-        spng_trns transparent{};
-        const bool opaqueRgb = header.color_type == SPNG_COLOR_TYPE_TRUECOLOR && header.bit_depth == 8 &&
-                               spng_get_trns(png, &transparent) == SPNG_ECHUNKAVAIL;
+    if (code == 0) {
+        // What the plain reader left: pictures of other forms, and damaged ones, whose fault
+        // the decoder names.
         decoded.reserve(size);
         AskForLargePages(decoded.data(), decoded.capacity());
-        std::vector<std::uint8_t> row(std::size_t(w) * (opaqueRgb ? 3 : 4));
-        std::vector<std::uint8_t> widened(opaqueRgb ? std::size_t(w) * 4 : 0);
-        code = spng_decode_image(png, nullptr, 0, opaqueRgb ? SPNG_FMT_RGB8 : SPNG_FMT_RGBA8,
-                                 SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
-        while (code == 0) {
-            code = spng_decode_row(png, row.data(), row.size());
-            if (code != 0 && code != SPNG_EOI) break;
-            if (!opaqueRgb) {
-                decoded.insert(decoded.end(), row.begin(), row.end());
-                continue;
-            }
-            WidenRgbRow(row.data(), widened.data(), w);
-            decoded.insert(decoded.end(), widened.begin(), widened.end());
-        }
-        if (code == SPNG_EOI) code = decoded.size() == size ? 0 : SPNG_EINTERNAL;
-    } else if (code == 0) {
-        // An interlaced picture's passes each fill rows all over it.
         decoded.resize(size);
         code = spng_decode_image(png, decoded.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
     }

@@ -121,8 +121,6 @@ __attribute__((target("ssse3"))) std::size_t WidenByShuffle(const std::uint8_t* 
 }
 #endif
 
-}  // namespace
-
 // Gives each of the row's `pixels` RGB pixels its full alpha, as RGBA.
 void WidenRgbRow(const std::uint8_t* rgb, std::uint8_t* rgba, std::size_t pixels) {
     std::size_t done = 0;
@@ -137,6 +135,8 @@ void WidenRgbRow(const std::uint8_t* rgb, std::uint8_t* rgba, std::size_t pixels
         rgba[3] = 255;
     }
 }
+
+}  // namespace
 
 bool DecodePlainPng(std::string_view bytes, std::uint32_t width, std::uint32_t height,
                     std::vector<std::uint8_t>& pixels) {

@@ -3,7 +3,6 @@
 // transparent colour, decoded without the general decoder: the compressed rows are inflated
 // whole by libdeflate, which does it in about a quarter of the instructions zlib takes, and
 // the rows' filters are undone here.
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -17,8 +16,5 @@ namespace vesk {
 // then reads it, and says what is wrong with it.
 bool DecodePlainPng(std::string_view bytes, std::uint32_t width, std::uint32_t height,
                     std::vector<std::uint8_t>& pixels);
-
-// Gives each of the row's `pixels` RGB pixels its full alpha, as RGBA.
-void WidenRgbRow(const std::uint8_t* rgb, std::uint8_t* rgba, std::size_t pixels);
 
 }  // namespace vesk
