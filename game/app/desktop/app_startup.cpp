@@ -55,7 +55,8 @@ bool App::Init() {
     // the processor's other threads wait: the packs are mounted and the splash's pictures
     // begin decoding first. Not when the game's data is still to be downloaded: the game
     // boots once it is here.
-    if (!FirstRun().DataMissing()) {
+    const bool dataHere = !FirstRun().DataMissing();
+    if (dataHere) {
         MountPacks();
         artLoader.DecodeAhead(vesk::FindContentRoot());
     }
@@ -86,7 +87,7 @@ bool App::Init() {
     if (renderer.device) renderer.device->InitUi();
     renderThread.Start(settings.renderThread);
 
-    if (!BeginFirstRun()) Boot();
+    if (dataHere || !BeginFirstRun()) Boot();
     vesk::app::ApplyTheme(settings.theme, nativeWindow, displayScale * settings.uiScale);
     restyle = false;
     initialised = true;
@@ -240,8 +241,8 @@ void App::FinishStartup() {
 }
 
 void App::StartOnline() {
-    if (!startup.onlineDue || startup.onlineStarted) return;
-    startup.onlineStarted = true;
+    if (!startup.onlineDue) return;
+    startup.onlineDue = false;
     if (!updating.updates) updating.Start();
     StartFriends();
 }

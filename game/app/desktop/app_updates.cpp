@@ -42,8 +42,8 @@ bool App::GettingDataFrame() {
     if (!firstRun || !firstRun->gettingData) return false;
     if (firstRun->FinishDataDownload()) {
         // The data is here: the game boots, and this frame goes on as an ordinary one. Packs
-        // mounted before the download (a check that raced with another copy of the game) are
-        // mounted again, once nothing reads from them.
+        // mounted before a download began anyway are mounted again, once nothing reads from
+        // them.
         if (startup.packsMounted) {
             artLoader.FinishDecoding();
             startup.packsMounted = false;

@@ -18,10 +18,9 @@ struct StartupState {
     bool startingUp = false;
     bool loadingFramesAllowed = true;  // off once start-up is over: its frames draw no more
     bool packsMounted = false;         // the data's packs are mounted, and the splash's pictures decoding
-    // Start-up has finished, and the update check and the friends service are to begin once
-    // the title has been shown (or another screen has come first); and whether they have.
+    // Start-up has finished, and the update check and the friends service are still to begin,
+    // once the title has been shown (or another screen has come first).
     bool onlineDue = false;
-    bool onlineStarted = false;
     double loadingStart = 0;
     double lastLoadingFrame = -1;
     std::string packProblems;

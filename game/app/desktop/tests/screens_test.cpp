@@ -1072,7 +1072,9 @@ TEST_F(ScreensTest, TheUpdateCheckAndTheFriendsServiceWaitForTheTitle) {
         app.StartOnlineBehindTitle();
         EXPECT_EQ(app.updating.updates != nullptr, c.started) << c.name;
         EXPECT_EQ(app.friends.service.HasClient(), c.started) << c.name;
+        const vesk::updater::GameUpdates* begun = app.updating.updates.get();
         app.StartOnlineBehindTitle();  // every frame calls it; it begins them once
+        EXPECT_EQ(app.updating.updates.get(), begun) << c.name;
     }
     ::unsetenv("QZ_FRIENDS_FAKE");
     ::unsetenv("QZ_FRIENDS_DIR");
