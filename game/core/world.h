@@ -49,8 +49,9 @@ struct Piece {
     std::int32_t rested = 0;      // 1 while resting where it belongs
     std::int32_t glassWait = 0;   // ticks before melted glass grows back
     // The rest delay, the ticks before it may slide or grow glass (World::RestDelay counts
-    // them): above 0, the tick at whose end it runs out, so that a tick need not count every
-    // delay down; 0 none. A delay below 0 (read so) never counts down and is kept as it is.
+    // them): above 0, the time of the world's rest clock (World::RestClock) at whose end it
+    // runs out, so that a tick need not count every delay down, nor hold every one; 0 none. A
+    // delay below 0 (read so) never counts down and is kept as it is.
     std::int64_t restEnd = 0;
     // Whether it has been cleared (its explosion running, or one read so that never runs out).
     bool Cleared() const { return exploding || dyingEnd != 0; }
@@ -118,13 +119,12 @@ struct Restless {
     // The cells whose glorbits may have a rest delay to count down: each delay given marks
     // its glorbit's cell, and each count clears the cells whose delays are over.
     std::uint64_t delayed = ~std::uint64_t(0);
-    // The same cells by the tick their delays run out at, one mask for each tick modulo 16 (a
-    // delay lasts 15 ticks), moved by endingShift: a count looks only at the delays that may
+    // The same cells by the time of the rest clock their delays run out at, one mask for each
+    // time modulo 16 (a delay lasts 15 ticks): a count looks only at the delays that may
     // run out on its tick. While known, every occupied cell marked in delayed holds a glorbit
     // whose delay is still to run out, and sits in its mask; the next count with the cells
     // mapped finds them anew otherwise.
     std::array<std::uint64_t, 16> endings{};
-    std::uint64_t endingShift = 0;
     bool endingsKnown = false;
     // The cells of cleared glorbits left out of the walk (their cells not awake) until the
     // tick their explosions end on, each one in the mask of that tick modulo 32 (an
@@ -149,8 +149,8 @@ struct Restless {
         dormant = 0;
         settling = 0;
     }
-    // The mask of the cells whose delays may run out at the end of tick `end`.
-    std::uint64_t& EndingsAt(std::int64_t end) { return endings[(std::uint64_t(end) + endingShift) & 15]; }
+    // The mask of the cells whose delays may run out at the end of rest clock time `end`.
+    std::uint64_t& EndingsAt(std::int64_t end) { return endings[std::uint64_t(end) & 15]; }
     // From the start of a tick to its count of the rest delays: a delay given meanwhile is
     // counted by that count (or waits with the others when the tick counts none).
     bool countDue = false;
@@ -282,8 +282,11 @@ public:
     std::int32_t PointsOf(std::int32_t colour) const;
     // The ticks of a glorbit's rest delay left between ticks (what a save holds).
     std::int32_t RestDelay(const Piece& g) const {
-        return g.restEnd > 0 ? std::int32_t(g.restEnd - std::int64_t(tick)) : std::int32_t(g.restEnd);
+        return g.restEnd > 0 ? std::int32_t(g.restEnd - RestClock()) : std::int32_t(g.restEnd);
     }
+    // The clock the rest delays count down by: the ticks less those that held them (see
+    // restHeld).
+    std::int64_t RestClock() const { return std::int64_t(tick - restHeld); }
     // The ticks left of a cleared glorbit's explosion (what a save holds, and what drawing and
     // the bot see); 0 for one that is not cleared.
     std::int32_t Dying(const Piece& g) const {
@@ -297,6 +300,10 @@ public:
 
     bool running = false;
     std::uint64_t tick = 0;
+    // The ticks that counted no rest delays and so held every one (a glorbit vanished, or every
+    // column moved): the rest clock stands still on them. Never saved: a loaded world's clock
+    // starts at its tick, and its delays are read against it.
+    std::uint64_t restHeld = 0;
     std::uint64_t eventSeq = 0;
     std::uint64_t rng = 0x07FACA0FF7A08F71ULL;
     Level level;
@@ -391,9 +398,6 @@ private:
     bool CountDelays(std::uint64_t& wasDelayed);
     // Gives a glorbit, in the cell it belongs to, a rest delay of 15 ticks.
     void GiveRestDelay(Piece& g);
-    // On a tick that counts no rest delays, called with some delay maybe left: each one left
-    // runs out a tick later.
-    void HoldDelays();
     // Finds the marked cells and their endings (see Restless::endings) from the mapped glorbits.
     void FindEndings();
     // What a settle's walk through the awake glorbits did.

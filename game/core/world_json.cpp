@@ -61,7 +61,8 @@ Piece PieceFromJson(const Value& v, std::uint64_t tick) {
     p.glassLevel = Int32Of(v[11]);
     p.rested = Int32Of(v[12]);
     p.glassWait = Int32Of(v[13]);
-    // The explosion and the delay left as the ticks they end at (either below 1 as it is).
+    // The explosion and the delay left as the times they end at (either below 1 as it is): a
+    // loaded world's rest clock starts at its tick.
     const std::int32_t dying = Int32Of(v[9]), restDelay = Int32Of(v[10]);
     p.exploding = dying > 0;
     p.dyingEnd = dying > 0 ? std::int32_t(std::uint32_t(tick + std::uint64_t(dying))) : dying;

@@ -11,8 +11,8 @@ using vesk::json::Value;
 
 namespace {
 
-// Ends a glorbit's rest delay when it runs out at the end of tick `now`; whether some of it
-// is still left.
+// Ends a glorbit's rest delay when it runs out at the end of rest clock time `now`; whether
+// some of it is still left.
 bool DelayLeftAfter(Piece& g, std::int64_t now) {
     if (g.restEnd == now) g.restEnd = 0;
     return g.restEnd > 0;
@@ -423,7 +423,8 @@ void World::Settle() {
     // Glorbits slide only into empty cells below row 0; on a board without one, the sideways
     // step only counts the rest delays down (and clears the board after a logic win), and
     // with no delay to count and no win it has nothing to do.
-    if (movingColumns < kColumns && !walked.vanished && !pieces.empty()) {
+    const bool sideways = movingColumns < kColumns && !walked.vanished && !pieces.empty();
+    if (sideways) {
         std::uint64_t empty = 0;
         const std::uint32_t rowsWithRoom = RowsWithRoom(cells, restless, restless.roomRows, empty);
         restless.roomRows = rowsWithRoom;
@@ -434,11 +435,11 @@ void World::Settle() {
             restless.delays = CountDelays(wasDelayed);
         }
     }
-    // A tick that counts no rest delays (a glorbit vanished, or every column moves) holds them.
-    if (restless.countDue) {
-        restless.countDue = false;
-        if (restless.delays) HoldDelays();
-    }
+    // A tick without the sideways step (a glorbit vanished, or every column moves) counts no
+    // rest delays: it holds every one, the rest clock standing still. (A tick with the step
+    // that counted none had none to count.)
+    restless.countDue = false;
+    if (!sideways) ++restHeld;
 
     // A bomb, a glorbit in the line and one whose cell holds another colour keep their cells
     // awake; so does any change of this settle near a glorbit. (Without a walk, the board
@@ -541,7 +542,7 @@ bool World::SlideStep(bool logicWin, std::uint32_t rowsWithRoom, std::uint64_t e
     restless.countDue = false;
     restless.endingsKnown = false;
     restless.LookAtAllGlass();  // a delay may run out unmarked
-    const std::int64_t now = std::int64_t(tick);
+    const std::int64_t now = RestClock();
     for (std::size_t i = pieces.size(); i-- > 0;) {
         Piece& g = pieces[i];
         if (g.restEnd > 0) {
@@ -584,25 +585,11 @@ bool World::Slide(std::size_t at, std::array<bool, kColumns>& moving) {
 
 void World::GiveRestDelay(Piece& g) {
     // Counted down by this tick's count when that is still to come.
-    g.restEnd = std::int64_t(tick) + (restless.countDue ? 14 : 15);
+    g.restEnd = RestClock() + (restless.countDue ? 14 : 15);
     restless.delays = true;
     const std::uint64_t cell = std::uint64_t(1) << (g.y * kColumns + g.x);
     restless.delayed |= cell;
     restless.EndingsAt(g.restEnd) |= cell;
-}
-
-void World::HoldDelays() {
-    // Each delay left ends a tick later and keeps its cell's place among the endings.
-    --restless.endingShift;
-    if (restless.mapped && MapPieces()) {
-        for (std::uint64_t c = restless.delayed & restless.occupied; c != 0; c &= c - 1) {
-            Piece& g = pieces[std::size_t(restless.at[std::size_t(std::countr_zero(c))])];
-            if (g.restEnd > 0) ++g.restEnd;
-        }
-        return;
-    }
-    for (Piece& g : pieces)
-        if (g.restEnd > 0) ++g.restEnd;
 }
 
 void World::FindEndings() {
@@ -620,7 +607,7 @@ void World::FindEndings() {
 
 bool World::CountDelays(std::uint64_t& wasDelayed) {
     restless.countDue = false;
-    const std::int64_t now = std::int64_t(tick);
+    const std::int64_t now = RestClock();
     if (!restless.mapped || !MapPieces()) {
         restless.LookAtAllGlass();  // a delay may run out unmarked
         restless.endingsKnown = false;

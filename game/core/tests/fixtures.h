@@ -120,4 +120,14 @@ inline std::vector<vesk::json::Value> LastValues(const World& world, const std::
 
 inline std::vector<vesk::json::Value> Values(std::initializer_list<vesk::json::Value> values) { return values; }
 
+// The world with its rest clock started again at its tick, each rest delay's end moved with
+// it: as reading it back from a save gives it. (A played world's clock has stood still on the
+// ticks that held the delays; the ticks left of each delay are the same either way.)
+inline World RestClockAtTick(World world) {
+    for (Piece& g : world.pieces)
+        if (g.restEnd > 0) g.restEnd += std::int64_t(world.restHeld);
+    world.restHeld = 0;
+    return world;
+}
+
 }  // namespace qz::fixture

@@ -36,7 +36,7 @@ TEST(WorldJson, RoundTripKeepsThePlayAndCarriesOnTheSame) {
     World world = Midgame();
     World back = ReadBack(world);
     EXPECT_EQ(back.cells, world.cells);
-    EXPECT_EQ(back.pieces, world.pieces);
+    EXPECT_EQ(back.pieces, RestClockAtTick(world).pieces);
     EXPECT_EQ(back.line, world.line);
     EXPECT_EQ(back.log, world.log);
     EXPECT_EQ(back.rng, world.rng);
@@ -48,7 +48,7 @@ TEST(WorldJson, RoundTripKeepsThePlayAndCarriesOnTheSame) {
     EXPECT_TRUE(back.events.empty());
     EXPECT_EQ(back.eventSeq, 0u);
     // Fields the level gives come back as the level gives them; the rest match field by field.
-    World expected = world;
+    World expected = RestClockAtTick(world);
     expected.events.clear();
     expected.eventSeq = 0;
     expected.bombsDown = 0;
