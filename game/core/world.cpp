@@ -174,6 +174,7 @@ void World::ClearPiece(Piece& g) {
     }
     SetDying(g, 20);
     g.marked = false;
+    StopGlassCount(g);
     g.glass = false;
     g.glassLevel = 0;
 }

@@ -44,10 +44,14 @@ struct Piece {
     // (none lasts longer than INT32_MAX ticks), so that no tick need count every explosion down;
     // otherwise 0 alive, or below 0 (read so) an explosion that never runs out, kept as it is.
     bool exploding = false;
+    // The wait before melted glass grows back (World::GlassWait counts its ticks left): the
+    // ticks left, or while it counts down (glassCounting) the tick whose settle ends it, kept
+    // modulo 2^32 like dyingEnd, so that no tick need count every wait down.
+    bool glassCounting = false;
     std::int32_t dyingEnd = 0;
     std::int32_t glassLevel = 0;  // 0 to 256; the colour is hidden above 169
     std::int32_t rested = 0;      // 1 while resting where it belongs
-    std::int32_t glassWait = 0;   // ticks before melted glass grows back
+    std::int32_t glassWait = 0;
     // The rest delay, the ticks before it may slide or grow glass (World::RestDelay counts
     // them): above 0, the time of the world's rest clock (World::RestClock) at whose end it
     // runs out, so that a tick need not count every delay down, nor hold every one; 0 none. A
@@ -171,11 +175,14 @@ struct Restless {
     // the delay runs out, so that a busy board steps only the glass that moves or counts.
     std::uint64_t glassy = ~std::uint64_t(0);
     // Of those, the cells whose glorbits do nothing but count down the wait before their glass
-    // grows back (glassWait above 0, the rest delay over): a tick counts these down and looks at
-    // nothing else. Kept exact, and never sharing a cell with glassy: marking a cell takes it
-    // out, so that any change of such a glorbit, its move or its clearing brings it back to
-    // the full step.
+    // grows back (the wait counting, the rest delay over): a tick looks only at those whose
+    // waits may end on it (see waitEndings). Kept exact, and never sharing a cell with glassy:
+    // marking a cell takes it out, so that any change of such a glorbit, its move or its
+    // clearing brings it back to the full step.
     std::uint64_t waiting = 0;
+    // The same cells by the tick their waits end on, one mask for each tick modulo 64; a mask
+    // may hold cells that have left or end 64 ticks or more later, which its tick passes over.
+    std::array<std::uint64_t, 64> waitEndings{};
     // Marks the cells for the next step of the glass.
     void MarkGlass(std::uint64_t cells) {
         glassy |= cells;
@@ -291,6 +298,17 @@ public:
     // the bot see); 0 for one that is not cleared.
     std::int32_t Dying(const Piece& g) const {
         return g.exploding ? g.ExplosionLeft(std::int64_t(tick)) + (restless.stepDue ? 1 : 0) : g.dyingEnd;
+    }
+    // The ticks left of a glorbit's wait before its glass grows back (what a save holds).
+    std::int32_t GlassWait(const Piece& g) const {
+        if (!g.glassCounting) return g.glassWait;
+        return std::int32_t(std::uint32_t(g.glassWait) - std::uint32_t(tick)) + (restless.stepDue ? 1 : 0);
+    }
+    // Stops a glass wait counting down, keeping the ticks it has left: for a change that holds
+    // it (a rest delay) or ends the glass.
+    void StopGlassCount(Piece& g) {
+        g.glassWait = GlassWait(g);
+        g.glassCounting = false;
     }
     // Gives a glorbit an explosion with `left` ticks of it left, counted as Dying counts them.
     void SetDying(Piece& g, std::int32_t left) {

@@ -130,6 +130,7 @@ std::string World::Touch(std::int32_t x, std::int32_t y) {
         g->marked = true;
         g->rested = 0;
         g->glassWait = 180;
+        g->glassCounting = false;
         MarkGlass(g->x, g->y);
         restless.still = false;  // its glass, if any, melts from the next settle on
         line.push_back(g->id);

@@ -29,13 +29,13 @@ Value WriteInputLog(const ChunkedLog<Input, 64>& log) {
 
 namespace {
 
-// dying, restDelay: the ticks of its explosion and of its rest delay left.
-Value PieceToJson(const Piece& p, std::int32_t dying, std::int32_t restDelay) {
+// dying, restDelay, glassWait: the ticks of its explosion, its rest delay and its glass's wait left.
+Value PieceToJson(const Piece& p, std::int32_t dying, std::int32_t restDelay, std::int32_t glassWait) {
     const std::int32_t flags = (p.sliding ? 1 : 0) | (p.falling ? 2 : 0) | (p.marked ? 4 : 0) | (p.hint ? 8 : 0) |
                                (p.locked ? 16 : 0) | (p.glass ? 32 : 0);
     Value out = Value::Array();
     for (std::int32_t n : {p.id, p.colour, p.x, p.y, p.px, p.py, p.lastPx, p.lastPy, flags, dying, restDelay,
-                           p.glassLevel, p.rested, p.glassWait})
+                           p.glassLevel, p.rested, glassWait})
         out.Append(n);
     return out;
 }
@@ -107,7 +107,7 @@ Value World::ToJson() const {
     }
     out.Set("cells", std::move(board));
     Value all = Value::Array();
-    for (const Piece& p : pieces) all.Append(PieceToJson(p, Dying(p), RestDelay(p)));
+    for (const Piece& p : pieces) all.Append(PieceToJson(p, Dying(p), RestDelay(p), GlassWait(p)));
     out.Set("pieces", std::move(all));
     Value ids = Value::Array();
     for (std::int32_t id : line) ids.Append(id);

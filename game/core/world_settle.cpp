@@ -57,6 +57,11 @@ bool OneColourLeft(const std::vector<Piece>& pieces) {
 }
 
 // Where a glorbit's glass stands after a tick of it.
+// The ticks from the end of tick `now` to the end of a counting glass wait.
+std::int32_t WaitLeft(const Piece& g, std::int64_t now) {
+    return std::int32_t(std::uint32_t(g.glassWait) - std::uint32_t(std::uint64_t(now)));
+}
+
 enum class GlassStep {
     kDone,     // where it is going (or there is none)
     kHeld,     // to grow back once the rest delay is over; nothing changed
@@ -66,7 +71,7 @@ enum class GlassStep {
 
 // One tick of a glorbit's glass: it grows back over a glorbit that rests where it belongs,
 // once its rest delay and its wait are over, and melts fast when it does not.
-[[gnu::always_inline]] inline GlassStep StepGlass(Piece& g) {
+[[gnu::always_inline]] inline GlassStep StepGlass(Piece& g, std::int64_t now) {
     if (!g.glass) return GlassStep::kDone;
     const std::int64_t target = std::clamp<std::int64_t>(std::int64_t(g.rested) * 256, INT32_MIN, INT32_MAX);
     if (g.glassLevel == target) return GlassStep::kDone;
@@ -74,8 +79,17 @@ enum class GlassStep {
         g.glassLevel = MoveTowards(g.glassLevel, target, 51);
     } else if (g.restEnd != 0) {
         return GlassStep::kHeld;
+    } else if (g.glassCounting) {
+        if (WaitLeft(g, now) > 0) return GlassStep::kWaiting;
+        g.glassCounting = false;
+        g.glassWait = 0;
+        return GlassStep::kChanging;
     } else if (g.glassWait > 0) {
-        return --g.glassWait > 0 ? GlassStep::kWaiting : GlassStep::kChanging;
+        // This tick counts the first of the wait; the rest count down by the tick's clock.
+        if (--g.glassWait == 0) return GlassStep::kChanging;
+        g.glassWait = std::int32_t(std::uint32_t(std::uint64_t(now)) + std::uint32_t(g.glassWait));
+        g.glassCounting = true;
+        return GlassStep::kWaiting;
     } else {
         g.glassLevel = MoveTowards(g.glassLevel, target, 5);
     }
@@ -83,16 +97,24 @@ enum class GlassStep {
 }
 
 // Steps the glass of the glorbits in the marked cells (see Restless::glassy), a mapped
-// board's: the waits alone first, then the others, keeping the cells of those whose glass is
-// still changing. A wait over on this tick grows the glass from the next one on. A cleared
-// glorbit's glass is never stepped.
-void StepMarkedGlass(std::vector<Piece>& pieces, Restless& restless) {
-    std::uint64_t over = 0;
-    for (std::uint64_t c = restless.waiting & restless.occupied; c != 0; c &= c - 1) {
+// board's, on the tick `now`: first the waits that end on it, then the others, keeping the
+// cells of those whose glass is still changing. A wait over on this tick grows the glass from
+// the next one on. A cleared glorbit's glass is never stepped.
+void StepMarkedGlass(std::vector<Piece>& pieces, Restless& restless, std::int64_t now) {
+    std::uint64_t over = 0, later = 0;
+    std::uint64_t& ending = restless.waitEndings[std::uint64_t(now) & 63];
+    for (std::uint64_t c = ending & restless.waiting & restless.occupied; c != 0; c &= c - 1) {
         const int cell = std::countr_zero(c);
-        if (--pieces[std::size_t(restless.at[std::size_t(cell)])].glassWait == 0) [[unlikely]]
+        Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
+        if (WaitLeft(g, now) == 0) {
+            g.glassCounting = false;
+            g.glassWait = 0;
             over |= std::uint64_t(1) << cell;
+        } else if ((std::uint32_t(WaitLeft(g, now)) & 63) == 0) {
+            later |= std::uint64_t(1) << cell;
+        }
     }
+    ending = later;
     std::uint64_t keep = 0, waiting = restless.waiting & ~over;
     const std::uint64_t marked = restless.glassy & restless.occupied;
     bool seen = false;
@@ -101,10 +123,11 @@ void StepMarkedGlass(std::vector<Piece>& pieces, Restless& restless) {
         Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
         if (g.Cleared() || !g.glass) continue;
         seen = true;
-        const GlassStep step = StepGlass(g);
-        if (step == GlassStep::kWaiting)
+        const GlassStep step = StepGlass(g, now);
+        if (step == GlassStep::kWaiting) {
             waiting |= std::uint64_t(1) << cell;
-        else if (step == GlassStep::kChanging)
+            restless.waitEndings[std::uint32_t(g.glassWait) & 63] |= std::uint64_t(1) << cell;
+        } else if (step == GlassStep::kChanging)
             keep |= std::uint64_t(1) << cell;
     }
     restless.glassy = keep | over;
@@ -238,17 +261,17 @@ void World::Walk(bool live, Walked& walked) {
     // Glass, a clearing glorbit's count down and a move that does not arrive change a glorbit
     // alone, asleep or awake, from what it was before the walk: with the cells mapped, they
     // come first, the glass of the marked cells only; without, the walk steps them on the way.
+    const std::int64_t now = std::int64_t(tick);
     bool glassSeen = false;
     const bool glassy = !kMapped && restless.glass;
     const auto stepGlass = [&](Piece& g) {
         if (!g.glass) return;
         glassSeen = true;
-        walked.glassGrowing |= StepGlass(g) != GlassStep::kDone;
+        walked.glassGrowing |= StepGlass(g, now) != GlassStep::kDone;
     };
-    const std::int64_t now = std::int64_t(tick);
     if constexpr (kMapped) {
         walked.occupied = restless.occupied;
-        if (restless.glass) StepMarkedGlass(pieces, restless);
+        if (restless.glass) StepMarkedGlass(pieces, restless, now);
         restless.WakeVanishing(now);
         for (std::uint64_t c = restless.settling & ~restless.awake & restless.occupied; c != 0; c &= c - 1) {
             Piece& g = pieces[std::size_t(restless.at[std::size_t(std::countr_zero(c))])];
@@ -584,6 +607,7 @@ bool World::Slide(std::size_t at, std::array<bool, kColumns>& moving) {
 }
 
 void World::GiveRestDelay(Piece& g) {
+    StopGlassCount(g);  // the glass waits on the delay first
     // Counted down by this tick's count when that is still to come.
     g.restEnd = RestClock() + (restless.countDue ? 14 : 15);
     restless.delays = true;

@@ -120,12 +120,15 @@ inline std::vector<vesk::json::Value> LastValues(const World& world, const std::
 
 inline std::vector<vesk::json::Value> Values(std::initializer_list<vesk::json::Value> values) { return values; }
 
-// The world with its rest clock started again at its tick, each rest delay's end moved with
-// it: as reading it back from a save gives it. (A played world's clock has stood still on the
-// ticks that held the delays; the ticks left of each delay are the same either way.)
-inline World RestClockAtTick(World world) {
-    for (Piece& g : world.pieces)
+// The world as reading it back from a save gives it: its rest clock started again at its
+// tick, each rest delay's end moved with it, and each glass wait as the ticks it has left. (A
+// played world's rest clock has stood still on the ticks that held the delays, and its waits
+// count down by the tick; the ticks left are the same either way.)
+inline World AsReadBack(World world) {
+    for (Piece& g : world.pieces) {
         if (g.restEnd > 0) g.restEnd += std::int64_t(world.restHeld);
+        world.StopGlassCount(g);
+    }
     world.restHeld = 0;
     return world;
 }

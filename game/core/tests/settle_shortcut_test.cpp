@@ -20,7 +20,7 @@ using namespace fixture;
 
 // What a settle decides, without the event log (a loaded world starts a new one).
 bool SameBoard(const World& a, const World& b) {
-    return a.cells == b.cells && RestClockAtTick(a).pieces == RestClockAtTick(b).pieces && a.rng == b.rng && a.score == b.score &&
+    return a.cells == b.cells && AsReadBack(a).pieces == AsReadBack(b).pieces && a.rng == b.rng && a.score == b.score &&
            a.combo == b.combo && a.balance == b.balance && a.bombsDown == b.bombsDown && a.line == b.line &&
            a.ending == b.ending && a.outcome == b.outcome && a.collect == b.collect && a.tick == b.tick;
 }

@@ -36,7 +36,7 @@ TEST(WorldJson, RoundTripKeepsThePlayAndCarriesOnTheSame) {
     World world = Midgame();
     World back = ReadBack(world);
     EXPECT_EQ(back.cells, world.cells);
-    EXPECT_EQ(back.pieces, RestClockAtTick(world).pieces);
+    EXPECT_EQ(back.pieces, AsReadBack(world).pieces);
     EXPECT_EQ(back.line, world.line);
     EXPECT_EQ(back.log, world.log);
     EXPECT_EQ(back.rng, world.rng);
@@ -48,7 +48,7 @@ TEST(WorldJson, RoundTripKeepsThePlayAndCarriesOnTheSame) {
     EXPECT_TRUE(back.events.empty());
     EXPECT_EQ(back.eventSeq, 0u);
     // Fields the level gives come back as the level gives them; the rest match field by field.
-    World expected = RestClockAtTick(world);
+    World expected = AsReadBack(world);
     expected.events.clear();
     expected.eventSeq = 0;
     expected.bombsDown = 0;
@@ -91,6 +91,55 @@ TEST(WorldJson, RestDelaysReadBackAsSavedAndCountOnFromThere) {
         EXPECT_EQ(vesk::json::ToText(back.ToJson()), vesk::json::ToText(json)) << c.saved;
         back.Tick();
         EXPECT_EQ(back.RestDelay(back.pieces.front()), c.afterATick) << c.saved;
+    }
+}
+
+TEST(WorldJson, GlassWaitsReadBackAsSavedAndCountOnFromThere) {
+    // The wait before a resting glorbit's melted glass grows back is saved as the ticks left:
+    // it comes back the same, counts one down a tick (a save taken on the way holds what is
+    // left), and the glass grows from the tick after it is over; one below 1 is over already.
+    struct Case {
+        std::int32_t saved;
+        std::int32_t afterATick;
+        int growsOnTick;  // 0: not within the ticks looked at
+    };
+    const std::vector<Case> cases = {{0, 0, 1},   {1, 0, 2},   {2, 1, 3},  {64, 63, 65},
+                                     {180, 179, 181}, {-3, -3, 1}, {INT32_MAX, INT32_MAX - 1, 0}};
+    World still = Started(MakeLevel(kZigzag));
+    ASSERT_TRUE(TickUntilStill(still));
+    for (const Case& c : cases) {
+        Value json = still.ToJson();
+        for (vesk::json::Member& member : json.Members()) {
+            if (member.key != "pieces") continue;
+            auto& piece = member.value.Elements().front().Elements();
+            piece[8] = Value(std::int32_t(piece[8].AsNumber()) | 32);  // behind glass, all of it melted,
+            piece[10] = Value(0);                                       // its rest delay over
+            piece[11] = Value(0);
+            piece[13] = Value(c.saved);
+        }
+        World back;
+        std::string why;
+        ASSERT_TRUE(World::FromJson(back, json, why)) << why;
+        EXPECT_EQ(back.GlassWait(back.pieces.front()), c.saved) << c.saved;
+        EXPECT_EQ(vesk::json::ToText(back.ToJson()), vesk::json::ToText(json)) << c.saved;
+        const std::int32_t id = back.pieces.front().id;
+        int grew = 0;
+        for (int t = 1; t <= 200 && grew == 0; ++t) {
+            back.Tick();
+            const Piece& p = *back.FindPiece(id);
+            if (t == 1) {
+                EXPECT_EQ(back.GlassWait(p), c.afterATick) << c.saved;
+                // Read back from a save taken now, it counts on the same.
+                World again;
+                ASSERT_TRUE(World::FromJson(again, back.ToJson(), why)) << why;
+                again.Tick();
+                World ahead = back;
+                ahead.Tick();
+                EXPECT_EQ(vesk::json::ToText(again.ToJson()), vesk::json::ToText(ahead.ToJson())) << c.saved;
+            }
+            if (p.glassLevel > 0) grew = t;
+        }
+        EXPECT_EQ(grew, c.growsOnTick) << c.saved;
     }
 }
 
