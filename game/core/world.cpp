@@ -64,6 +64,7 @@ void World::StartLevel(const Level& start, std::uint64_t seed) {
 
 void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::int32_t py) {
     // Made in its place at the end of the list (the new glorbit is the last one).
+    const std::size_t index = pieces.size();
     Piece& p = pieces.emplace_back();
     p.id = nextId;
     if (nextId < INT32_MAX)
@@ -81,17 +82,20 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
     p.glassWait = 180;
     SetContent(x, y, colour);
     Stir(x, y);
-    if (restless.idsCount + 1 == pieces.size()) {
-        restless.idsAscend &= pieces.size() < 2 || pieces[pieces.size() - 2].id < p.id;
-        restless.idsCount = pieces.size();
+    if (restless.idsCount == index) {
+        restless.idsAscend &= index == 0 || pieces[index - 1].id < p.id;
+        restless.idsCount = index + 1;
     }
     const int cell = y * kColumns + x;
+    const std::uint64_t bit = std::uint64_t(1) << cell;
     restless.glass |= p.glass;
-    restless.waiting &= ~(std::uint64_t(1) << cell);  // its glass, none yet, is where it is going
-    // A glorbit put into a cell that holds one already leaves the map to be built anew.
-    if (restless.mapped && restless.count + 1 == pieces.size() && restless.at[std::size_t(cell)] < 0) {
-        MapMove(pieces.size() - 1, x, y);
-        restless.count = pieces.size();
+    restless.waiting &= ~bit;  // its glass, none yet, is where it is going
+    // A glorbit put into a cell that holds one already leaves the map to be built anew; one
+    // put into an empty cell only takes the cell.
+    if (restless.mapped && restless.count == index && restless.at[std::size_t(cell)] < 0) {
+        restless.at[std::size_t(cell)] = std::int8_t(index);
+        restless.occupied |= bit;
+        restless.count = index + 1;
     } else {
         restless.mapped = false;
     }
