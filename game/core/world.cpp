@@ -98,6 +98,7 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
         restless.count = index + 1;
     } else {
         restless.mapped = false;
+        restless.marksKnown = false;  // two glorbits may share the cell, one of them marked
     }
 }
 
@@ -135,6 +136,15 @@ const Piece* World::FindPiece(std::int64_t id) const {
     return FirstWithId(pieces, id, restless.idsCount == pieces.size() && restless.idsAscend);
 }
 
+Piece* World::FindPieceIn(std::int64_t id, std::int32_t cell) {
+    // With the cells mapped and the ids growing along the list, no two glorbits share an id.
+    if (std::uint32_t(cell) < std::uint32_t(kColumns * kRows) && MapPieces() && IdsAscend()) {
+        const std::int8_t at = restless.at[std::size_t(cell)];
+        if (at >= 0 && pieces[std::size_t(at)].id == id) return &pieces[std::size_t(at)];
+    }
+    return FindPiece(id);
+}
+
 Piece* World::PieceAt(std::int32_t x, std::int32_t y) {
     // With the cells mapped, each holds one glorbit at the most.
     if (x >= 0 && x < kColumns && y >= 0 && y < kRows && MapPieces()) {
@@ -158,7 +168,7 @@ void World::UseMove() {
 void World::UnmarkLine() {
     for (std::int32_t id : line)
         if (Piece* p = FindPiece(id)) {
-            p->marked = false;
+            SetMarked(*p, false);
             Stir(p->x, p->y);
         }
     line.clear();
@@ -177,7 +187,7 @@ void World::ClearPiece(Piece& g) {
         MarkGlass(g.x, g.y);  // its glass is gone
     }
     SetDying(g, 20);
-    g.marked = false;
+    SetMarked(g, false);
     g.glass = false;
     g.glassLevel = 0;
 }

@@ -202,6 +202,15 @@ struct Restless {
     std::uint64_t empty = 0;
     std::array<std::uint64_t, kBomb> contents{};
     bool contentsKnown = false;
+    // The cells of the marked glorbits (those in the line, and those its blast takes), while
+    // marksKnown: each release unmarks every glorbit, and from then on every mark the world
+    // gives or takes away keeps them so (a marked glorbit keeps its cell), so that the next
+    // release goes straight to them.
+    std::uint64_t marks = 0;
+    bool marksKnown = false;
+    // The cells of the line's last glorbit and of its second, as the touches that took them
+    // found them: where a lookup by id looks first (a glorbit in the line keeps its cell).
+    std::int8_t lineEnd = -1, lineSecond = -1;
     // Whether the ids in pieces strictly grow, as last found when there were idsCount
     // glorbits: a glorbit added takes the next id and one erased keeps the order, so the
     // answer holds until the count changes some other way.
@@ -419,6 +428,15 @@ private:
         return BuildMap();
     }
     bool BuildMap();
+    // The glorbit with the id (as FindPiece finds it), looked for first in the cell given.
+    Piece* FindPieceIn(std::int64_t id, std::int32_t cell);
+    // Marks a glorbit or takes its mark away, keeping the marked cells known (see Restless::marks).
+    void SetMarked(Piece& p, bool marked) {
+        p.marked = marked;
+        if (std::uint32_t(p.x) >= std::uint32_t(kColumns) || std::uint32_t(p.y) >= std::uint32_t(kRows)) return;
+        const std::uint64_t bit = std::uint64_t(1) << (p.y * kColumns + p.x);
+        restless.marks = marked ? restless.marks | bit : restless.marks & ~bit;
+    }
     // Keeps the map up to date as the glorbit at index `at` moves from (x, y) to where it is
     // now, or as the one at `at` is erased from (x, y) and those after it move down one place.
     void MapMove(std::size_t at, std::int32_t x, std::int32_t y);
