@@ -219,6 +219,22 @@ struct Restless {
     friend bool operator==(const Restless&, const Restless&) { return true; }
 };
 
+// Per cell, the bits of the cells within two of it across and down, itself included: the
+// cells whose glorbits may fall or clear because this one changed.
+inline constexpr std::array<std::uint64_t, kColumns * kRows> kNearCells = [] {
+    std::array<std::uint64_t, kColumns * kRows> near{};
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            std::uint64_t bits = 0;
+            for (int d = -2; d <= 2; ++d) {
+                if (x + d >= 0 && x + d < kColumns) bits |= std::uint64_t(1) << (y * kColumns + x + d);
+                if (y + d >= 0 && y + d < kRows) bits |= std::uint64_t(1) << ((y + d) * kColumns + x);
+            }
+            near[std::size_t(y * kColumns + x)] = bits;
+        }
+    return near;
+}();
+
 inline constexpr std::size_t kMaxEvents = 400;
 inline constexpr std::size_t kEventsDropped = 100;
 inline constexpr std::int32_t kDecisionTicks = 40;
@@ -351,7 +367,19 @@ private:
     // in it (all of them while the cells' contents are not known), for the next settle; called
     // by everything that changes a cell's content, takes its glorbit away or lets it out of the
     // line.
-    void Stir(std::int32_t x, std::int32_t y);
+    void Stir(std::int32_t x, std::int32_t y) {
+        if (std::uint32_t(x) >= std::uint32_t(kColumns) || std::uint32_t(y) >= std::uint32_t(kRows)) return;
+        const int cell = y * kColumns + x;
+        const std::int32_t content = cells[y][x].content;
+        // Besides the cell itself, a change can only bring on a run of the colour now there, and
+        // only a glorbit of that colour, in a cell of that colour, can be part of one.
+        if (restless.contentsKnown && std::uint32_t(content - 1) < std::uint32_t(kBomb))
+            restless.awake |= (kNearCells[std::size_t(cell)] & restless.contents[std::size_t(content - 1)]) |
+                              std::uint64_t(1) << cell;
+        else
+            restless.awake |= kNearCells[std::size_t(cell)];
+        Stirred(y);
+    }
     // The same for a cell whose glorbit has just left it or vanished, leaving it empty: of the
     // cells near it only the one above is woken, whose glorbit may fall (an empty cell is of no
     // colour, so it makes no run longer).

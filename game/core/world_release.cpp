@@ -35,12 +35,14 @@ std::string World::Release(std::int32_t x, std::int32_t y) {
 
     bool cleared = false;
     const auto letGo = [&](Piece& p) {
+        p.rested = 1;
         if (played && !p.Cleared()) {
+            // Clearing it stirs its cell and marks it for the glass as letting go does.
             ClearPiece(p);
             cleared = true;
+            return;
         }
         p.marked = false;
-        p.rested = 1;
         Stir(p.x, p.y);
         MarkGlass(p.x, p.y);
     };
