@@ -174,22 +174,33 @@ void World::UnmarkLine() {
     line.clear();
 }
 
+namespace {
+
+// A glorbit cleared on a rock breaks it, for points. Few glorbits do, so this is kept out of
+// the clearing's own code, which every run and line goes through.
+[[gnu::noinline]] void BreakRock(World& world, std::int32_t x, std::int32_t y) {
+    world.CellAt(x, y).rock = false;
+    AddTo(world.score, 100);
+    world.Emit("rock", x, y);
+}
+
+}  // namespace
+
 void World::ClearPiece(Piece& g) {
-    if (g.x >= 0 && g.x < kColumns && g.y >= 0 && g.y < kRows) {
-        Cell& cell = cells[g.y][g.x];
-        if (cell.rock) {
-            cell.rock = false;
-            AddTo(score, 100);
-            Emit("rock", g.x, g.y);
-        }
-        cell.piece = 0;
-        Stir(g.x, g.y);
-        MarkGlass(g.x, g.y);  // its glass is gone
-    }
+    // Its place read once: nothing below moves it.
+    const std::int32_t x = g.x, y = g.y;
     SetDying(g, 20);
-    SetMarked(g, false);
+    g.marked = false;
     g.glass = false;
     g.glassLevel = 0;
+    if (std::uint32_t(x) >= std::uint32_t(kColumns) || std::uint32_t(y) >= std::uint32_t(kRows)) return;
+    Cell& cell = cells[y][x];
+    if (cell.rock) BreakRock(*this, x, y);
+    cell.piece = 0;
+    Stir(x, y);
+    const std::uint64_t bit = std::uint64_t(1) << (y * kColumns + x);
+    restless.MarkGlass(bit);  // its glass is gone
+    restless.marks &= ~bit;   // and its mark
 }
 
 void World::Collect(std::int32_t colour, std::int32_t count) {
