@@ -226,9 +226,6 @@ void World::Refill() {
     const std::uint64_t empty = EmptyCells(cells, restless);
     constexpr std::uint64_t kRow = (std::uint64_t(1) << kColumns) - 1;
     const std::uint64_t columns = empty >> (top * kColumns) & kRow;
-    std::uint32_t given = 0;  // one bit a colour, 1 to 6
-    if (columns != 0)
-        for (std::int32_t c = 0; c < kColours; ++c) given |= std::uint32_t(level.rudarera[c] >= 0) << (c + 1);
     // The cells below the top row, the first column's (a column's are these shifted by x).
     const std::uint64_t below = kFirstColumn & ~std::uint64_t(0) << ((top + 1) * kColumns);
     bool unfilled = false;
@@ -243,7 +240,7 @@ void World::Refill() {
             const std::int32_t under = y + 1 < kRows ? cells[y + 1][x].content : 0;
             for (int draw = 0; draw < 6; ++draw) {
                 const std::int32_t colour = std::int32_t(PcgNext(rng) % 6) + 1;
-                if (!(given >> colour & 1) || colour == under) continue;
+                if (level.rudarera[std::size_t(colour - 1)] < 0 || colour == under) continue;
                 AddPiece(colour, x, y, -256 * (k + 1));
                 ++k;
                 break;
