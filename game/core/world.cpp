@@ -65,12 +65,17 @@ void World::StartLevel(const Level& start, std::uint64_t seed) {
 void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::int32_t py) {
     // Made in its place at the end of the list (the new glorbit is the last one).
     const std::size_t index = pieces.size();
-    Piece& p = pieces.emplace_back();
-    p.id = nextId;
+    const std::int32_t id = nextId;
     if (nextId < INT32_MAX)
         ++nextId;
     else
         restless.always = true;  // the ids repeat from here on
+    if (restless.idsCount == index) {
+        restless.idsAscend &= index == 0 || pieces[index - 1].id < id;
+        restless.idsCount = index + 1;
+    }
+    Piece& p = pieces.emplace_back();
+    p.id = id;
     p.colour = colour;
     p.x = x;
     p.y = y;
@@ -78,14 +83,9 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
     p.py = p.lastPy = py;
     p.falling = std::int64_t(y) * 256 != py;
     p.glass = shield && colour != kBomb;
-    GiveRestDelay(p);
     p.glassWait = 180;
     SetContent(x, y, colour);
     Stir(x, y);
-    if (restless.idsCount == index) {
-        restless.idsAscend &= index == 0 || pieces[index - 1].id < p.id;
-        restless.idsCount = index + 1;
-    }
     const int cell = y * kColumns + x;
     const std::uint64_t bit = std::uint64_t(1) << cell;
     restless.glass |= p.glass;
@@ -100,6 +100,8 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
         restless.mapped = false;
         restless.marksKnown = false;  // two glorbits may share the cell, one of them marked
     }
+    // Last, so that nothing is kept for after it.
+    GiveRestDelay(p);
 }
 
 namespace {
