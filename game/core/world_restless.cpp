@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -61,18 +63,21 @@ void World::MapErase(std::size_t at, std::int32_t x, std::int32_t y) {
     r.count = pieces.size();
 }
 
+static_assert(std::is_trivially_copyable_v<Piece>);
+
 void World::EraseVanished(std::uint64_t gone) {
     const std::size_t before = pieces.size();
+    Piece* const data = pieces.data();
     std::size_t to = std::size_t(std::countr_zero(gone));
     for (std::uint64_t rest = gone; rest != 0; rest &= rest - 1) {
         const std::size_t from = std::size_t(std::countr_zero(rest)) + 1;
         const std::uint64_t later = rest & (rest - 1);
         const std::size_t end = later != 0 ? std::size_t(std::countr_zero(later)) : before;
-        std::copy(pieces.begin() + std::ptrdiff_t(from), pieces.begin() + std::ptrdiff_t(end),
-                  pieces.begin() + std::ptrdiff_t(to));
+        // A glorbit is a plain record: the stretch moves down as bytes.
+        if (end > from) std::memmove(data + to, data + from, (end - from) * sizeof(Piece));
         to += end - from;
     }
-    pieces.resize(to);
+    pieces.erase(pieces.begin() + std::ptrdiff_t(to), pieces.end());
     if (restless.idsCount == before) restless.idsCount = to;
     Restless& r = restless;
     if (!r.mapped || r.count != before) {
