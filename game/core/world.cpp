@@ -64,12 +64,18 @@ void World::StartLevel(const Level& start, std::uint64_t seed) {
 
 void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::int32_t py) {
     // Made in its place at the end of the list (the new glorbit is the last one).
-    Piece& p = pieces.emplace_back();
-    p.id = nextId;
+    const std::size_t index = pieces.size();
+    const std::int32_t id = nextId;
     if (nextId < INT32_MAX)
         ++nextId;
     else
         restless.always = true;  // the ids repeat from here on
+    if (restless.idsCount == index) {
+        restless.idsAscend &= index == 0 || pieces[index - 1].id < id;
+        restless.idsCount = index + 1;
+    }
+    Piece& p = pieces.emplace_back();
+    p.id = id;
     p.colour = colour;
     p.x = x;
     p.y = y;
@@ -77,24 +83,25 @@ void World::AddPiece(std::int32_t colour, std::int32_t x, std::int32_t y, std::i
     p.py = p.lastPy = py;
     p.falling = std::int64_t(y) * 256 != py;
     p.glass = shield && colour != kBomb;
-    GiveRestDelay(p);
     p.glassWait = 180;
     SetContent(x, y, colour);
     Stir(x, y);
-    if (restless.idsCount + 1 == pieces.size()) {
-        restless.idsAscend &= pieces.size() < 2 || pieces[pieces.size() - 2].id < p.id;
-        restless.idsCount = pieces.size();
-    }
     const int cell = y * kColumns + x;
+    const std::uint64_t bit = std::uint64_t(1) << cell;
     restless.glass |= p.glass;
-    restless.waiting &= ~(std::uint64_t(1) << cell);  // its glass, none yet, is where it is going
-    // A glorbit put into a cell that holds one already leaves the map to be built anew.
-    if (restless.mapped && restless.count + 1 == pieces.size() && restless.at[std::size_t(cell)] < 0) {
-        MapMove(pieces.size() - 1, x, y);
-        restless.count = pieces.size();
+    restless.waiting &= ~bit;  // its glass, none yet, is where it is going
+    // A glorbit put into a cell that holds one already leaves the map to be built anew; one
+    // put into an empty cell only takes the cell.
+    if (restless.mapped && restless.count == index && restless.at[std::size_t(cell)] < 0) {
+        restless.at[std::size_t(cell)] = std::int8_t(index);
+        restless.occupied |= bit;
+        restless.count = index + 1;
     } else {
         restless.mapped = false;
+        restless.marksKnown = false;  // two glorbits may share the cell, one of them marked
     }
+    // Last, so that nothing is kept for after it.
+    GiveRestDelay(p);
 }
 
 namespace {
@@ -131,6 +138,15 @@ const Piece* World::FindPiece(std::int64_t id) const {
     return FirstWithId(pieces, id, restless.idsCount == pieces.size() && restless.idsAscend);
 }
 
+Piece* World::FindPieceIn(std::int64_t id, std::int32_t cell) {
+    // With the cells mapped and the ids growing along the list, no two glorbits share an id.
+    if (std::uint32_t(cell) < std::uint32_t(kColumns * kRows) && MapPieces() && IdsAscend()) {
+        const std::int8_t at = restless.at[std::size_t(cell)];
+        if (at >= 0 && pieces[std::size_t(at)].id == id) return &pieces[std::size_t(at)];
+    }
+    return FindPiece(id);
+}
+
 Piece* World::PieceAt(std::int32_t x, std::int32_t y) {
     // With the cells mapped, each holds one glorbit at the most.
     if (x >= 0 && x < kColumns && y >= 0 && y < kRows && MapPieces()) {
@@ -154,29 +170,40 @@ void World::UseMove() {
 void World::UnmarkLine() {
     for (std::int32_t id : line)
         if (Piece* p = FindPiece(id)) {
-            p->marked = false;
+            SetMarked(*p, false);
             Stir(p->x, p->y);
         }
     line.clear();
 }
 
+namespace {
+
+// A glorbit cleared on a rock breaks it, for points. Few glorbits do, so this is kept out of
+// the clearing's own code, which every run and line goes through.
+[[gnu::noinline]] void BreakRock(World& world, std::int32_t x, std::int32_t y) {
+    world.CellAt(x, y).rock = false;
+    AddTo(world.score, 100);
+    world.Emit("rock", x, y);
+}
+
+}  // namespace
+
 void World::ClearPiece(Piece& g) {
-    if (g.x >= 0 && g.x < kColumns && g.y >= 0 && g.y < kRows) {
-        Cell& cell = cells[g.y][g.x];
-        if (cell.rock) {
-            cell.rock = false;
-            AddTo(score, 100);
-            Emit("rock", g.x, g.y);
-        }
-        cell.piece = 0;
-        Stir(g.x, g.y);
-        MarkGlass(g.x, g.y);  // its glass is gone
-    }
+    // Its place read once: nothing below moves it.
+    const std::int32_t x = g.x, y = g.y;
     SetDying(g, 20);
     g.marked = false;
     StopGlassCount(g);
     g.glass = false;
     g.glassLevel = 0;
+    if (std::uint32_t(x) >= std::uint32_t(kColumns) || std::uint32_t(y) >= std::uint32_t(kRows)) return;
+    Cell& cell = cells[y][x];
+    if (cell.rock) BreakRock(*this, x, y);
+    cell.piece = 0;
+    Stir(x, y);
+    const std::uint64_t bit = std::uint64_t(1) << (y * kColumns + x);
+    restless.MarkGlass(bit);  // its glass is gone
+    restless.marks &= ~bit;   // and its mark
 }
 
 void World::Collect(std::int32_t colour, std::int32_t count) {

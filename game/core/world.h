@@ -209,6 +209,15 @@ struct Restless {
     std::uint64_t empty = 0;
     std::array<std::uint64_t, kBomb> contents{};
     bool contentsKnown = false;
+    // The cells of the marked glorbits (those in the line, and those its blast takes), while
+    // marksKnown: each release unmarks every glorbit, and from then on every mark the world
+    // gives or takes away keeps them so (a marked glorbit keeps its cell), so that the next
+    // release goes straight to them.
+    std::uint64_t marks = 0;
+    bool marksKnown = false;
+    // The cells of the line's last glorbit and of its second, as the touches that took them
+    // found them: where a lookup by id looks first (a glorbit in the line keeps its cell).
+    std::int8_t lineEnd = -1, lineSecond = -1;
     // Whether the ids in pieces strictly grow, as last found when there were idsCount
     // glorbits: a glorbit added takes the next id and one erased keeps the order, so the
     // answer holds until the count changes some other way.
@@ -216,6 +225,22 @@ struct Restless {
     std::size_t idsCount = SIZE_MAX;
     friend bool operator==(const Restless&, const Restless&) { return true; }
 };
+
+// Per cell, the bits of the cells within two of it across and down, itself included: the
+// cells whose glorbits may fall or clear because this one changed.
+inline constexpr std::array<std::uint64_t, kColumns * kRows> kNearCells = [] {
+    std::array<std::uint64_t, kColumns * kRows> near{};
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            std::uint64_t bits = 0;
+            for (int d = -2; d <= 2; ++d) {
+                if (x + d >= 0 && x + d < kColumns) bits |= std::uint64_t(1) << (y * kColumns + x + d);
+                if (y + d >= 0 && y + d < kRows) bits |= std::uint64_t(1) << ((y + d) * kColumns + x);
+            }
+            near[std::size_t(y * kColumns + x)] = bits;
+        }
+    return near;
+}();
 
 inline constexpr std::size_t kMaxEvents = 400;
 inline constexpr std::size_t kEventsDropped = 100;
@@ -367,7 +392,19 @@ private:
     // in it (all of them while the cells' contents are not known), for the next settle; called
     // by everything that changes a cell's content, takes its glorbit away or lets it out of the
     // line.
-    void Stir(std::int32_t x, std::int32_t y);
+    void Stir(std::int32_t x, std::int32_t y) {
+        if (std::uint32_t(x) >= std::uint32_t(kColumns) || std::uint32_t(y) >= std::uint32_t(kRows)) return;
+        const int cell = y * kColumns + x;
+        const std::int32_t content = cells[y][x].content;
+        // Besides the cell itself, a change can only bring on a run of the colour now there, and
+        // only a glorbit of that colour, in a cell of that colour, can be part of one.
+        if (restless.contentsKnown && std::uint32_t(content - 1) < std::uint32_t(kBomb))
+            restless.awake |= (kNearCells[std::size_t(cell)] & restless.contents[std::size_t(content - 1)]) |
+                              std::uint64_t(1) << cell;
+        else
+            restless.awake |= kNearCells[std::size_t(cell)];
+        Stirred(y);
+    }
     // The same for a cell whose glorbit has just left it or vanished, leaving it empty: of the
     // cells near it only the one above is woken, whose glorbit may fall (an empty cell is of no
     // colour, so it makes no run longer).
@@ -441,6 +478,15 @@ private:
         return BuildMap();
     }
     bool BuildMap();
+    // The glorbit with the id (as FindPiece finds it), looked for first in the cell given.
+    Piece* FindPieceIn(std::int64_t id, std::int32_t cell);
+    // Marks a glorbit or takes its mark away, keeping the marked cells known (see Restless::marks).
+    void SetMarked(Piece& p, bool marked) {
+        p.marked = marked;
+        if (std::uint32_t(p.x) >= std::uint32_t(kColumns) || std::uint32_t(p.y) >= std::uint32_t(kRows)) return;
+        const std::uint64_t bit = std::uint64_t(1) << (p.y * kColumns + p.x);
+        restless.marks = marked ? restless.marks | bit : restless.marks & ~bit;
+    }
     // Keeps the map up to date as the glorbit at index `at` moves from (x, y) to where it is
     // now, or as the one at `at` is erased from (x, y) and those after it move down one place.
     void MapMove(std::size_t at, std::int32_t x, std::int32_t y);

@@ -112,12 +112,12 @@ std::string World::Touch(std::int32_t x, std::int32_t y) {
     while (at < line.size() && line[at] != g->id) ++at;
     if (at == line.size()) {
         if (!line.empty()) {
-            const Piece* last = FindPiece(line.back());
+            const Piece* last = FindPieceIn(line.back(), restless.lineEnd);
             if (!last || std::abs(std::int64_t(last->x) - g->x) > 1 || std::abs(std::int64_t(last->y) - g->y) > 1)
                 return cell() + " isn't next to the line's last glorbit";
         }
         if (line.size() >= 2) {
-            const Piece* second = FindPiece(line[1]);
+            const Piece* second = FindPieceIn(line[1], restless.lineSecond);
             if (g->colour != markColour || !second || second->colour != markColour) {
                 return "A line is of one colour, and " + cell() + " is another";
             }
@@ -127,13 +127,15 @@ std::string World::Touch(std::int32_t x, std::int32_t y) {
             return "This level takes swaps: drag a glorbit onto a neighbour";
         }
         const bool smashed = g->glass && g->glassLevel > 0;
-        g->marked = true;
+        SetMarked(*g, true);
         g->rested = 0;
         g->glassWait = 180;
         g->glassCounting = false;
         MarkGlass(g->x, g->y);
         restless.still = false;  // its glass, if any, melts from the next settle on
         line.push_back(g->id);
+        restless.lineEnd = std::int8_t(y * kColumns + x);
+        if (line.size() == 2) restless.lineSecond = restless.lineEnd;
         Emit("pick", g->x, g->y, g->colour, std::int32_t(line.size()), smashed);
         return {};
     }
@@ -141,13 +143,14 @@ std::string World::Touch(std::int32_t x, std::int32_t y) {
     if (at + 1 == line.size()) return {};
     for (std::size_t i = at + 1; i < line.size(); ++i) {
         if (Piece* p = FindPiece(line[i])) {
-            p->marked = false;
+            SetMarked(*p, false);
             Stir(p->x, p->y);
             p->rested = 1;
             MarkGlass(p->x, p->y);
         }
     }
     line.resize(at + 1);
+    restless.lineEnd = std::int8_t(y * kColumns + x);
     Emit("unpick", std::int32_t(line.size()));
     return {};
 }

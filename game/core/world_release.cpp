@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 
 #include "game/core/numbers.h"
 #include "game/core/world.h"
@@ -33,24 +34,45 @@ std::string World::Release(std::int32_t x, std::int32_t y) {
     }
 
     bool cleared = false;
-    const bool unhint = movesUsed > 0 && restless.hints;
-    if (unhint) restless.hints = false;
-    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
-        Piece& p = *it;
-        if (unhint) {
-            p.hint = false;
-            p.locked = false;
-        }
-        if (!p.marked) continue;
+    const auto letGo = [&](Piece& p) {
+        p.rested = 1;
         if (played && !p.Cleared()) {
+            // Clearing it stirs its cell and marks it for the glass as letting go does.
             ClearPiece(p);
             cleared = true;
+            return;
         }
         p.marked = false;
-        p.rested = 1;
         Stir(p.x, p.y);
         MarkGlass(p.x, p.y);
+    };
+    const bool unhint = movesUsed > 0 && restless.hints;
+    if (unhint) restless.hints = false;
+    if (!unhint && restless.marksKnown && MapPieces()) {
+        // Straight to the marked glorbits, in the order the walk through all of them below
+        // meets them: by index, the highest first.
+        std::uint64_t indexes = 0;
+        for (std::uint64_t c = restless.marks & restless.occupied; c != 0; c &= c - 1)
+            indexes |= std::uint64_t(1) << restless.at[std::size_t(std::countr_zero(c))];
+        while (indexes != 0) {
+            const int at = 63 - std::countl_zero(indexes);
+            indexes &= ~(std::uint64_t(1) << at);
+            Piece& p = pieces[std::size_t(at)];
+            if (p.marked) letGo(p);
+        }
+    } else {
+        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+            Piece& p = *it;
+            if (unhint) {
+                p.hint = false;
+                p.locked = false;
+            }
+            if (p.marked) letGo(p);
+        }
     }
+    // No glorbit is marked now.
+    restless.marks = 0;
+    restless.marksKnown = true;
     if (cleared) {
         combo = 0;
         Emit("explode");
@@ -143,6 +165,7 @@ std::string World::PlayPair() {
     MapMove(std::size_t(a - pieces.data()), b->x, b->y);
     MapMove(std::size_t(b - pieces.data()), a->x, a->y);
     for (Piece* p : {a, b}) {
+        SetMarked(*p, p->marked);  // its mark goes with it
         GiveRestDelay(*p);
         MarkGlass(p->x, p->y);  // its glass, melting or waiting, goes with it
         p->sliding = std::int64_t(p->x) * 256 != p->px;
@@ -160,7 +183,7 @@ std::int32_t World::BlowRow(std::int32_t x, std::int32_t y) {
         if (cell.piece == 0) return false;
         Piece* g = FindPiece(cell.piece);
         if (g && g->colour != kBomb && !g->marked) {
-            g->marked = true;
+            SetMarked(*g, true);
             Collect(g->colour, 1);
             ++count;
         }

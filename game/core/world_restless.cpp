@@ -1,50 +1,17 @@
-// Which resting glorbits the settle looks at again: the cells woken by each change, and the
-// check that a loaded world's ids and cells allow the settle to leave the others alone.
+// Which resting glorbits the settle looks at again: the map from cells to glorbits that takes
+// it straight to the awake ones, and the check that a loaded world's ids and cells allow the
+// settle to leave the others alone. (The cells each change wakes are World::Stir's.)
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "game/core/world.h"
 
 namespace qz {
-
-namespace {
-
-// Per cell, the bits of the cells within two of it across and down, itself included: the
-// cells whose glorbits may fall or clear because this one changed.
-constexpr std::array<std::uint64_t, kColumns * kRows> MakeNear() {
-    std::array<std::uint64_t, kColumns * kRows> near{};
-    for (int y = 0; y < kRows; ++y)
-        for (int x = 0; x < kColumns; ++x) {
-            std::uint64_t bits = 0;
-            for (int d = -2; d <= 2; ++d) {
-                if (x + d >= 0 && x + d < kColumns) bits |= std::uint64_t(1) << (y * kColumns + x + d);
-                if (y + d >= 0 && y + d < kRows) bits |= std::uint64_t(1) << ((y + d) * kColumns + x);
-            }
-            near[std::size_t(y * kColumns + x)] = bits;
-        }
-    return near;
-}
-
-constexpr auto kNear = MakeNear();
-
-}  // namespace
-
-void World::Stir(std::int32_t x, std::int32_t y) {
-    if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
-    const int cell = y * kColumns + x;
-    const std::int32_t content = cells[y][x].content;
-    // Besides the cell itself, a change can only bring on a run of the colour now there, and
-    // only a glorbit of that colour, in a cell of that colour, can be part of one.
-    if (restless.contentsKnown && std::uint32_t(content - 1) < std::uint32_t(kBomb))
-        restless.awake |= (kNear[std::size_t(cell)] & restless.contents[std::size_t(content - 1)]) | std::uint64_t(1) << cell;
-    else
-        restless.awake |= kNear[std::size_t(cell)];
-    Stirred(y);
-}
-
 
 bool World::BuildMap() {
     Restless& r = restless;
@@ -96,18 +63,21 @@ void World::MapErase(std::size_t at, std::int32_t x, std::int32_t y) {
     r.count = pieces.size();
 }
 
+static_assert(std::is_trivially_copyable_v<Piece>);
+
 void World::EraseVanished(std::uint64_t gone) {
     const std::size_t before = pieces.size();
+    Piece* const data = pieces.data();
     std::size_t to = std::size_t(std::countr_zero(gone));
     for (std::uint64_t rest = gone; rest != 0; rest &= rest - 1) {
         const std::size_t from = std::size_t(std::countr_zero(rest)) + 1;
         const std::uint64_t later = rest & (rest - 1);
         const std::size_t end = later != 0 ? std::size_t(std::countr_zero(later)) : before;
-        std::copy(pieces.begin() + std::ptrdiff_t(from), pieces.begin() + std::ptrdiff_t(end),
-                  pieces.begin() + std::ptrdiff_t(to));
+        // A glorbit is a plain record: the stretch moves down as bytes.
+        if (end > from) std::memmove(data + to, data + from, (end - from) * sizeof(Piece));
         to += end - from;
     }
-    pieces.resize(to);
+    pieces.erase(pieces.begin() + std::ptrdiff_t(to), pieces.end());
     if (restless.idsCount == before) restless.idsCount = to;
     Restless& r = restless;
     if (!r.mapped || r.count != before) {

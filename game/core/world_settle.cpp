@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "game/core/numbers.h"
+#include "game/core/pcg32.h"
 #include "game/core/world.h"
 
 namespace qz {
@@ -225,26 +226,44 @@ std::uint32_t RowsWithRoom(const std::array<std::array<Cell, kColumns>, kRows>& 
     return rows;
 }
 
+// The empty cells, one bit a cell: those the world keeps when it knows them, found from the
+// cells otherwise.
+std::uint64_t EmptyCells(const std::array<std::array<Cell, kColumns>, kRows>& cells, const Restless& restless) {
+    if (restless.contentsKnown) return restless.empty;
+    std::uint64_t empty = 0;
+    for (std::int32_t y = 0; y < kRows; ++y)
+        for (std::int32_t x = 0; x < kColumns; ++x)
+            empty |= std::uint64_t(cells[y][x].content == 0) << (y * kColumns + x);
+    return empty;
+}
+
 }  // namespace
 
 void World::Refill() {
     // Only a change of the top row can leave it an empty cell (see Restless::refill).
     if (!restless.refill) return;
     // An empty stretch at the top of a column takes new glorbits from the generator, the
-    // lowest first, each one cell higher above the board than the one before it.
+    // lowest first, each one cell higher above the board than the one before it. A draw of a
+    // colour the level never gives, or of the colour just below, is thrown away.
     const std::int32_t top = std::clamp(topRow, 0, kRows - 1);
+    const std::uint64_t empty = EmptyCells(cells, restless);
+    constexpr std::uint64_t kRow = (std::uint64_t(1) << kColumns) - 1;
+    const std::uint64_t columns = empty >> (top * kColumns) & kRow;
+    // The cells below the top row, the first column's (a column's are these shifted by x).
+    const std::uint64_t below = kFirstColumn & ~std::uint64_t(0) << ((top + 1) * kColumns);
     bool unfilled = false;
-    for (std::int32_t x = 0; x < kColumns; ++x) {
+    for (std::uint64_t rest = columns; rest != 0; rest &= rest - 1) {
+        const std::int32_t x = std::countr_zero(rest);
         // Rows top..firstFull-1 are the empty stretch.
-        if (cells[top][x].content != 0) continue;
-        std::int32_t firstFull = top;
-        while (firstFull < kRows && cells[firstFull][x].content == 0) ++firstFull;
+        const std::uint64_t full = ~(empty >> x) & below;
+        const std::int32_t firstFull = full != 0 ? std::countr_zero(full) / kColumns : kRows;
         std::int32_t k = 0;
         for (std::int32_t y = firstFull - 1; y >= top; --y) {
-            const std::int32_t below = y + 1 < kRows ? cells[y + 1][x].content : 0;
+            // No colour is 0, so a cell below the board's last row stops none.
+            const std::int32_t under = y + 1 < kRows ? cells[y + 1][x].content : 0;
             for (int draw = 0; draw < 6; ++draw) {
-                const std::int32_t colour = std::int32_t(NextRandom() % 6) + 1;
-                if (level.rudarera[colour - 1] < 0 || (y + 1 < kRows && colour == below)) continue;
+                const std::int32_t colour = std::int32_t(PcgNext(rng) % 6) + 1;
+                if (level.rudarera[std::size_t(colour - 1)] < 0 || colour == under) continue;
                 AddPiece(colour, x, y, -256 * (k + 1));
                 ++k;
                 break;

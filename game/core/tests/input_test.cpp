@@ -70,6 +70,34 @@ TEST(Touch, CutsTheLineBackAndIgnoresTheRepeatedEnd) {
     EXPECT_TRUE(world.PieceAt(1, 6)->marked);
 }
 
+// A touch looks for the line's last and second glorbits first in the cells it took them from;
+// whatever those cells hold now, the line grows as the ids say.
+TEST(Touch, TheLineGrowsByItsIdsWhateverTheCellsItLastSawHold) {
+    const struct {
+        const char* name;
+        std::int8_t cell;  // where the touch is told to look first
+    } cases[] = {
+        {"the glorbit touched next", 2 + 7 * kColumns},
+        {"another colour's glorbit", 0 + 6 * kColumns},
+        {"a cell off the board", 63},
+        {"none", -1},
+    };
+    for (const auto& c : cases) {
+        World world = Started(MakeLevel(kZigzag));
+        std::string why;
+        for (auto [x, y] : {std::pair{0, 7}, {1, 6}}) world.QueueTouch(x, y, why);
+        world.Tick();
+        World told = world;
+        told.restless.lineEnd = told.restless.lineSecond = c.cell;
+        for (World* w : {&world, &told}) {
+            w->QueueTouch(2, 7, why);
+            w->Tick();
+        }
+        EXPECT_EQ(told.line.size(), 3u) << c.name;
+        EXPECT_TRUE(told == world) << c.name;
+    }
+}
+
 TEST(Touch, WhichTouchesPick) {
     struct Case {
         const char* name;

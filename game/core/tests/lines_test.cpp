@@ -69,6 +69,47 @@ TEST(Line, LongLinesBlastOneOrThreeRows) {
     }
 }
 
+// A release goes straight to the marked glorbits through their cells once it knows them (after
+// the first release); a world told to forget what it knows walks through every glorbit. Both
+// must end the same, events included.
+TEST(Line, ReleaseEndsTheSameWhetherItKnowsTheMarkedCellsOrNot) {
+    const std::vector<std::pair<int, int>> seven = {{0, 7}, {1, 6}, {2, 7}, {3, 6}, {4, 7}, {5, 6}, {6, 7}};
+    std::vector<std::pair<int, int>> eight = seven;
+    eight.push_back({5, 8});
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> touches;  // let go over the last
+    } cases[] = {
+        {"three", {{0, 7}, {1, 6}, {2, 7}}},
+        {"seven, one row blown", seven},
+        {"eight, three rows blown", eight},
+        {"a swap", {{0, 7}, {1, 7}}},
+        {"cut back to two of a colour", {{0, 7}, {1, 6}, {2, 7}, {1, 6}}},
+        {"one glorbit", {{2, 7}}},
+    };
+    for (const auto& c : cases) {
+        World known = Started(MakeLevel(kZigzag));
+        // A first move, a swap at the bottom that forms no run: its release takes the hints
+        // away (which only a walk through every glorbit does), and from then on the marked
+        // cells are known.
+        Play(known, {{0, 8}, {1, 8}});
+        ASSERT_TRUE(TickUntilStill(known)) << c.name;
+        std::string why;
+        World walked = known;
+        for (World* world : {&known, &walked}) {
+            for (auto [x, y] : c.touches) ASSERT_TRUE(world->QueueTouch(x, y, why)) << c.name;
+            world->QueueRelease(c.touches.back().first, c.touches.back().second, why);
+        }
+        walked.Unsettle();
+        ASSERT_TRUE(known.restless.marksKnown) << c.name;
+        ASSERT_FALSE(walked.restless.marksKnown) << c.name;
+        known.Tick();
+        walked.Tick();
+        EXPECT_TRUE(known == walked) << c.name;
+        for (const Piece& p : known.pieces) EXPECT_FALSE(p.marked) << c.name;
+    }
+}
+
 TEST(Line, BlastWalkStopsAtAGap) {
     const Level level = MakeLevel({"#######", "#######", "12#####", "31#####", "14#####", "51#####", "16#####",
                                    "21#####", "13#4562"});
