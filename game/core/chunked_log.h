@@ -5,9 +5,15 @@
 // copies a handful of chunk handles instead of every entry. Chunks are never changed
 // while another copy shares them: appending to a shared last chunk first takes a private
 // copy of it. Entries are read-only once appended.
+//
+// A chunk is one block holding its entries in place: starting one asks the heap once, and
+// dropping one whose entries own nothing frees that block and does nothing else.
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,7 +27,7 @@ public:
 
     const T& operator[](std::size_t index) const {
         const std::size_t at = front_ + index;
-        return chunks_[at / kChunk]->at(at % kChunk);
+        return (*chunks_[at / kChunk])[at % kChunk];
     }
     const T& front() const { return (*this)[0]; }
     const T& back() const { return (*this)[size_ - 1]; }
@@ -32,17 +38,12 @@ public:
     // Appends an entry made from the arguments in place.
     template <class... Args>
     void emplace_back(Args&&... args) {
-        if (chunks_.empty() || chunks_.back()->size() == kChunk) {
-            auto chunk = std::make_shared<std::vector<T>>();
-            chunk->reserve(kChunk);
-            chunks_.push_back(std::move(chunk));
-        } else if (chunks_.back().use_count() > 1) {
-            auto copy = std::make_shared<std::vector<T>>();
-            copy->reserve(kChunk);
-            copy->assign(chunks_.back()->begin(), chunks_.back()->end());
-            chunks_.back() = std::move(copy);
+        if (chunks_.empty() || chunks_.back()->size() == kChunk) [[unlikely]] {
+            StartChunk();
+        } else if (chunks_.back().use_count() > 1) [[unlikely]] {
+            OwnLastChunk();
         }
-        chunks_.back()->emplace_back(std::forward<Args>(args)...);
+        chunks_.back()->Emplace(std::forward<Args>(args)...);
         ++size_;
     }
 
@@ -104,7 +105,53 @@ public:
     }
 
 private:
-    std::vector<std::shared_ptr<std::vector<T>>> chunks_;
+    // Up to kChunk entries, made in place one after another.
+    class Chunk {
+    public:
+        // Leaves the entries' room as it is (a defaulted constructor would clear it all first).
+        Chunk() noexcept {}
+        Chunk(const Chunk& other) {
+            if constexpr (std::is_trivially_copyable_v<T>) {
+                std::memcpy(items_, other.items_, other.size_ * sizeof(T));
+                size_ = other.size_;
+            } else {
+                try {
+                    for (std::size_t i = 0; i < other.size_; ++i) Emplace(other[i]);
+                } catch (...) {
+                    Destroy();
+                    throw;
+                }
+            }
+        }
+        Chunk& operator=(const Chunk&) = delete;
+        ~Chunk() { Destroy(); }
+
+        std::size_t size() const { return size_; }
+        const T& operator[](std::size_t index) const { return Items()[index]; }
+        template <class... Args>
+        void Emplace(Args&&... args) {
+            new (items_ + size_ * sizeof(T)) T(std::forward<Args>(args)...);
+            ++size_;
+        }
+
+    private:
+        void Destroy() noexcept {
+            if constexpr (!std::is_trivially_destructible_v<T>)
+                for (std::size_t i = 0; i < size_; ++i) Items()[i].~T();
+        }
+        T* Items() { return std::launder(reinterpret_cast<T*>(items_)); }
+        const T* Items() const { return std::launder(reinterpret_cast<const T*>(items_)); }
+
+        std::size_t size_ = 0;
+        alignas(T) unsigned char items_[kChunk * sizeof(T)];
+    };
+
+    // Appending goes on in a new chunk (the last one is full, or there is none).
+    [[gnu::noinline]] void StartChunk() { chunks_.push_back(std::make_shared<Chunk>()); }
+    // Appending goes on in a private copy of the last chunk, which another copy shares.
+    [[gnu::noinline]] void OwnLastChunk() { chunks_.back() = std::make_shared<Chunk>(*chunks_.back()); }
+
+    std::vector<std::shared_ptr<Chunk>> chunks_;
     std::size_t size_ = 0;
     std::size_t front_ = 0;  // entries of the first chunk already dropped
 };
