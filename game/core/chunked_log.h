@@ -7,8 +7,11 @@
 // copy of it. Entries are read-only once appended.
 //
 // A chunk is one block holding its entries in place: starting one asks the heap once, and
-// dropping one whose entries own nothing frees that block and does nothing else.
+// dropping one whose entries own nothing frees that block and does nothing else. (An entry
+// whose type is not trivially destructible may say so itself: a bool OwnsNothing() const
+// that is true when destroying it would do nothing.)
 #include <cstddef>
+#include <concepts>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -18,6 +21,11 @@
 #include <vector>
 
 namespace qz {
+
+template <class T>
+concept SaysWhetherItOwns = requires(const T& item) {
+    { item.OwnsNothing() } -> std::same_as<bool>;
+};
 
 template <class T, std::size_t kChunk>
 class ChunkedLog {
@@ -130,19 +138,29 @@ private:
         const T& operator[](std::size_t index) const { return Items()[index]; }
         template <class... Args>
         void Emplace(Args&&... args) {
-            new (items_ + size_ * sizeof(T)) T(std::forward<Args>(args)...);
+            const T* item = new (items_ + size_ * sizeof(T)) T(std::forward<Args>(args)...);
             ++size_;
+            if constexpr (SaysWhetherItOwns<T>) {
+                owning_ = owning_ || !item->OwnsNothing();
+            } else {
+                (void)item;
+            }
         }
 
     private:
         void Destroy() noexcept {
-            if constexpr (!std::is_trivially_destructible_v<T>)
+            if constexpr (!std::is_trivially_destructible_v<T>) {
+                // Entries that own nothing need no destroying (nothing depends on it).
+                if (!owning_) return;
                 for (std::size_t i = 0; i < size_; ++i) Items()[i].~T();
+            }
         }
         T* Items() { return std::launder(reinterpret_cast<T*>(items_)); }
         const T* Items() const { return std::launder(reinterpret_cast<const T*>(items_)); }
 
         std::size_t size_ = 0;
+        // Some entry owns something (always so for a type that does not say).
+        bool owning_ = !SaysWhetherItOwns<T>;
         alignas(T) unsigned char items_[kChunk * sizeof(T)];
     };
 

@@ -89,6 +89,8 @@ public:
         if (owns_) Clear();
     }
 
+    // Whether destroying the values would do nothing (none owns text or a list).
+    bool OwnsNothing() const { return !owns_; }
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     const Value* data() const { return OnHeap() ? Heap()->data() : Slots(); }

@@ -85,6 +85,8 @@ struct WorldEvent {
     std::uint64_t id = 0;
     EventName name;
     EventFields values;
+    // Whether destroying the event would do nothing (a long name is kept for the program).
+    bool OwnsNothing() const { return values.OwnsNothing(); }
     friend bool operator==(const WorldEvent&, const WorldEvent&) = default;
 };
 
