@@ -55,7 +55,7 @@ private:
     // holding one may be copied to any thread).
     static const std::string& Keep(std::string_view text);
 
-    char text_[kInPlace] = {};
+    char text_[kInPlace];  // the first size_ bytes are the name's (the rest are never read)
     std::uint8_t size_ = 0;
 };
 
