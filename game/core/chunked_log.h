@@ -2,16 +2,34 @@
 // An append-only sequence kept in fixed-size chunks shared between copies.
 //
 // The world keeps its input log and its event log in these so that a rewind snapshot
-// copies a handful of chunk handles instead of every entry. Chunks are never changed
-// while another copy shares them: appending to a shared last chunk first takes a private
-// copy of it. Entries are read-only once appended.
+// copies a handful of chunk handles instead of every entry. Entries are read-only once
+// appended, and no copy ever sees what another appends: a chunk counts the entries made in
+// it, and a copy appends to a last chunk it shares only by claiming the next entry's room
+// from its own end (so the world a snapshot was taken from goes on appending in place).
+// When another copy has appended there already, it first takes a private copy of its own
+// part of the chunk.
+//
+// A chunk is one block holding its entries in place: starting one asks the heap once, and
+// dropping one whose entries own nothing frees that block and does nothing else. (An entry
+// whose type is not trivially destructible may say so itself: a bool OwnsNothing() const
+// that is true when destroying it would do nothing.)
+#include <atomic>
+#include <concepts>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace qz {
+
+template <class T>
+concept SaysWhetherItOwns = requires(const T& item) {
+    { item.OwnsNothing() } -> std::same_as<bool>;
+};
 
 template <class T, std::size_t kChunk>
 class ChunkedLog {
@@ -21,7 +39,7 @@ public:
 
     const T& operator[](std::size_t index) const {
         const std::size_t at = front_ + index;
-        return chunks_[at / kChunk]->at(at % kChunk);
+        return (*chunks_[at / kChunk])[at % kChunk];
     }
     const T& front() const { return (*this)[0]; }
     const T& back() const { return (*this)[size_ - 1]; }
@@ -32,17 +50,10 @@ public:
     // Appends an entry made from the arguments in place.
     template <class... Args>
     void emplace_back(Args&&... args) {
-        if (chunks_.empty() || chunks_.back()->size() == kChunk) {
-            auto chunk = std::make_shared<std::vector<T>>();
-            chunk->reserve(kChunk);
-            chunks_.push_back(std::move(chunk));
-        } else if (chunks_.back().use_count() > 1) {
-            auto copy = std::make_shared<std::vector<T>>();
-            copy->reserve(kChunk);
-            copy->assign(chunks_.back()->begin(), chunks_.back()->end());
-            chunks_.back() = std::move(copy);
-        }
-        chunks_.back()->emplace_back(std::forward<Args>(args)...);
+        if (chunks_.empty() || tail_ == kChunk || !chunks_.back()->Claim(tail_)) [[unlikely]]
+            ClaimInNewChunk();
+        chunks_.back()->Make(tail_, std::forward<Args>(args)...);
+        ++tail_;
         ++size_;
     }
 
@@ -64,6 +75,7 @@ public:
         chunks_.clear();
         size_ = 0;
         front_ = 0;
+        tail_ = 0;
     }
 
     class const_iterator {
@@ -104,9 +116,92 @@ public:
     }
 
 private:
-    std::vector<std::shared_ptr<std::vector<T>>> chunks_;
+    // Up to kChunk entries, made in place one after another.
+    class Chunk {
+    public:
+        // Leaves the entries' room as it is (a defaulted constructor would clear it all first).
+        Chunk() noexcept {}
+        // A copy of the first count entries of other.
+        Chunk(const Chunk& other, std::size_t count) {
+            if constexpr (std::is_trivially_copyable_v<T>) {
+                std::memcpy(items_, other.items_, count * sizeof(T));
+                made_.store(count, std::memory_order_relaxed);
+            } else {
+                try {
+                    for (std::size_t i = 0; i < count; ++i) {
+                        made_.store(i + 1, std::memory_order_relaxed);
+                        Make(i, other[i]);
+                    }
+                } catch (...) {
+                    Destroy();
+                    throw;
+                }
+            }
+        }
+        Chunk(const Chunk&) = delete;
+        Chunk& operator=(const Chunk&) = delete;
+        ~Chunk() { Destroy(); }
+
+        const T& operator[](std::size_t index) const { return Items()[index]; }
+        // Claims the room of entry `at` for a copy whose part of the chunk ends there: false
+        // when another copy has made that entry (or more) already.
+        bool Claim(std::size_t at) noexcept {
+            return made_.compare_exchange_strong(at, at + 1, std::memory_order_acq_rel);
+        }
+        // Makes entry `at`, whose room was claimed; gives the room back when making it fails.
+        template <class... Args>
+        void Make(std::size_t at, Args&&... args) {
+            const T* item;
+            try {
+                item = new (items_ + at * sizeof(T)) T(std::forward<Args>(args)...);
+            } catch (...) {
+                made_.store(at, std::memory_order_release);
+                throw;
+            }
+            if constexpr (SaysWhetherItOwns<T>) {
+                if (!item->OwnsNothing()) owning_.store(true, std::memory_order_relaxed);
+            } else {
+                (void)item;
+            }
+        }
+
+    private:
+        void Destroy() noexcept {
+            if constexpr (!std::is_trivially_destructible_v<T>) {
+                // Entries that own nothing need no destroying (nothing depends on it).
+                if (!owning_.load(std::memory_order_relaxed)) return;
+                const std::size_t made = made_.load(std::memory_order_acquire);
+                for (std::size_t i = 0; i < made; ++i) Items()[i].~T();
+            }
+        }
+        T* Items() { return std::launder(reinterpret_cast<T*>(items_)); }
+        const T* Items() const { return std::launder(reinterpret_cast<const T*>(items_)); }
+
+        // The entries made, whichever copies appended them (atomic: copies on two threads may
+        // both try to append to the chunk they share).
+        std::atomic<std::size_t> made_{0};
+        // Some entry owns something (always so for a type that does not say).
+        std::atomic<bool> owning_{!SaysWhetherItOwns<T>};
+        alignas(T) unsigned char items_[kChunk * sizeof(T)];
+    };
+
+    // Appending goes on in a chunk of this copy's own, the next entry's room claimed: a new
+    // chunk when the last is full (or there is none), else a copy of this copy's part of
+    // the last one, which another copy has appended to.
+    [[gnu::noinline]] void ClaimInNewChunk() {
+        if (chunks_.empty() || tail_ == kChunk) {
+            chunks_.push_back(std::make_shared<Chunk>());
+            tail_ = 0;
+        } else {
+            chunks_.back() = std::make_shared<Chunk>(*chunks_.back(), tail_);
+        }
+        chunks_.back()->Claim(tail_);  // the chunk is this copy's alone: the claim holds
+    }
+
+    std::vector<std::shared_ptr<Chunk>> chunks_;
     std::size_t size_ = 0;
     std::size_t front_ = 0;  // entries of the first chunk already dropped
+    std::size_t tail_ = 0;   // entries of the last chunk that belong to this copy
 };
 
 }  // namespace qz

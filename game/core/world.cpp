@@ -225,8 +225,8 @@ void World::Decide(std::uint8_t decision, std::string reason) {
     Emit("decided", OutcomeWord(decision), std::move(reason), score);
 }
 
-void World::Emit(std::string name, std::vector<Value> values) {
-    events.emplace_back(++eventSeq, std::move(name), EventFields(std::move(values)));
+void World::Emit(std::string_view name, std::vector<Value> values) {
+    events.emplace_back(++eventSeq, name, EventFields(std::move(values)));
     DropOldEvents();
 }
 
@@ -236,7 +236,7 @@ std::vector<std::pair<std::string, std::vector<Value>>> World::EventsSince(std::
     if (!world.events.empty() && world.events.back().id < cursor) cursor = 0;
     for (const WorldEvent& event : world.events) {
         if (event.id <= cursor) continue;
-        out.emplace_back(event.name, std::vector<Value>(event.values.begin(), event.values.end()));
+        out.emplace_back(std::string(event.name.View()), std::vector<Value>(event.values.begin(), event.values.end()));
         cursor = event.id;
     }
     return out;

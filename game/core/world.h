@@ -14,6 +14,7 @@
 #include "engine/foundation/json.h"
 #include "game/core/chunked_log.h"
 #include "game/core/event_fields.h"
+#include "game/core/event_name.h"
 #include "game/core/level.h"
 
 namespace qz {
@@ -79,16 +80,18 @@ struct Input {
 // One entry of the event log.
 struct WorldEvent {
     WorldEvent() = default;
-    WorldEvent(std::uint64_t id, std::string name, EventFields values)
-        : id(id), name(std::move(name)), values(std::move(values)) {}
+    WorldEvent(std::uint64_t id, std::string_view name, EventFields values)
+        : id(id), name(name), values(std::move(values)) {}
     // The values made in place from the arguments.
     template <class... Values>
     WorldEvent(std::uint64_t id, std::string_view name, std::in_place_t, Values&&... values)
         : id(id), name(name), values(std::in_place, std::forward<Values>(values)...) {}
 
     std::uint64_t id = 0;
-    std::string name;
+    EventName name;
     EventFields values;
+    // Whether destroying the event would do nothing (a long name is kept for the program).
+    bool OwnsNothing() const { return values.OwnsNothing(); }
     friend bool operator==(const WorldEvent&, const WorldEvent&) = default;
 };
 
@@ -286,7 +289,7 @@ public:
     void ClearPiece(Piece& g);
     void Collect(std::int32_t colour, std::int32_t count);
     void Decide(std::uint8_t decision, std::string reason);
-    void Emit(std::string name, std::vector<vesk::json::Value> values);
+    void Emit(std::string_view name, std::vector<vesk::json::Value> values);
     // The same with the values given one by one, each made in its place in the event (a list
     // written in braces would be copied, and a list asks the heap for room).
     template <class... Values>

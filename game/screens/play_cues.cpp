@@ -31,7 +31,7 @@ void StartCallout(PlayPopups& popups, std::string text, double now) {
 }
 
 // The one-time tutorial words; they never end the handling of an event.
-void CueWord(CueState& s, PlayPopups& popups, const World& world, const std::string& name, double now) {
+void CueWord(CueState& s, PlayPopups& popups, const World& world, std::string_view name, double now) {
     const bool early = world.level.number >= 1 && world.level.number <= 3;
     int bit = 0, word = -1;
     if (name == "swap" && early) {
@@ -58,7 +58,7 @@ void CueWord(CueState& s, PlayPopups& popups, const World& world, const std::str
 void CueSound(CueState& s, PlayPopups& popups, const WorldEvent& e, double now, CueSink& sink) {
     static constexpr std::array<const char*, 6> kCheers{"m_great",     "m_wow",       "m_fab",
                                                           "m_fantastic", "m_wonderful", "m_amazing"};
-    const std::string& name = e.name;
+    const std::string_view name = e.name;
     const Fields f = e.values;
     if (name == "pick") {
         if (f.size() > 4 && f[4].IsBool() && f[4].AsBool())

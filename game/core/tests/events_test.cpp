@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "game/core/tests/fixtures.h"
 
 namespace qz {
@@ -61,6 +65,53 @@ TEST(EventLog, KeepsEveryValueInOrderHoweverManyAnEventCarries) {
         other = copy;
         EXPECT_EQ(other, copy) << c.name;
     }
+}
+
+TEST(EventLog, KeepsEveryNameWhateverItsLength) {
+    // The world's own names are short and kept inside the event; a longer one is kept outside
+    // it. Every name reads back as given, and two names tell apart by their last letter.
+    const std::vector<std::string> names = {"",
+                                            "fall",
+                                            std::string(EventName::kInPlace, 'a'),
+                                            std::string(EventName::kInPlace + 1, 'b'),
+                                            std::string(300, 'c') + "d"};
+    for (const std::string& name : names) {
+        World world;
+        world.Emit(name, {});
+        world.Emit(name, 1, 2);
+        std::string other = name + "x";
+        world.Emit(other, {});
+        ASSERT_EQ(world.events.size(), 3u) << name;
+        EXPECT_EQ(world.events[0].name, name);
+        EXPECT_EQ(world.events[0].name.View().size(), name.size());
+        EXPECT_EQ(world.events[1].name, world.events[0].name) << name;
+        EXPECT_FALSE(world.events[2].name == world.events[0].name) << name;
+        EXPECT_EQ(world.events[2].name, other);
+        std::uint64_t cursor = 0;
+        const auto read = World::EventsSince(cursor, world);
+        ASSERT_EQ(read.size(), 3u) << name;
+        EXPECT_EQ(read[1].first, name);
+        EXPECT_EQ(read[2].first, other);
+        const WorldEvent copy = world.events[1];
+        EXPECT_EQ(copy, world.events[1]) << name;
+    }
+}
+
+TEST(EventLog, ACopysTextsOutliveTheWorldItWasTakenFrom) {
+    // Events with texts own them; a copy of the log shares its chunks until either appends,
+    // and each keeps its own texts however the other goes on.
+    std::optional<World> world(std::in_place);
+    world->Emit("decided", "won", std::string(40, 'w'), 10);
+    const World copy = *world;
+    world->Emit("decided", "lost", std::string(40, 'l'), 20);
+    for (int i = 0; i < 500; ++i) world->Emit("result", "lost", i, 0);
+    World later = *world;
+    world.reset();
+    ASSERT_EQ(copy.events.size(), 1u);
+    EXPECT_EQ(copy.events[0].values[1].AsString(), std::string(40, 'w'));
+    later.Emit("result", "won", 1, 3);
+    EXPECT_EQ(later.events.back().values[0].AsString(), "won");
+    EXPECT_EQ(later.events[later.events.size() - 2].values[1].AsNumber(), 499);
 }
 
 TEST(EventLog, EventsSinceACursor) {

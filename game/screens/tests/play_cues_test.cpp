@@ -31,11 +31,7 @@ World Playing(int levelNumber) {
 
 // One event after another, numbered from 1 as the world numbers them.
 void Emit(World& w, const std::string& name, std::vector<Value> values = {}) {
-    WorldEvent e;
-    e.id = ++w.eventSeq;
-    e.name = name;
-    e.values = std::move(values);
-    w.events.push_back(std::move(e));
+    w.events.push_back(WorldEvent(++w.eventSeq, name, std::move(values)));
 }
 
 struct Case {
