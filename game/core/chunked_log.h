@@ -50,8 +50,7 @@ public:
     // Appends an entry made from the arguments in place.
     template <class... Args>
     void emplace_back(Args&&... args) {
-        if (chunks_.empty() || tail_ == kChunk || !chunks_.back()->Claim(tail_)) [[unlikely]]
-            ClaimInNewChunk();
+        if (tail_ == kChunk || !chunks_.back()->Claim(tail_)) [[unlikely]] ClaimInNewChunk();
         chunks_.back()->Make(tail_, std::forward<Args>(args)...);
         ++tail_;
         ++size_;
@@ -75,7 +74,7 @@ public:
         chunks_.clear();
         size_ = 0;
         front_ = 0;
-        tail_ = 0;
+        tail_ = kChunk;
     }
 
     class const_iterator {
@@ -189,7 +188,7 @@ private:
     // chunk when the last is full (or there is none), else a copy of this copy's part of
     // the last one, which another copy has appended to.
     [[gnu::noinline]] void ClaimInNewChunk() {
-        if (chunks_.empty() || tail_ == kChunk) {
+        if (tail_ == kChunk) {
             chunks_.push_back(std::make_shared<Chunk>());
             tail_ = 0;
         } else {
@@ -201,7 +200,9 @@ private:
     std::vector<std::shared_ptr<Chunk>> chunks_;
     std::size_t size_ = 0;
     std::size_t front_ = 0;  // entries of the first chunk already dropped
-    std::size_t tail_ = 0;   // entries of the last chunk that belong to this copy
+    // The entries of the last chunk that belong to this copy; kChunk, as for a full chunk,
+    // when there is none (so that appending asks one question, whether there is room).
+    std::size_t tail_ = kChunk;
 };
 
 }  // namespace qz

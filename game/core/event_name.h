@@ -24,8 +24,7 @@ public:
     // Implicit, so that any text can be given where a name is wanted.
     EventName(std::string_view text) {
         if (text.size() <= kInPlace) {
-            // A name's length is known where it is written, so the copy is a store or two.
-            std::memcpy(text_, text.data(), text.size());
+            CopyShort(text);
             size_ = std::uint8_t(text.size());
         } else {
             const std::string* kept = &Keep(text);
@@ -51,6 +50,26 @@ private:
     static constexpr std::uint8_t kKept = 0xff;
     static_assert(kInPlace < kKept && sizeof(const std::string*) <= kInPlace);
 
+    // Copies a name of up to kInPlace letters with a few copies of a fixed size: a name's
+    // length is mostly known where it is written, and then this is a store or two; when it
+    // is not, two copies of a fixed size that overlap still cover it, with no call.
+    void CopyShort(std::string_view text) noexcept {
+        static_assert(kInPlace <= 24);
+        const char* from = text.data();
+        const std::size_t n = text.size();
+        if (n >= 8) {
+            std::memcpy(text_, from, 8);
+            if (n > 16) std::memcpy(text_ + 8, from + 8, 8);
+            std::memcpy(text_ + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(text_, from, 4);
+            std::memcpy(text_ + n - 4, from + n - 4, 4);
+        } else if (n > 0) {
+            text_[0] = from[0];
+            text_[n / 2] = from[n / 2];
+            text_[n - 1] = from[n - 1];
+        }
+    }
     // The one copy of a long name the program keeps until it ends (names are few, and an event
     // holding one may be copied to any thread).
     static const std::string& Keep(std::string_view text);

@@ -70,11 +70,10 @@ TEST(EventLog, KeepsEveryValueInOrderHoweverManyAnEventCarries) {
 TEST(EventLog, KeepsEveryNameWhateverItsLength) {
     // The world's own names are short and kept inside the event; a longer one is kept outside
     // it. Every name reads back as given, and two names tell apart by their last letter.
-    const std::vector<std::string> names = {"",
-                                            "fall",
-                                            std::string(EventName::kInPlace, 'a'),
-                                            std::string(EventName::kInPlace + 1, 'b'),
-                                            std::string(300, 'c') + "d"};
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    std::vector<std::string> names;
+    for (std::size_t n = 0; n <= EventName::kInPlace + 1; ++n) names.push_back(letters.substr(0, n));
+    names.push_back(std::string(300, 'c') + "d");
     for (const std::string& name : names) {
         World world;
         world.Emit(name, {});
