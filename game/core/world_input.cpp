@@ -41,49 +41,63 @@ bool World::QueueRelease(std::int32_t x, std::int32_t y, std::string& reason) {
     return true;
 }
 
+namespace {
+
+// The steps of a tick that only some ticks take, kept out of the tick's own code so that a
+// tick without them costs no more than the settle.
+
+// Applies the queued inputs, logging each; those queued meanwhile wait for the next tick.
+[[gnu::noinline]] void ApplyQueued(World& world) {
+    // The queue keeps its storage for the next ones.
+    std::vector<Input> taken;
+    taken.swap(world.queue);
+    if (world.ending == 0) {
+        for (Input& input : taken) {
+            input.tick = world.tick;
+            world.log.push_back(input);
+            if (input.kind == kRelease)
+                world.Release(input.x, input.y);
+            else
+                world.Touch(input.x, input.y);
+        }
+    }
+    if (world.queue.empty()) {
+        taken.clear();
+        world.queue.swap(taken);
+    }
+}
+
+[[gnu::noinline]] void EndTutorial(World& world) { world.Emit("tutorial"); }
+
+// Counts the decided level's last ticks down, and ends it when they run out.
+[[gnu::noinline]] void CountDownDecision(World& world) {
+    if (world.endIn > INT32_MIN) --world.endIn;
+    if (world.endIn > 0) return;
+    world.outcome = world.ending;
+    std::int32_t stars = 0;
+    if (world.outcome == 1) {
+        const Level& level = world.level;
+        if (level.stars[2] > 0 && world.score >= level.stars[2])
+            stars = 3;
+        else if (level.stars[1] > 0 && world.score >= level.stars[1])
+            stars = 2;
+        else
+            stars = 1;
+    }
+    world.Emit("result", OutcomeWord(world.outcome), world.score, stars);
+}
+
+}  // namespace
+
 void World::Tick() {
     if (!running || outcome != 0) return;
     ++tick;
     restless.countDue = true;
     restless.stepDue = true;
-    if (!queue.empty()) {
-        // Inputs queued while these are applied wait for the next tick; the queue keeps its
-        // storage for the next ones.
-        std::vector<Input> taken;
-        taken.swap(queue);
-        if (ending == 0) {
-            for (Input& input : taken) {
-                input.tick = tick;
-                log.push_back(input);
-                if (input.kind == kRelease)
-                    Release(input.x, input.y);
-                else
-                    Touch(input.x, input.y);
-            }
-        }
-        if (queue.empty()) {
-            taken.clear();
-            queue.swap(taken);
-        }
-    }
-    if (tutorialWait > 0 && --tutorialWait == 0) Emit("tutorial");
+    if (!queue.empty()) ApplyQueued(*this);
+    if (tutorialWait > 0 && --tutorialWait == 0) EndTutorial(*this);
     Settle();
-    if (ending != 0) {
-        if (endIn > INT32_MIN) --endIn;
-        if (endIn <= 0) {
-            outcome = ending;
-            std::int32_t stars = 0;
-            if (outcome == 1) {
-                if (level.stars[2] > 0 && score >= level.stars[2])
-                    stars = 3;
-                else if (level.stars[1] > 0 && score >= level.stars[1])
-                    stars = 2;
-                else
-                    stars = 1;
-            }
-            Emit("result", OutcomeWord(outcome), score, stars);
-        }
-    }
+    if (ending != 0) CountDownDecision(*this);
 }
 
 std::string World::Touch(std::int32_t x, std::int32_t y) {
