@@ -20,6 +20,12 @@ bool CanQueue(const World& world, std::string& why) {
     return true;
 }
 
+// A sentence about the cell (x, y), named "x,y" between the words before and after. Out of
+// line, so that a touch that is taken needs none of its code.
+[[gnu::noinline]] std::string AboutCell(const char* before, std::int32_t x, std::int32_t y, const char* after) {
+    return before + std::to_string(x) + "," + std::to_string(y) + after;
+}
+
 bool OnBoard(std::int32_t x, std::int32_t y) { return x >= 0 && x < kColumns && y >= 0 && y < kRows; }
 
 }  // namespace
@@ -101,18 +107,17 @@ void World::Tick() {
 }
 
 std::string World::Touch(std::int32_t x, std::int32_t y) {
-    const auto cell = [x, y] { return std::to_string(x) + "," + std::to_string(y); };
     if (tutorialWait > 0) return "The level is still showing how it's played: wait a moment";
     if (level.moves > 0 && moves <= 0) return "No moves are left";
     Piece* g = PieceAt(x, y);
-    if (!g) return "There's no glorbit at " + cell();
+    if (!g) return AboutCell("There's no glorbit at ", x, y, "");
     if (hasHints && movesUsed == 0 && g->locked) return "The first move is the one the hint shows";
     if (!pressed) {
         pressed = true;
         markColour = g->colour;
         UnmarkLine();
     }
-    if (g->sliding || g->falling) return "The glorbit at " + cell() + " is still moving";
+    if (g->sliding || g->falling) return AboutCell("The glorbit at ", x, y, " is still moving");
 
     if (g->colour == kBomb) {
         Emit("bomb", x, y);
@@ -128,12 +133,12 @@ std::string World::Touch(std::int32_t x, std::int32_t y) {
         if (!line.empty()) {
             const Piece* last = FindPieceIn(line.back(), restless.lineEnd);
             if (!last || std::abs(std::int64_t(last->x) - g->x) > 1 || std::abs(std::int64_t(last->y) - g->y) > 1)
-                return cell() + " isn't next to the line's last glorbit";
+                return AboutCell("", x, y, " isn't next to the line's last glorbit");
         }
         if (line.size() >= 2) {
             const Piece* second = FindPieceIn(line[1], restless.lineSecond);
             if (g->colour != markColour || !second || second->colour != markColour) {
-                return "A line is of one colour, and " + cell() + " is another";
+                return AboutCell("A line is of one colour, and ", x, y, " is another");
             }
         }
         if (logic && !line.empty()) return "This level takes taps: tap one glorbit to turn it and its neighbours";
