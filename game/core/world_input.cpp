@@ -20,6 +20,12 @@ bool CanQueue(const World& world, std::string& why) {
     return true;
 }
 
+// A sentence about the cell (x, y), named "x,y" between the words before and after. Out of
+// line, so that a touch that is taken needs none of its code.
+[[gnu::noinline]] std::string AboutCell(const char* before, std::int32_t x, std::int32_t y, const char* after) {
+    return before + std::to_string(x) + "," + std::to_string(y) + after;
+}
+
 bool OnBoard(std::int32_t x, std::int32_t y) { return x >= 0 && x < kColumns && y >= 0 && y < kRows; }
 
 }  // namespace
@@ -41,64 +47,77 @@ bool World::QueueRelease(std::int32_t x, std::int32_t y, std::string& reason) {
     return true;
 }
 
+namespace {
+
+// The steps of a tick that only some ticks take, kept out of the tick's own code so that a
+// tick without them costs no more than the settle.
+
+// Applies the queued inputs, logging each; those queued meanwhile wait for the next tick.
+[[gnu::noinline]] void ApplyQueued(World& world) {
+    // The queue keeps its storage for the next ones.
+    std::vector<Input> taken;
+    taken.swap(world.queue);
+    if (world.ending == 0) {
+        for (Input& input : taken) {
+            input.tick = world.tick;
+            world.log.push_back(input);
+            if (input.kind == kRelease)
+                world.Release(input.x, input.y);
+            else
+                world.Touch(input.x, input.y);
+        }
+    }
+    if (world.queue.empty()) {
+        taken.clear();
+        world.queue.swap(taken);
+    }
+}
+
+[[gnu::noinline]] void EndTutorial(World& world) { world.Emit("tutorial"); }
+
+// Counts the decided level's last ticks down, and ends it when they run out.
+[[gnu::noinline]] void CountDownDecision(World& world) {
+    if (world.endIn > INT32_MIN) --world.endIn;
+    if (world.endIn > 0) return;
+    world.outcome = world.ending;
+    std::int32_t stars = 0;
+    if (world.outcome == 1) {
+        const Level& level = world.level;
+        if (level.stars[2] > 0 && world.score >= level.stars[2])
+            stars = 3;
+        else if (level.stars[1] > 0 && world.score >= level.stars[1])
+            stars = 2;
+        else
+            stars = 1;
+    }
+    world.Emit("result", OutcomeWord(world.outcome), world.score, stars);
+}
+
+}  // namespace
+
 void World::Tick() {
     if (!running || outcome != 0) return;
     ++tick;
     restless.countDue = true;
     restless.stepDue = true;
-    if (!queue.empty()) {
-        // Inputs queued while these are applied wait for the next tick; the queue keeps its
-        // storage for the next ones.
-        std::vector<Input> taken;
-        taken.swap(queue);
-        if (ending == 0) {
-            for (Input& input : taken) {
-                input.tick = tick;
-                log.push_back(input);
-                if (input.kind == kRelease)
-                    Release(input.x, input.y);
-                else
-                    Touch(input.x, input.y);
-            }
-        }
-        if (queue.empty()) {
-            taken.clear();
-            queue.swap(taken);
-        }
-    }
-    if (tutorialWait > 0 && --tutorialWait == 0) Emit("tutorial");
+    if (!queue.empty()) ApplyQueued(*this);
+    if (tutorialWait > 0 && --tutorialWait == 0) EndTutorial(*this);
     Settle();
-    if (ending != 0) {
-        if (endIn > INT32_MIN) --endIn;
-        if (endIn <= 0) {
-            outcome = ending;
-            std::int32_t stars = 0;
-            if (outcome == 1) {
-                if (level.stars[2] > 0 && score >= level.stars[2])
-                    stars = 3;
-                else if (level.stars[1] > 0 && score >= level.stars[1])
-                    stars = 2;
-                else
-                    stars = 1;
-            }
-            Emit("result", OutcomeWord(outcome), score, stars);
-        }
-    }
+    if (ending != 0) CountDownDecision(*this);
 }
 
 std::string World::Touch(std::int32_t x, std::int32_t y) {
-    const auto cell = [x, y] { return std::to_string(x) + "," + std::to_string(y); };
     if (tutorialWait > 0) return "The level is still showing how it's played: wait a moment";
     if (level.moves > 0 && moves <= 0) return "No moves are left";
     Piece* g = PieceAt(x, y);
-    if (!g) return "There's no glorbit at " + cell();
+    if (!g) return AboutCell("There's no glorbit at ", x, y, "");
     if (hasHints && movesUsed == 0 && g->locked) return "The first move is the one the hint shows";
     if (!pressed) {
         pressed = true;
         markColour = g->colour;
         UnmarkLine();
     }
-    if (g->sliding || g->falling) return "The glorbit at " + cell() + " is still moving";
+    if (g->sliding || g->falling) return AboutCell("The glorbit at ", x, y, " is still moving");
 
     if (g->colour == kBomb) {
         Emit("bomb", x, y);
@@ -114,12 +133,12 @@ std::string World::Touch(std::int32_t x, std::int32_t y) {
         if (!line.empty()) {
             const Piece* last = FindPieceIn(line.back(), restless.lineEnd);
             if (!last || std::abs(std::int64_t(last->x) - g->x) > 1 || std::abs(std::int64_t(last->y) - g->y) > 1)
-                return cell() + " isn't next to the line's last glorbit";
+                return AboutCell("", x, y, " isn't next to the line's last glorbit");
         }
         if (line.size() >= 2) {
             const Piece* second = FindPieceIn(line[1], restless.lineSecond);
             if (g->colour != markColour || !second || second->colour != markColour) {
-                return "A line is of one colour, and " + cell() + " is another";
+                return AboutCell("A line is of one colour, and ", x, y, " is another");
             }
         }
         if (logic && !line.empty()) return "This level takes taps: tap one glorbit to turn it and its neighbours";
