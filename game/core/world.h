@@ -61,8 +61,12 @@ struct Piece {
     // Whether it has been cleared (its explosion running, or one read so that never runs out).
     bool Cleared() const { return exploding || dyingEnd != 0; }
     // The ticks from the tick `now` to the end of its running explosion.
-    std::int32_t ExplosionLeft(std::int64_t now) const {
-        return std::int32_t(std::uint32_t(dyingEnd) - std::uint32_t(std::uint64_t(now)));
+    std::int32_t ExplosionLeft(std::int64_t now) const { return TicksTo(dyingEnd, now); }
+    // The ticks from the tick `now` to the end of its counting glass wait.
+    std::int32_t GlassWaitLeft(std::int64_t now) const { return TicksTo(glassWait, now); }
+    // The ticks from the tick `now` to the tick `end`, kept modulo 2^32.
+    static std::int32_t TicksTo(std::int32_t end, std::int64_t now) {
+        return std::int32_t(std::uint32_t(end) - std::uint32_t(std::uint64_t(now)));
     }
     friend bool operator==(const Piece&, const Piece&) = default;
 };
@@ -329,8 +333,7 @@ public:
     }
     // The ticks left of a glorbit's wait before its glass grows back (what a save holds).
     std::int32_t GlassWait(const Piece& g) const {
-        if (!g.glassCounting) return g.glassWait;
-        return std::int32_t(std::uint32_t(g.glassWait) - std::uint32_t(tick)) + (restless.stepDue ? 1 : 0);
+        return g.glassCounting ? g.GlassWaitLeft(std::int64_t(tick)) + (restless.stepDue ? 1 : 0) : g.glassWait;
     }
     // Stops a glass wait counting down, keeping the ticks it has left: for a change that holds
     // it (a rest delay) or ends the glass.

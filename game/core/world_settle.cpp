@@ -58,11 +58,6 @@ bool OneColourLeft(const std::vector<Piece>& pieces) {
 }
 
 // Where a glorbit's glass stands after a tick of it.
-// The ticks from the end of tick `now` to the end of a counting glass wait.
-std::int32_t WaitLeft(const Piece& g, std::int64_t now) {
-    return std::int32_t(std::uint32_t(g.glassWait) - std::uint32_t(std::uint64_t(now)));
-}
-
 enum class GlassStep {
     kDone,     // where it is going (or there is none)
     kHeld,     // to grow back once the rest delay is over; nothing changed
@@ -81,7 +76,7 @@ enum class GlassStep {
     } else if (g.restEnd != 0) {
         return GlassStep::kHeld;
     } else if (g.glassCounting) {
-        if (WaitLeft(g, now) > 0) return GlassStep::kWaiting;
+        if (g.GlassWaitLeft(now) > 0) return GlassStep::kWaiting;
         g.glassCounting = false;
         g.glassWait = 0;
         return GlassStep::kChanging;
@@ -107,11 +102,12 @@ void StepMarkedGlass(std::vector<Piece>& pieces, Restless& restless, std::int64_
     for (std::uint64_t c = ending & restless.waiting & restless.occupied; c != 0; c &= c - 1) {
         const int cell = std::countr_zero(c);
         Piece& g = pieces[std::size_t(restless.at[std::size_t(cell)])];
-        if (WaitLeft(g, now) == 0) {
+        const std::int32_t left = g.GlassWaitLeft(now);
+        if (left == 0) {
             g.glassCounting = false;
             g.glassWait = 0;
             over |= std::uint64_t(1) << cell;
-        } else if ((std::uint32_t(WaitLeft(g, now)) & 63) == 0) {
+        } else if ((std::uint32_t(left) & 63) == 0) {
             later |= std::uint64_t(1) << cell;
         }
     }
