@@ -97,7 +97,7 @@ public:
 private:
     void Flood(int x, int y, std::int32_t colour, std::array<std::array<bool, kColumns>, kRows>& seen,
                std::vector<LogicTap>& group) {
-        if (x < 0 || x >= kColumns || y < 0 || y >= kRows || seen[y][x] || grid_[y][x] != colour) return;
+        if (!OnBoard(x, y) || seen[y][x] || grid_[y][x] != colour) return;
         seen[y][x] = true;
         group.push_back({x, y});
         for (int dy = -1; dy <= 1; ++dy)
@@ -110,7 +110,7 @@ private:
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 const int x = at.x + dx, y = at.y + dy;
-                if ((dx || dy) && x >= 0 && x < kColumns && y >= 0 && y < kRows && !used[y][x] &&
+                if ((dx || dy) && OnBoard(x, y) && !used[y][x] &&
                     grid_[y][x] == grid_[at.y][at.x])
                     next.push_back({x, y});
             }
@@ -189,7 +189,7 @@ int Readiness(const World& world, const Weights& w) {
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int nx = x + dx, ny = y + dy;
-                    if ((dx || dy) && nx >= 0 && nx < kColumns && ny >= 0 && ny < kRows && grid[ny][nx] == grid[y][x])
+                    if ((dx || dy) && OnBoard(nx, ny) && grid[ny][nx] == grid[y][x])
                         ++same;
                 }
             ready += std::min(same, 2);
@@ -208,7 +208,7 @@ int Stirred(const World& before, const World& after, const Weights& w) {
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int nx = x + dx, ny = y + dy;
-                    if ((dx || dy) && nx >= 0 && nx < kColumns && ny >= 0 && ny < kRows &&
+                    if ((dx || dy) && OnBoard(nx, ny) &&
                         before.cells[ny][nx].piece != 0 && before.cells[ny][nx].piece != after.cells[ny][nx].piece)
                         ++stirred;
                 }

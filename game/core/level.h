@@ -15,6 +15,11 @@ inline constexpr int kRows = 9;
 inline constexpr int kColours = 6;
 inline constexpr int kBomb = 7;
 
+// Whether (x, y) is a cell of the board: column x, row y.
+inline constexpr bool OnBoard(std::int32_t x, std::int32_t y) {
+    return x >= 0 && x < kColumns && y >= 0 && y < kRows;
+}
+
 enum LevelType : std::uint8_t { kNormal = 0, kShield = 1, kLogic = 2, kLogic4 = 3 };
 
 // One cell of a level's shape.

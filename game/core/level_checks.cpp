@@ -166,7 +166,7 @@ void CheckTutorial(const Level& level, std::vector<std::string>& faults) {
 std::array<std::array<bool, kColumns>, kRows> FillableCells(const Level& level) {
     std::array<std::array<bool, kColumns>, kRows> fill{};
     auto exists = [&](int x, int y) {
-        return x >= 0 && x < kColumns && y >= 0 && y < kRows && level.cells[y][x].exists;
+        return OnBoard(x, y) && level.cells[y][x].exists;
     };
     const int top = TopRow(level);
     const bool refills = RefillColours(level) > 0;

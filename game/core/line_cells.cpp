@@ -39,7 +39,7 @@ bool ParseLineCells(std::string_view text, std::vector<LineCell>& cells) {
         if (pos == text.size() || text[pos] != ',') return false;
         ++pos;
         if (!ReadWhole(text, pos, cell.y)) return false;
-        if (cell.x < 0 || cell.x >= kColumns || cell.y < 0 || cell.y >= kRows) return false;
+        if (!OnBoard(cell.x, cell.y)) return false;
         cells.push_back(cell);
     }
 }

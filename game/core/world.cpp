@@ -149,7 +149,7 @@ Piece* World::FindPieceIn(std::int64_t id, std::int32_t cell) {
 
 Piece* World::PieceAt(std::int32_t x, std::int32_t y) {
     // With the cells mapped, each holds one glorbit at the most.
-    if (x >= 0 && x < kColumns && y >= 0 && y < kRows && MapPieces()) {
+    if (OnBoard(x, y) && MapPieces()) {
         const std::int8_t at = restless.at[std::size_t(y * kColumns + x)];
         return at >= 0 && !pieces[std::size_t(at)].Cleared() ? &pieces[std::size_t(at)] : nullptr;
     }
@@ -196,7 +196,7 @@ void World::ClearPiece(Piece& g) {
     StopGlassCount(g);
     g.glass = false;
     g.glassLevel = 0;
-    if (std::uint32_t(x) >= std::uint32_t(kColumns) || std::uint32_t(y) >= std::uint32_t(kRows)) return;
+    if (!OnBoard(x, y)) return;
     Cell& cell = cells[y][x];
     if (cell.rock) BreakRock(*this, x, y);
     cell.piece = 0;

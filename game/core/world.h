@@ -399,7 +399,7 @@ private:
     // by everything that changes a cell's content, takes its glorbit away or lets it out of the
     // line.
     void Stir(std::int32_t x, std::int32_t y) {
-        if (std::uint32_t(x) >= std::uint32_t(kColumns) || std::uint32_t(y) >= std::uint32_t(kRows)) return;
+        if (!OnBoard(x, y)) return;
         const int cell = y * kColumns + x;
         const std::int32_t content = cells[y][x].content;
         // Besides the cell itself, a change can only bring on a run of the colour now there, and
@@ -415,7 +415,7 @@ private:
     // cells near it only the one above is woken, whose glorbit may fall (an empty cell is of no
     // colour, so it makes no run longer).
     void StirEmptied(std::int32_t x, std::int32_t y) {
-        if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
+        if (!OnBoard(x, y)) return;
         const std::uint64_t bit = std::uint64_t(1) << (y * kColumns + x);
         restless.awake |= bit | bit >> kColumns;
         Stirred(y);
@@ -429,7 +429,7 @@ private:
     // Marks the cell for the next step of the glass (see Restless::glassy): called by
     // everything that changes a glorbit's rest or moves it into another cell.
     void MarkGlass(std::int32_t x, std::int32_t y) {
-        if (x < 0 || x >= kColumns || y < 0 || y >= kRows) return;
+        if (!OnBoard(x, y)) return;
         restless.MarkGlass(std::uint64_t(1) << (y * kColumns + x));
     }
     // Changes a cell's content, keeping the empty cells known (see Restless::empty).
@@ -489,7 +489,7 @@ private:
     // Marks a glorbit or takes its mark away, keeping the marked cells known (see Restless::marks).
     void SetMarked(Piece& p, bool marked) {
         p.marked = marked;
-        if (std::uint32_t(p.x) >= std::uint32_t(kColumns) || std::uint32_t(p.y) >= std::uint32_t(kRows)) return;
+        if (!OnBoard(p.x, p.y)) return;
         const std::uint64_t bit = std::uint64_t(1) << (p.y * kColumns + p.x);
         restless.marks = marked ? restless.marks | bit : restless.marks & ~bit;
     }

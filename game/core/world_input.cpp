@@ -26,8 +26,6 @@ bool CanQueue(const World& world, std::string& why) {
     return before + std::to_string(x) + "," + std::to_string(y) + after;
 }
 
-bool OnBoard(std::int32_t x, std::int32_t y) { return x >= 0 && x < kColumns && y >= 0 && y < kRows; }
-
 }  // namespace
 
 bool World::QueueTouch(std::int32_t x, std::int32_t y, std::string& reason) {

@@ -23,7 +23,7 @@ bool World::BuildMap() {
     r.occupied = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const Piece& p = pieces[i];
-        if (p.x < 0 || p.x >= kColumns || p.y < 0 || p.y >= kRows) return false;
+        if (!OnBoard(p.x, p.y)) return false;
         const int cell = p.y * kColumns + p.x;
         if (r.occupied >> cell & 1) return false;
         r.at[std::size_t(cell)] = std::int8_t(i);
