@@ -8,11 +8,11 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/large_pages.h"
 #include "engine/foundation/plain_png.h"
+#include "engine/foundation/png_chunks.h"
 
 namespace vesk {
 namespace {
 
-constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 // A PNG begins with its signature and then the IHDR chunk: its length (4 bytes), its type
 // (4 bytes), and the width and height (4 bytes each, most significant first).
 constexpr std::size_t kWidthAt = 16;
@@ -22,28 +22,16 @@ constexpr std::size_t kHeaderEnd = 24;
 constexpr std::size_t kMostChunkBytes = std::size_t(1) << 20;
 constexpr std::size_t kMostChunkCache = std::size_t(4) << 20;
 
-std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | std::uint8_t(bytes[at + i]);
-    return value;
-}
-
 // Whether every whole critical chunk (the header, the palette, the pixels and the end) after
 // the signature carries the CRC-32 of its type and data. A chunk cut short by the file's end
 // is left to the decoder, which refuses it, and a damaged extra chunk (a lower-case first
 // letter: text, colour profiles) to the decoder, which leaves it out.
 bool CriticalChunksIntact(std::string_view bytes) {
-    std::size_t at = kPngSignature.size();
-    while (at + 12 <= bytes.size()) {
-        const std::uint32_t length = BigEndian32(bytes, at);
-        if (length > bytes.size() - at - 12) return true;
-        const bool critical = (std::uint8_t(bytes[at + 4]) & 0x20) == 0;
-        const auto* typeAndData = reinterpret_cast<const Bytef*>(bytes.data() + at + 4);
-        if (critical &&
-            std::uint32_t(crc32_z(0, typeAndData, std::size_t(length) + 4)) != BigEndian32(bytes, at + 8 + length)) {
-            return false;
-        }
-        at += 12 + std::size_t(length);
+    std::size_t at = png::kSignature.size();
+    png::Chunk chunk;
+    while (png::NextChunk(bytes, at, chunk)) {
+        const auto* typeAndData = reinterpret_cast<const Bytef*>(chunk.typeAndData.data());
+        if (chunk.Critical() && std::uint32_t(crc32_z(0, typeAndData, chunk.typeAndData.size())) != chunk.crc) return false;
     }
     return true;
 }
@@ -56,7 +44,7 @@ struct ContextFree {
 
 bool CheckPictureHeader(std::string_view bytes, std::uint32_t maxSide, std::uint32_t& width, std::uint32_t& height,
                         std::string& error) {
-    if (bytes.substr(0, kPngSignature.size()) != kPngSignature) {
+    if (bytes.substr(0, png::kSignature.size()) != png::kSignature) {
         error = "not a PNG picture (only PNG is read)";
         return false;
     }
@@ -64,8 +52,8 @@ bool CheckPictureHeader(std::string_view bytes, std::uint32_t maxSide, std::uint
         error = "the PNG header is missing";
         return false;
     }
-    width = BigEndian32(bytes, kWidthAt);
-    height = BigEndian32(bytes, kWidthAt + 4);
+    width = png::BigEndian32(bytes, kWidthAt);
+    height = png::BigEndian32(bytes, kWidthAt + 4);
     if (width == 0 || height == 0) {
         error = "a side of 0 pixels";
         return false;

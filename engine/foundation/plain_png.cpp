@@ -1,6 +1,7 @@
 #include "engine/foundation/plain_png.h"
 
 #include "engine/foundation/large_pages.h"
+#include "engine/foundation/png_chunks.h"
 
 #include <libdeflate.h>
 
@@ -16,14 +17,7 @@
 namespace vesk {
 namespace {
 
-constexpr std::size_t kSignatureSize = 8;
 constexpr std::uint8_t kColourRgb = 2, kColourRgba = 6;
-
-std::uint32_t BigEndian32(const std::uint8_t* bytes) {
-    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
-}
-
-bool IsType(const std::uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
 
 struct DecompressorFree {
     void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
@@ -32,18 +26,15 @@ struct DecompressorFree {
 // The pixels' compressed stream, gathered from the IDAT chunks (which must follow each other),
 // and the colour type; false when the chunks are not those of the plain form.
 bool GatherStream(std::string_view bytes, std::uint8_t& colour, std::vector<std::uint8_t>& stream) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    std::size_t at = kSignatureSize;
+    std::size_t at = png::kSignature.size();
+    png::Chunk chunk;
     bool header = false, sawData = false, dataEnded = false;
-    while (at + 12 <= bytes.size()) {
-        const std::uint32_t length = BigEndian32(data + at);
-        if (length > bytes.size() - at - 12) return false;
-        const std::uint8_t* type = data + at + 4;
-        const std::uint8_t* body = data + at + 8;
-        if (IsType(type, "IHDR")) {
+    while (png::NextChunk(bytes, at, chunk)) {
+        const auto* body = reinterpret_cast<const std::uint8_t*>(chunk.data.data());
+        if (chunk.Is("IHDR")) {
             // Width and height are checked already; then depth, colour, compression, filter
             // method and interlacing.
-            if (header || length != 13 || body[8] != 8 || (body[9] != kColourRgb && body[9] != kColourRgba) ||
+            if (header || chunk.data.size() != 13 || body[8] != 8 || (body[9] != kColourRgb && body[9] != kColourRgba) ||
                 body[10] != 0 || body[11] != 0 || body[12] != 0) {
                 return false;
             }
@@ -51,25 +42,22 @@ bool GatherStream(std::string_view bytes, std::uint8_t& colour, std::vector<std:
             colour = body[9];
         } else if (!header) {
             return false;
-        } else if (IsType(type, "IDAT")) {
+        } else if (chunk.Is("IDAT")) {
             if (dataEnded) return false;
             sawData = true;
-            stream.insert(stream.end(), body, body + length);
-        } else if (IsType(type, "IEND")) {
+            stream.insert(stream.end(), body, body + chunk.data.size());
+        } else if (chunk.Is("IEND")) {
             return sawData;
-        } else if (IsType(type, "tRNS")) {
+        } else if (chunk.Is("tRNS")) {
             return false;  // a transparent colour: the general decoder applies it
         } else {
             // A palette is only a suggestion in a picture of RGB colours; any other critical
-            // chunk (an upper-case first letter) is unknown here, and an extra one is not
-            // needed for drawing.
-            const bool critical = (type[0] & 0x20) == 0;
-            if (critical && !IsType(type, "PLTE")) return false;
+            // chunk is unknown here, and an extra one is not needed for drawing.
+            if (chunk.Critical() && !chunk.Is("PLTE")) return false;
             if (sawData) dataEnded = true;
         }
-        at += 12 + std::size_t(length);
     }
-    return false;  // no end chunk
+    return false;  // no end chunk, or one cut short
 }
 
 // Undoes one row's filter from `in` into `out`, given the row above (all zeros for the first
