@@ -97,7 +97,9 @@ TEST(UiFonts, OnlyTheIconsTheInterfaceDrawsGoIntoTheAtlas) {
     const ImWchar* range = icons::GlyphRanges();
     for (; range[0] != 0; range += 2) {
         ASSERT_LE(range[0], range[1]);
-        if (!inRanges.empty()) EXPECT_GT(range[0], inRanges.back() + 1);
+        if (!inRanges.empty()) {
+            EXPECT_GT(range[0], inRanges.back() + 1);
+        }
         for (char32_t code = range[0]; code <= range[1]; ++code) inRanges.push_back(code);
     }
     std::vector<char32_t> expected(icons::kAll.begin(), icons::kAll.end());

@@ -27,7 +27,6 @@ std::string Glyph(char32_t code) {
     return out;
 }
 
-
 constexpr float kEditorShare = 0.68f;
 
 bool Key(int scancode, bool repeat = true) { return ImGui::IsKeyPressed(scancode, repeat); }
